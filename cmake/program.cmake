@@ -1,0 +1,12 @@
+# The program itself: one standalone GUI exe that needs nothing but the
+# system DLLs every Windows has.
+set(UI_SOURCES ui/main.cpp ui/window.cpp ui/paint.cpp ui/about.cpp ui/center.cpp)
+set(PROGRAM_LINK_OPTIONS -mwindows -static -s -Wl,--gc-sections -Wl,--no-insert-timestamp)
+
+add_executable(vantrel WIN32 ${UI_SOURCES} calc/diplexer.cpp res/vantrel.rc)
+target_compile_options(vantrel PRIVATE -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables)
+target_compile_options(vantrel_core PRIVATE -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables)
+target_link_libraries(vantrel PRIVATE vantrel_core)
+target_link_options(vantrel PRIVATE ${PROGRAM_LINK_OPTIONS})
+set_source_files_properties(res/vantrel.rc PROPERTIES
+  OBJECT_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/res/schematic.bmp;${CMAKE_CURRENT_SOURCE_DIR}/res/vantrel.ico;${CMAKE_CURRENT_SOURCE_DIR}/res/resource.h")
