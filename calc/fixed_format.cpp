@@ -12,21 +12,23 @@
 
 namespace {
 
-// An exact double has at most 767 significant digits (the smallest
-// subnormal times 2^53). Limbs of four digits keep every product within 32
-// bits, so the 32-bit build needs no 64-bit division helpers.
+// A double is m x 2^e with m below 2^53. Its integer part (up to 309
+// digits) is converted in base 10^4, whose limb products stay within 32
+// bits; its fraction (up to 1074 bits) is kept in binary and multiplied by
+// ten for each digit. Both are exact, and neither needs 64-bit division,
+// which the 32-bit build would have to call a helper for.
 const int LIMB_DIGITS = 4;
 const uint32_t LIMB_BASE = 10000;
-const int LIMB_COUNT = 200;
-const int MAX_EXPANSION_DIGITS = LIMB_COUNT * LIMB_DIGITS;
-// Largest steps whose product with a limb, plus a carry, fits in 32 bits.
+const int LIMB_COUNT = 80;
+const int MAX_INTEGER_DIGITS = LIMB_COUNT * LIMB_DIGITS;
+const int FRACTION_WORDS = 34;
 const uint32_t TWO_TO_16 = 1u << 16;
 const int TWO_STEP = 16;
-const uint32_t FIVE_TO_6 = 15625;
-const int FIVE_STEP = 6;
 
 const int MANTISSA_BITS = 52;
 const int EXPONENT_BIAS = 1075;
+// Digits looked at: the 17 kept and the one that rounds them.
+const int EXPANDED_DIGITS = SIGNIFICANT_DIGITS + 1;
 const int MAX_DECIMALS = 20;
 // The integer part of any double has at most 309 digits.
 const int MAX_FIXED_TEXT = 310 + 1 + MAX_DECIMALS + 1;
@@ -34,6 +36,12 @@ const int MAX_FIXED_TEXT = 310 + 1 + MAX_DECIMALS + 1;
 // Exact unsigned integer in base 10^4, least significant limb first.
 struct BigDecimal {
     uint32_t limbs[LIMB_COUNT];
+    int count;
+};
+
+// Exact binary fraction: words / 2^(32 x count), most significant last.
+struct BinaryFraction {
+    uint32_t words[FRACTION_WORDS];
     int count;
 };
 
@@ -50,41 +58,52 @@ void MultiplyAdd(BigDecimal *n, uint32_t factor, uint32_t addend)
         n->limbs[n->count++] = carry % LIMB_BASE;
 }
 
-void MultiplyByPower(BigDecimal *n, uint32_t base, int exponent, uint32_t step_factor, int step)
+// n = integer x 2^shift.
+void SetInteger(BigDecimal *n, uint64_t integer, int shift)
 {
-    for (; exponent >= step; exponent -= step)
-        MultiplyAdd(n, step_factor, 0);
-    uint32_t rest = 1;
-    while (exponent-- > 0)
-        rest *= base;
-    MultiplyAdd(n, rest, 0);
+    n->count = 0;
+    for (int bit = 48; bit >= 0; bit -= 16)
+        MultiplyAdd(n, TWO_TO_16, (uint32_t)(integer >> bit) & 0xFFFF);
+    for (; shift >= TWO_STEP; shift -= TWO_STEP)
+        MultiplyAdd(n, TWO_TO_16, 0);
+    MultiplyAdd(n, 1u << shift, 0);
 }
 
-// value = n x 10^-shift, exactly: m x 2^-e is m x 5^e / 10^e.
-int SetExactValue(BigDecimal *n, double value)
+// f = bits / 2^scale, for bits below 2^scale.
+void SetFraction(BinaryFraction *f, uint64_t bits, int scale)
 {
-    uint64_t bits;
-    memcpy(&bits, &value, sizeof bits);
-    int biased = (int)((bits >> MANTISSA_BITS) & 0x7FF);
-    uint64_t mantissa = bits & ((1ull << MANTISSA_BITS) - 1);
-    int exponent = biased == 0 ? 1 - EXPONENT_BIAS : biased - EXPONENT_BIAS;
-    if (biased != 0)
-        mantissa |= 1ull << MANTISSA_BITS;
-    while (mantissa != 0 && (mantissa & 1) == 0 && exponent < 0) {
-        mantissa >>= 1;
-        exponent++;
-    }
+    f->count = (scale + 31) / 32;
+    memset(f->words, 0, sizeof f->words);
+    int position = 32 * f->count - scale;
+    int word = position / 32, bit = position % 32;
+    uint64_t low = bits << bit;
+    uint32_t spill = bit != 0 ? (uint32_t)(bits >> (64 - bit)) : 0;
+    f->words[word] = (uint32_t)low;
+    if (word + 1 < f->count)
+        f->words[word + 1] = (uint32_t)(low >> 32);
+    if (word + 2 < f->count)
+        f->words[word + 2] = spill;
+}
 
-    // The 53-bit mantissa goes in sixteen bits at a time.
-    n->count = 0;
-    for (int shift = 48; shift >= 0; shift -= 16)
-        MultiplyAdd(n, TWO_TO_16, (uint32_t)(mantissa >> shift) & 0xFFFF);
-    if (exponent >= 0) {
-        MultiplyByPower(n, 2, exponent, TWO_TO_16, TWO_STEP);
-        return 0;
+// Multiplies by ten and returns the digit that moves out in front.
+int NextFractionDigit(BinaryFraction *f)
+{
+    uint32_t carry = 0;
+    for (int i = 0; i < f->count; ++i) {
+        uint64_t product = (uint64_t)f->words[i] * 10 + carry;
+        f->words[i] = (uint32_t)product;
+        carry = (uint32_t)(product >> 32);
     }
-    MultiplyByPower(n, 5, -exponent, FIVE_TO_6, FIVE_STEP);
-    return -exponent;
+    return (int)carry;
+}
+
+bool IsZero(const BinaryFraction *f)
+{
+    for (int i = 0; i < f->count; ++i) {
+        if (f->words[i] != 0)
+            return false;
+    }
+    return true;
 }
 
 int WriteDigits(const BigDecimal *n, char *digits)
@@ -97,13 +116,61 @@ int WriteDigits(const BigDecimal *n, char *digits)
             limb[k] = (char)('0' + v % 10);
         int first = 0;
         if (length == 0) {
-            while (first < LIMB_DIGITS - 1 && limb[first] == '0')
+            while (first < LIMB_DIGITS && limb[first] == '0')
                 ++first;
         }
         for (int k = first; k < LIMB_DIGITS; ++k)
             digits[length++] = limb[k];
     }
     return length;
+}
+
+// The value's leading decimal digits, exactly: EXPANDED_DIGITS of them in
+// digits, whether any later digit is nonzero, and the decimal point.
+struct Expansion {
+    char digits[EXPANDED_DIGITS];
+    bool rest_nonzero;
+    int point;
+};
+
+void ExpandExactly(double value, Expansion *out)
+{
+    uint64_t bits;
+    memcpy(&bits, &value, sizeof bits);
+    int biased = (int)((bits >> MANTISSA_BITS) & 0x7FF);
+    uint64_t mantissa = bits & ((1ull << MANTISSA_BITS) - 1);
+    int exponent = biased == 0 ? 1 - EXPONENT_BIAS : biased - EXPONENT_BIAS;
+    if (biased != 0)
+        mantissa |= 1ull << MANTISSA_BITS;
+
+    int scale = exponent < 0 ? -exponent : 0;
+    uint64_t integer = exponent >= 0 ? mantissa : scale >= 64 ? 0 : mantissa >> scale;
+    BigDecimal n;
+    SetInteger(&n, integer, exponent > 0 ? exponent : 0);
+    char integer_digits[MAX_INTEGER_DIGITS];
+    int length = WriteDigits(&n, integer_digits);
+
+    int taken = length < EXPANDED_DIGITS ? length : EXPANDED_DIGITS;
+    memcpy(out->digits, integer_digits, (size_t)taken);
+    out->rest_nonzero = false;
+    for (int i = taken; i < length; ++i)
+        out->rest_nonzero = out->rest_nonzero || integer_digits[i] != '0';
+    out->point = length;
+    if (scale == 0) {
+        memset(out->digits + taken, '0', (size_t)(EXPANDED_DIGITS - taken));
+        return;
+    }
+
+    BinaryFraction f;
+    SetFraction(&f, scale >= 64 ? mantissa : mantissa & ((1ull << scale) - 1), scale);
+    while (taken < EXPANDED_DIGITS) {
+        int digit = NextFractionDigit(&f);
+        if (taken == 0 && digit == 0)
+            out->point--;
+        else
+            out->digits[taken++] = (char)('0' + digit);
+    }
+    out->rest_nonzero = out->rest_nonzero || !IsZero(&f);
 }
 
 // Adds one to the last of count ASCII digits; true when the carry runs out
@@ -133,28 +200,19 @@ int ExpandSignificantDigits(double value, char digits[SIGNIFICANT_DIGITS])
     if (!(value > 0))
         return 1;
 
-    BigDecimal n;
-    int shift = SetExactValue(&n, value);
-    char all[MAX_EXPANSION_DIGITS];
-    int length = WriteDigits(&n, all);
-    int point = length - shift;
-
-    memcpy(digits, all, length < SIGNIFICANT_DIGITS ? length : SIGNIFICANT_DIGITS);
-    if (length <= SIGNIFICANT_DIGITS)
-        return point;
-
-    char next = all[SIGNIFICANT_DIGITS];
-    bool rest_nonzero = false;
-    for (int i = SIGNIFICANT_DIGITS + 1; i < length && !rest_nonzero; ++i)
-        rest_nonzero = all[i] != '0';
+    Expansion e;
+    ExpandExactly(value, &e);
+    memcpy(digits, e.digits, SIGNIFICANT_DIGITS);
+    // Correct rounding to nearest, an exact half to the even digit.
+    char next = e.digits[SIGNIFICANT_DIGITS];
     bool odd = (digits[SIGNIFICANT_DIGITS - 1] - '0') % 2 != 0;
-    if (next > '5' || (next == '5' && (rest_nonzero || odd))) {
+    if (next > '5' || (next == '5' && (e.rest_nonzero || odd))) {
         if (IncrementDigits(digits, SIGNIFICANT_DIGITS)) {
             digits[0] = '1';
-            point++;
+            e.point++;
         }
     }
-    return point;
+    return e.point;
 }
 
 size_t FormatFixed(char *text, size_t capacity, double value, int decimals)

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Prints what one whole calculation costs, against the C library's strtod
+# and snprintf doing the same work, and the start-up time of the program
+# against a bare dialog program built the same way.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+cmake --preset host >/dev/null
+cmake --build --preset host --target bench_calculation >/dev/null
+out=$(build/host/tests/bench_calculation --benchmark_min_time=0.5 --benchmark_repetitions=5 \
+      --benchmark_report_aggregates_only=true 2>/dev/null)
+echo "$out" | grep -E '_median'
+echo "$out" | awk '/VantrelCalculation_median/ {v=$2} /CLibraryCalculation_median/ {c=$2}
+  END {printf "calculation: vantrel %.1f ns, C library %.1f ns, ratio %.2f\n", v, c, v/c}'
+
+if [ -x scripts/bench-startup.sh ]; then scripts/bench-startup.sh; fi
