@@ -1,6 +1,7 @@
 # The program itself: one standalone GUI exe that needs nothing but the
 # system DLLs every Windows has.
 set(UI_SOURCES ui/main.cpp ui/window.cpp ui/paint.cpp ui/about.cpp ui/center.cpp)
+list(TRANSFORM UI_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 set(PROGRAM_LINK_OPTIONS -mwindows -static -s -Wl,--gc-sections -Wl,--no-insert-timestamp)
 
 add_executable(vantrel WIN32 ${UI_SOURCES} calc/diplexer.cpp res/vantrel.rc)

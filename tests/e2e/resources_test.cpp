@@ -1,0 +1,101 @@
+// The compiled resources of vantrel.exe, field by field: what the window
+// system is given, not what the script says.
+#include "dialog_template.h"
+#include "program_driver.h"
+#include "schematic_resource.h"
+
+#include "res/resource.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char *const BUTTON = "#128";
+const char *const EDIT = "#129";
+const char *const STATIC = "#130";
+const WORD NO_ID = 0xFFFF;
+
+void ExpectItems(const DialogTemplate &dialog, const std::vector<TemplateItem> &expected)
+{
+    ASSERT_EQ(dialog.items.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const TemplateItem &a = dialog.items[i], &e = expected[i];
+        EXPECT_EQ(a.id, e.id) << "item " << i;
+        EXPECT_EQ(a.cls, e.cls) << "item " << i;
+        EXPECT_EQ(a.text, e.text) << "item " << i;
+        EXPECT_EQ(a.style, e.style) << "item " << i << std::hex << " style " << a.style;
+        EXPECT_EQ(a.ex_style, 0u) << "item " << i;
+        EXPECT_EQ(a.x, e.x) << "item " << i;
+        EXPECT_EQ(a.y, e.y) << "item " << i;
+        EXPECT_EQ(a.cx, e.cx) << "item " << i;
+        EXPECT_EQ(a.cy, e.cy) << "item " << i;
+        EXPECT_EQ(a.extra_bytes, 0) << "item " << i;
+    }
+}
+
+TEST(Resources, MainWindowTemplate)
+{
+    DialogTemplate d;
+    ASSERT_TRUE(LoadDialogTemplate(ProgramPath().c_str(), IDD_MAIN, &d));
+    EXPECT_EQ(d.style, 0x80CA00C0u);
+    EXPECT_EQ(d.ex_style, 0u);
+    EXPECT_EQ(d.cls, "kelp");
+    EXPECT_EQ(d.menu, "");
+    EXPECT_EQ(d.caption, " Vantrel     ZORVA Series");
+    EXPECT_EQ(d.point_size, 6);
+    EXPECT_EQ(d.font, "System");
+    EXPECT_EQ(d.x, 0);
+    EXPECT_EQ(d.y, 0);
+    EXPECT_EQ(d.cx, 199);
+    EXPECT_EQ(d.cy, 122);
+    ExpectItems(d, {
+        {0x50010000, 0, 137, 62, 50, 14, IDC_CALCULATE, BUTTON, "Calculate", 0},
+        {0x50010000, 0, 137, 80, 50, 14, IDC_ABOUT, BUTTON, "About", 0},
+        {0x50010000, 0, 137, 98, 50, 14, IDCANCEL, BUTTON, "Exit", 0},
+        {0x50021201, 0, 137, 12, 50, 13, IDC_CAPACITANCE, STATIC, "", 0},
+        {0x50021201, 0, 137, 41, 50, 13, IDC_INDUCTANCE, STATIC, "", 0},
+        {0x50810001, 0, 91, 98, 29, 14, IDC_FREQUENCY, EDIT, "", 0},
+        {0x50020000, 0, 9, 101, 79, 8, NO_ID, STATIC, "Enter Frequency in MHz", 0},
+        {0x50020000, 0, 146, 3, 34, 8, NO_ID, STATIC, "C1 and C2", 0},
+        {0x50020000, 0, 146, 32, 33, 8, NO_ID, STATIC, "L1 and L2", 0},
+    });
+}
+
+TEST(Resources, SchematicBitmap)
+{
+    SchematicResource b;
+    ASSERT_TRUE(LoadSchematicResource(ProgramPath().c_str(), &b));
+    EXPECT_EQ(b.header.biSize, 40u);
+    EXPECT_EQ(b.width, 209);
+    EXPECT_EQ(b.height, 158);  // positive: rows stored bottom-up
+    EXPECT_EQ(b.header.biPlanes, 1);
+    EXPECT_EQ(b.header.biBitCount, 1);
+    EXPECT_EQ(b.header.biCompression, (DWORD)BI_RGB);
+    EXPECT_EQ(b.row_bytes, 28);
+    EXPECT_EQ(b.palette[0].rgbRed | b.palette[0].rgbGreen | b.palette[0].rgbBlue, 0);
+    EXPECT_EQ(b.palette[1].rgbRed & b.palette[1].rgbGreen & b.palette[1].rgbBlue, 255);
+    // A one-pixel black frame along all four edges.
+    for (int x = 0; x < b.width; ++x)
+        EXPECT_FALSE(b.IsWhite(x, 0) || b.IsWhite(x, b.height - 1)) << x;
+    for (int y = 0; y < b.height; ++y)
+        EXPECT_FALSE(b.IsWhite(0, y) || b.IsWhite(b.width - 1, y)) << y;
+    EXPECT_TRUE(b.IsWhite(1, 1));
+}
+
+TEST(Resources, IconIs32By32With16Colours)
+{
+    HMODULE module = LoadLibraryExA(ProgramPath().c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr);
+    HRSRC group = FindResourceA(module, MAKEINTRESOURCEA(IDI_APP), (LPCSTR)RT_GROUP_ICON);
+    ASSERT_NE(group, nullptr);
+    const BYTE *dir = (const BYTE *)LockResource(LoadResource(module, group));
+    ASSERT_EQ(dir[4], 1);  // one image
+    const BYTE *entry = dir + 6;
+    EXPECT_EQ(entry[0], 32);
+    EXPECT_EQ(entry[1], 32);
+    EXPECT_EQ(entry[2], 16);
+    EXPECT_EQ(entry[6] | entry[7] << 8, 4);  // bits per pixel
+    FreeLibrary(module);
+}
+
+}  // namespace
