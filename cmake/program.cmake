@@ -9,5 +9,17 @@ target_compile_options(vantrel PRIVATE -ffunction-sections -fdata-sections -fno-
 target_compile_options(vantrel_core PRIVATE -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables)
 target_link_libraries(vantrel PRIVATE vantrel_core)
 target_link_options(vantrel PRIVATE ${PROGRAM_LINK_OPTIONS})
-set_source_files_properties(res/vantrel.rc PROPERTIES
-  OBJECT_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/res/schematic.bmp;${CMAKE_CURRENT_SOURCE_DIR}/res/vantrel.ico;${CMAKE_CURRENT_SOURCE_DIR}/res/resource.h")
+
+# The build line of the About box carries the date of the build.
+set(BUILD_DATE_HEADER ${CMAKE_CURRENT_BINARY_DIR}/generated/build_date.h)
+add_custom_target(build_date
+  COMMAND ${CMAKE_COMMAND} -DOUT=${BUILD_DATE_HEADER} -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/build_date.cmake
+  BYPRODUCTS ${BUILD_DATE_HEADER})
+# For every target that compiles the resource script.
+function(use_program_resources target)
+  add_dependencies(${target} build_date)
+  target_include_directories(${target} PRIVATE ${CMAKE_BINARY_DIR}/generated)
+endfunction()
+use_program_resources(vantrel)
+set_source_files_properties(res/vantrel.rc PROPERTIES OBJECT_DEPENDS
+  "${BUILD_DATE_HEADER};${CMAKE_CURRENT_SOURCE_DIR}/res/schematic.bmp;${CMAKE_CURRENT_SOURCE_DIR}/res/vantrel.ico;${CMAKE_CURRENT_SOURCE_DIR}/res/resource.h;${CMAKE_CURRENT_SOURCE_DIR}/res/version.h")

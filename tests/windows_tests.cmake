@@ -21,7 +21,7 @@ gtest_discover_tests(calculation_window_test DISCOVERY_MODE PRE_TEST DISCOVERY_T
 
 # The real program, driven from outside; vantrel.exe is built first.
 set(E2E_DRIVER e2e/program_driver.cpp e2e/schematic_resource.cpp e2e/dialog_template.cpp)
-add_executable(program_test e2e/main_window_test.cpp e2e/resources_test.cpp ${E2E_DRIVER})
+add_executable(program_test e2e/main_window_test.cpp e2e/about_box_test.cpp e2e/resources_test.cpp ${E2E_DRIVER})
 target_link_libraries(program_test PRIVATE GTest::gtest_main)
 target_include_directories(program_test PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_options(program_test PRIVATE ${TEST_LINK_OPTIONS})
@@ -32,6 +32,7 @@ gtest_discover_tests(program_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
 add_executable(in_process_test e2e/in_process_test.cpp e2e/program_driver.cpp ${UI_SOURCES}
                ${PROJECT_SOURCE_DIR}/calc/diplexer.cpp ${PROJECT_SOURCE_DIR}/res/vantrel.rc)
 target_link_libraries(in_process_test PRIVATE vantrel_core GTest::gtest_main)
+use_program_resources(in_process_test)
 target_link_options(in_process_test PRIVATE ${TEST_LINK_OPTIONS})
 gtest_discover_tests(in_process_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                      PROPERTIES RESOURCE_LOCK display TIMEOUT 120)

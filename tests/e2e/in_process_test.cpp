@@ -79,3 +79,19 @@ TEST_F(InProcess, RepaintingHoldsNoGraphicsObjects)
 }
 
 }  // namespace
+
+namespace {
+
+// The About box sets its own big icon as it opens (another process
+// cannot ask a window for its icon here).
+TEST_F(InProcess, AboutBoxCarriesTheProgramIcon)
+{
+    HWND box = CreateDialogParamA(AppInstance, MAKEINTRESOURCEA(IDD_ABOUT), MainWindow, AboutDlgProc, 0);
+    ASSERT_NE(box, nullptr);
+    HICON icon = LoadIconA(AppInstance, MAKEINTRESOURCEA(IDI_APP));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ((HICON)SendMessageA(box, WM_GETICON, ICON_BIG, 0), icon);
+    DestroyWindow(box);
+}
+
+}  // namespace

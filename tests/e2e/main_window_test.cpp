@@ -1,10 +1,6 @@
 // The real vantrel.exe, started and used from outside as a user would.
-#include "program_driver.h"
+#include "program_fixture.h"
 #include "schematic_resource.h"
-
-#include "res/resource.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -12,21 +8,7 @@ const char MAIN_CAPTION[] = " Vantrel     ZORVA Series";
 const RECT PICTURE_BLOCK = {30, 21, 30 + 209, 21 + 158};
 const unsigned BLACK = 0x000000, GREY = 0xC0C0C0, WHITE = 0xFFFFFF;
 
-class MainWindow : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(StartProgram(&program)) << "the main window did not show its values"; }
-    void TearDown() override { KillProgram(&program); }
-
-    std::string Text(int id) const { return ControlText(program.window, id); }
-    HWND Control(int id) const { return GetDlgItem(program.window, id); }
-    bool FocusIsInEntry() const { return FocusedWindow(program.window) == Control(IDC_FREQUENCY); }
-    bool Shows(const char *inductance, const char *capacitance) const
-    {
-        return Text(IDC_INDUCTANCE) == inductance && Text(IDC_CAPACITANCE) == capacitance;
-    }
-
-    RunningProgram program = {};
-};
+using MainWindow = ProgramTest;
 
 TEST_F(MainWindow, StartsCentredWithTheValuesForNineMegahertz)
 {

@@ -99,3 +99,37 @@ TEST(Resources, IconIs32By32With16Colours)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Resources, AboutBoxTemplate)
+{
+    DialogTemplate d;
+    ASSERT_TRUE(LoadDialogTemplate(ProgramPath().c_str(), IDD_ABOUT, &d));
+    EXPECT_EQ(d.style, 0x80C800C0u);
+    EXPECT_EQ(d.cls, "");
+    EXPECT_EQ(d.caption, "    About Vantrel");
+    EXPECT_EQ(d.point_size, 5);
+    EXPECT_EQ(d.font, "System");
+    EXPECT_EQ(d.x, 0);
+    EXPECT_EQ(d.y, 0);
+    EXPECT_EQ(d.cx, 153);
+    EXPECT_EQ(d.cy, 126);
+    ASSERT_EQ(d.items.size(), 9u);
+    // The notices are the program's own; their place and style are fixed.
+    std::vector<TemplateItem> expected = {
+        {0x50010000, 0, 51, 101, 50, 14, IDCANCEL, BUTTON, "Exit", 0},
+        {0x50000003, 0, 5, 6, 20, 20, 110, STATIC, "#110", 0},
+        {0x50020001, 0, 16, 21, 118, 9, NO_ID, STATIC, d.items[2].text, 0},
+        {0x50020001, 0, 41, 11, 68, 8, NO_ID, STATIC, d.items[3].text, 0},
+        {0x50020000, 0, 42, 32, 64, 8, NO_ID, STATIC, d.items[4].text, 0},
+        {0x50020000, 0, 29, 44, 84, 8, NO_ID, STATIC, "This program is freeware.", 0},
+        {0x50020001, 0, 23, 54, 102, 8, NO_ID, STATIC, d.items[6].text, 0},
+        {0x50020000, 0, 21, 64, 114, 8, NO_ID, STATIC, d.items[7].text, 0},
+        {0x50021201, 0, 8, 81, 136, 11, NO_ID, STATIC, d.items[8].text, 0},
+    };
+    ExpectItems(d, expected);
+    EXPECT_EQ(d.items[3].text.rfind("Build: ", 0), 0u);
+}
+
+}  // namespace
