@@ -3,12 +3,14 @@
 set(UI_SOURCES ui/main.cpp ui/window.cpp ui/paint.cpp ui/about.cpp ui/center.cpp)
 list(TRANSFORM UI_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
 set(PROGRAM_LINK_OPTIONS -mwindows -static -s -Wl,--gc-sections -Wl,--no-insert-timestamp)
+# ui/startup.cpp is the entry point, in place of the C runtime's start-up.
+set(PROGRAM_ENTRY_OPTIONS -nostartfiles -Wl,--entry=_VantrelStartup)
 
-add_executable(vantrel WIN32 ${UI_SOURCES} calc/diplexer.cpp res/vantrel.rc)
+add_executable(vantrel WIN32 ${UI_SOURCES} ui/startup.cpp calc/diplexer.cpp res/vantrel.rc)
 target_compile_options(vantrel PRIVATE -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables)
 target_compile_options(vantrel_core PRIVATE -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables)
 target_link_libraries(vantrel PRIVATE vantrel_core)
-target_link_options(vantrel PRIVATE ${PROGRAM_LINK_OPTIONS})
+target_link_options(vantrel PRIVATE ${PROGRAM_LINK_OPTIONS} ${PROGRAM_ENTRY_OPTIONS})
 
 # The build line of the About box carries the date of the build.
 set(BUILD_DATE_HEADER ${CMAKE_CURRENT_BINARY_DIR}/generated/build_date.h)

@@ -13,7 +13,7 @@ target_link_options(fuzz_calculation PRIVATE -fsanitize=fuzzer)
 add_test(NAME fuzz_calculation COMMAND fuzz_calculation -runs=300000 -max_len=12 -seed=1)
 
 find_package(benchmark REQUIRED)
-add_executable(bench_calculation bench_calculation.cpp)
+add_executable(bench_calculation bench/bench_calculation.cpp)
 target_link_libraries(bench_calculation PRIVATE vantrel_core benchmark::benchmark)
 target_compile_options(bench_calculation PRIVATE -O2)
 

@@ -36,3 +36,19 @@ use_program_resources(in_process_test)
 target_link_options(in_process_test PRIVATE ${TEST_LINK_OPTIONS})
 gtest_discover_tests(in_process_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                      PROPERTIES RESOURCE_LOCK display TIMEOUT 120)
+
+# Start-up benchmark (not a test): scripts/bench.sh runs it.
+add_executable(minimal_dialog WIN32 bench/minimal_dialog.cpp bench/minimal_dialog.rc)
+target_link_options(minimal_dialog PRIVATE ${PROGRAM_LINK_OPTIONS})
+add_executable(startup_bench bench/startup_bench.cpp)
+target_link_options(startup_bench PRIVATE ${TEST_LINK_OPTIONS})
+add_dependencies(startup_bench vantrel minimal_dialog)
+
+find_program(MINGW_OBJDUMP NAMES ${MINGW_PREFIX}-objdump REQUIRED)
+add_test(NAME exe_is_standalone
+  COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${MINGW_OBJDUMP} -DEXE=$<TARGET_FILE:vantrel>
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/check_exe.cmake)
+add_test(NAME build_is_reproducible
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/reproducible
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/reproducible_build.cmake)
+set_tests_properties(build_is_reproducible PROPERTIES TIMEOUT 600)
