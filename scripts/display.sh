@@ -1,27 +1,61 @@
-# Sourced by the test scripts: one headless X display and one persistent
-# wineserver for a whole run, so each test does not pay for starting them.
-VANTREL_WINEPREFIX=${VANTREL_WINEPREFIX:-$PWD/build/wineprefix-test}
+# Sourced by the scripts that run Windows programs for tests: a headless X
+# display of their own (even on a desktop: the tests type and click) and a
+# persistent wineserver, shared by every program of a run.
+VANTREL_WINEPREFIX=${VANTREL_WINEPREFIX:-$(realpath -m "$(dirname "${BASH_SOURCE[0]}")/../build/wineprefix-test")}
 export VANTREL_WINEPREFIX
+export WINEPREFIX=$VANTREL_WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
-start_test_display()
+_display_alive()
 {
-  scripts/wineprefix.sh "$VANTREL_WINEPREFIX" test
-  # A display of its own, even on a desktop: the tests type and click.
-  local n=90
-  while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  TEST_XVFB_PID=$!
-  export DISPLAY=":$n"
-  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-  WINEPREFIX=$VANTREL_WINEPREFIX wineserver -p
-  # Wine's own background processes start with the first program and keep
-  # its output open; start them here, so a test's output ends with the test.
-  WINEPREFIX=$VANTREL_WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
+  [ -e "/tmp/.X11-unix/X$1" ] && kill -0 "$2" 2>/dev/null
+}
+
+# Exports DISPLAY: the run's display if one is set up, else one of this
+# prefix's own, started now if need be. It ends by itself once the
+# wineserver has gone.
+ensure_test_display()
+{
+  "$(dirname "${BASH_SOURCE[0]}")/wineprefix.sh" "$WINEPREFIX" test
+  if [ -n "${VANTREL_TEST_DISPLAY:-}" ]; then
+    export DISPLAY=$VANTREL_TEST_DISPLAY
+    return
+  fi
+  exec 8>"$WINEPREFIX.display.lock"
+  flock 8
+  local n pid
+  read -r n pid <"$WINEPREFIX.display" 2>/dev/null || true
+  if [ -z "${n:-}" ] || ! _display_alive "$n" "$pid"; then
+    n=90
+    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
+    # Nothing started here may keep the lock open.
+    setsid Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 8>&- &
+    pid=$!
+    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+    echo "$n $pid" >"$WINEPREFIX.display"
+    export DISPLAY=":$n"
+    ensure_wine_server 8>&-
+    # Watch the server's socket rather than connect to it: a connection
+    # would keep the server alive.
+    local server
+    server=$(printf 'server-%x-%x' $(stat -c '%d %i' "$WINEPREFIX"))
+    setsid sh -c "sleep 15; while ls /tmp/wine-*/$server/socket /tmp/.wine-*/$server/socket 2>/dev/null | grep -q .; do
+                    sleep 5; done; kill $pid" </dev/null >/dev/null 2>&1 8>&- &
+  fi
+  exec 8>&-
+  export DISPLAY=":$n" VANTREL_TEST_DISPLAY=":$n"
+}
+
+# One wineserver for all the programs of a run, not one each. Wine's own
+# background processes (services, the desktop) are started with it, by a
+# program of no output: programs that need them must not wait on them.
+ensure_wine_server()
+{
+  if wineserver -p10 2>/dev/null; then
     wine wineboot </dev/null >/dev/null 2>&1 || true
+  fi
 }
 
 stop_test_display()
 {
-  WINEPREFIX=$VANTREL_WINEPREFIX wineserver -k 2>/dev/null || true
-  if [ -n "${TEST_XVFB_PID:-}" ]; then kill "$TEST_XVFB_PID" 2>/dev/null || true; fi
+  wineserver -k 2>/dev/null || true
 }

@@ -12,7 +12,8 @@ cmake --preset win32 >/dev/null
 cmake --build --preset win32 --target vantrel >/dev/null
 
 source scripts/display.sh
-start_test_display
+ensure_test_display
+ensure_wine_server
 trap 'kill "${program:-}" 2>/dev/null; stop_test_display' EXIT
 WINEPREFIX=$VANTREL_WINEPREFIX WINEDEBUG=-all wine build/win32/vantrel.exe &
 program=$!

@@ -13,7 +13,7 @@ ctest --preset host
 cmake --preset win32 >/dev/null
 cmake --build --preset win32
 source scripts/display.sh
-start_test_display
+ensure_test_display
 trap stop_test_display EXIT
 ctest --preset win32
 

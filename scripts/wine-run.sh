@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Runs a Windows program from the build tree under Wine, in the test prefix.
-# CTest uses this as the cross-compiling emulator.
+# Runs a Windows program from the build tree under Wine, in the test prefix
+# and on the test display. CTest uses this as the cross-compiling emulator.
 set -euo pipefail
-here=$(dirname "$(realpath "$0")")
-export WINEPREFIX=${VANTREL_WINEPREFIX:-$here/../build/wineprefix-test}
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-"$here/wineprefix.sh" "$WINEPREFIX" test
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1024x768x24" wine "$@"
-fi
-exec wine "$@"
+source "$(dirname "$(realpath "$0")")/display.sh"
+ensure_test_display
+ensure_wine_server
+# Wine's background processes (services, the desktop) start from whichever
+# program first needs them and inherit its output; the output goes through
+# a file so that what reads it sees the end when the program ends.
+output=$(mktemp)
+trap 'rm -f "$output"' EXIT
+status=0
+wine "$@" >"$output" 2>&1 || status=$?
+cat "$output"
+exit $status
