@@ -24,6 +24,7 @@ set(E2E_DRIVER e2e/program_driver.cpp e2e/schematic_resource.cpp e2e/dialog_temp
 add_executable(program_test e2e/main_window_test.cpp e2e/about_box_test.cpp e2e/resources_test.cpp ${E2E_DRIVER})
 target_link_libraries(program_test PRIVATE GTest::gtest_main)
 target_include_directories(program_test PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(program_test PRIVATE version)
 target_link_options(program_test PRIVATE ${TEST_LINK_OPTIONS})
 add_dependencies(program_test vantrel)
 gtest_discover_tests(program_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60

@@ -133,3 +133,43 @@ TEST(Resources, AboutBoxTemplate)
 }
 
 }  // namespace
+
+namespace {
+
+std::string VersionString(const std::vector<char> &info, const char *name)
+{
+    char *value = NULL;
+    UINT length = 0;
+    std::string path = std::string("\\StringFileInfo\\040904B0\\") + name;
+    if (!VerQueryValueA(info.data(), path.c_str(), (void **)&value, &length) || value == NULL)
+        return "(none)";
+    return value;
+}
+
+// What Explorer's Properties show of the file, matching the About box.
+TEST(Resources, VersionInformation)
+{
+    std::string path = ProgramPath();
+    DWORD size = GetFileVersionInfoSizeA(path.c_str(), NULL);
+    ASSERT_GT(size, 0u);
+    std::vector<char> info(size);
+    ASSERT_TRUE(GetFileVersionInfoA(path.c_str(), 0, size, info.data()));
+
+    VS_FIXEDFILEINFO *fixed = NULL;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueA(info.data(), "\\", (void **)&fixed, &length));
+    EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+    EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
+    EXPECT_EQ(fixed->dwFileType, (DWORD)VFT_APP);
+
+    EXPECT_EQ(VersionString(info, "ProductName"), "Vantrel");
+    EXPECT_EQ(VersionString(info, "OriginalFilename"), "vantrel.exe");
+    EXPECT_EQ(VersionString(info, "FileVersion"), "1.0.0");
+    EXPECT_NE(VersionString(info, "FileDescription"), "(none)");
+
+    DialogTemplate about;
+    ASSERT_TRUE(LoadDialogTemplate(path.c_str(), IDD_ABOUT, &about));
+    EXPECT_EQ(VersionString(info, "LegalCopyright"), about.items[2].text);
+}
+
+}  // namespace
