@@ -15,6 +15,21 @@ const char *const EDIT = "#129";
 const char *const STATIC = "#130";
 const WORD NO_ID = 0xFFFF;
 
+void ExpectHeader(const DialogTemplate &a, const DialogTemplate &e)
+{
+    EXPECT_EQ(a.style, e.style) << std::hex << a.style;
+    EXPECT_EQ(a.ex_style, e.ex_style);
+    EXPECT_EQ(a.x, e.x);
+    EXPECT_EQ(a.y, e.y);
+    EXPECT_EQ(a.cx, e.cx);
+    EXPECT_EQ(a.cy, e.cy);
+    EXPECT_EQ(a.menu, e.menu);
+    EXPECT_EQ(a.cls, e.cls);
+    EXPECT_EQ(a.caption, e.caption);
+    EXPECT_EQ(a.point_size, e.point_size);
+    EXPECT_EQ(a.font, e.font);
+}
+
 void ExpectItems(const DialogTemplate &dialog, const std::vector<TemplateItem> &expected)
 {
     ASSERT_EQ(dialog.items.size(), expected.size());
@@ -37,17 +52,7 @@ TEST(Resources, MainWindowTemplate)
 {
     DialogTemplate d;
     ASSERT_TRUE(LoadDialogTemplate(ProgramPath().c_str(), IDD_MAIN, &d));
-    EXPECT_EQ(d.style, 0x80CA00C0u);
-    EXPECT_EQ(d.ex_style, 0u);
-    EXPECT_EQ(d.cls, "kelp");
-    EXPECT_EQ(d.menu, "");
-    EXPECT_EQ(d.caption, " Vantrel     ZORVA Series");
-    EXPECT_EQ(d.point_size, 6);
-    EXPECT_EQ(d.font, "System");
-    EXPECT_EQ(d.x, 0);
-    EXPECT_EQ(d.y, 0);
-    EXPECT_EQ(d.cx, 199);
-    EXPECT_EQ(d.cy, 122);
+    ExpectHeader(d, {0x80CA00C0, 0, 0, 0, 199, 122, "", "kelp", " Vantrel     ZORVA Series", 6, "System", {}});
     ExpectItems(d, {
         {0x50010000, 0, 137, 62, 50, 14, IDC_CALCULATE, BUTTON, "Calculate", 0},
         {0x50010000, 0, 137, 80, 50, 14, IDC_ABOUT, BUTTON, "About", 0},
@@ -106,15 +111,7 @@ TEST(Resources, AboutBoxTemplate)
 {
     DialogTemplate d;
     ASSERT_TRUE(LoadDialogTemplate(ProgramPath().c_str(), IDD_ABOUT, &d));
-    EXPECT_EQ(d.style, 0x80C800C0u);
-    EXPECT_EQ(d.cls, "");
-    EXPECT_EQ(d.caption, "    About Vantrel");
-    EXPECT_EQ(d.point_size, 5);
-    EXPECT_EQ(d.font, "System");
-    EXPECT_EQ(d.x, 0);
-    EXPECT_EQ(d.y, 0);
-    EXPECT_EQ(d.cx, 153);
-    EXPECT_EQ(d.cy, 126);
+    ExpectHeader(d, {0x80C800C0, 0, 0, 0, 153, 126, "", "", "    About Vantrel", 5, "System", {}});
     ASSERT_EQ(d.items.size(), 9u);
     // The notices are the program's own; their place and style are fixed.
     std::vector<TemplateItem> expected = {
