@@ -4,12 +4,12 @@
 set -euo pipefail
 
 PACKAGES=(
-  cmake ninja-build make
+  cmake make
   g++ clang libclang-rt-14-dev llvm
   g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686
   googletest libgtest-dev libbenchmark-dev
   wine wine32:i386 fonts-wine
-  xvfb xauth x11-utils xdotool
+  xvfb xdotool
 )
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
