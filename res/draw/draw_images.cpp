@@ -269,30 +269,34 @@ const uint8_t VGA_PALETTE[16][3] = {
 };
 const uint8_t TRANSPARENT = 0xFF;
 
-// A coil and a capacitor on a grey key, the way the program's values read.
+// A coil over a capacitor, the two parts whose values the program gives,
+// on a raised navy key.
 Canvas DrawIcon()
 {
-    const uint8_t dark_grey = 8, light_grey = 7, navy = 4, white = 15, yellow = 11, black = 0;
-    Canvas c = MakeCanvas(ICON_SIZE, ICON_SIZE, TRANSPARENT, dark_grey);
-    FillRect(&c, 2, 2, 29, 29);
-    c.ink = light_grey;
-    FillRect(&c, 3, 3, 28, 28);
+    const uint8_t black = 0, navy = 4, light_grey = 7, dark_grey = 8, yellow = 11, white = 15;
+    Canvas c = MakeCanvas(ICON_SIZE, ICON_SIZE, TRANSPARENT, light_grey);
+    FillRect(&c, 1, 1, 29, 29);
+    c.ink = dark_grey;
+    FillRect(&c, 2, 2, 30, 30);
     c.ink = navy;
-    FillRect(&c, 5, 5, 26, 26);
+    FillRect(&c, 2, 2, 28, 28);
+
+    // Two pixels thick, so the picture still reads at 32 pixels.
     c.ink = white;
-    Line(&c, 6, 18, 8, 18);
-    for (int cx = 10; cx <= 16; cx += 3)
-        Circle(&c, cx, 18, 2, UPPER);
-    Line(&c, 18, 18, 20, 18);
-    Line(&c, 7, 13, 17, 13);
+    for (int y = 12; y <= 13; ++y) {
+        Line(&c, 4, y, 7, y);
+        for (int cx = 10; cx <= 22; cx += 6)
+            Circle(&c, cx, y, 3, UPPER);
+        Line(&c, 25, y, 27, y);
+        Line(&c, 4, y + 10, 13, y + 10);
+        Line(&c, 18, y + 10, 27, y + 10);
+    }
     c.ink = yellow;
-    FillRect(&c, 20, 11, 21, 24);
-    FillRect(&c, 23, 11, 24, 24);
-    c.ink = white;
-    Line(&c, 25, 18, 25, 18);
+    FillRect(&c, 13, 16, 14, 27);
+    FillRect(&c, 17, 16, 18, 27);
     c.ink = black;
-    Line(&c, 3, 29, 29, 29);
-    Line(&c, 29, 3, 29, 29);
+    Line(&c, 31, 3, 31, 31);
+    Line(&c, 3, 31, 31, 31);
     return c;
 }
 
