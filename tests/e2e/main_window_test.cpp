@@ -29,6 +29,19 @@ TEST_F(MainWindow, StartsCentredWithTheValuesForNineMegahertz)
     EXPECT_STREQ(cls, "kelp");
 }
 
+// The show state from the start-up information reaches the window, and the
+// command line changes nothing.
+TEST(StartUp, HonoursTheShowStateAndIgnoresArguments)
+{
+    RunningProgram program = {};
+    ASSERT_TRUE(StartProgram(&program, "14 /x \"a b\"", SW_SHOWMINNOACTIVE));
+    EXPECT_TRUE(IsIconic(program.window));
+    EXPECT_EQ(ControlText(program.window, IDC_FREQUENCY), "9.0");
+    EXPECT_EQ(ControlText(program.window, IDC_INDUCTANCE), "0.88 uH");
+    PostMessageA(program.window, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(WaitForExit(&program), 0);
+}
+
 // With the raster System font the window has Windows' size, and the
 // controls stand clear of the picture.
 TEST_F(MainWindow, LaysOutAsOnWindows)

@@ -44,11 +44,15 @@ static BOOL CALLBACK MatchMainWindow(HWND window, LPARAM lParam)
     return TRUE;
 }
 
-bool StartProgram(RunningProgram *program)
+bool StartProgram(RunningProgram *program, const char *arguments, int show)
 {
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
-    std::string command = "\"" + ProgramPath() + "\"";
+    if (show >= 0) {
+        startup.dwFlags = STARTF_USESHOWWINDOW;
+        startup.wShowWindow = (WORD)show;
+    }
+    std::string command = "\"" + ProgramPath() + "\" " + arguments;
     program->window = NULL;
     if (!CreateProcessA(NULL, &command[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &program->process))
         return false;

@@ -19,7 +19,9 @@ struct RunningProgram {
 std::string ProgramPath();
 
 // Starts the program and waits until its main window shows its first values.
-bool StartProgram(RunningProgram *program);
+// The arguments and the show state are what a shortcut could pass; the
+// program should ignore the first and honour the second.
+bool StartProgram(RunningProgram *program, const char *arguments = "", int show = -1);
 // Waits for the process to end; returns its exit code, or -1 on time-out
 // (the process is then killed).
 int WaitForExit(RunningProgram *program);
