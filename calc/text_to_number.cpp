@@ -77,9 +77,22 @@ int ReadExponent(const char *letter)
     return negative ? -value : value;
 }
 
+// Converts in parts that each fit a signed 32-bit integer, which SSE2
+// converts exactly; only the last addition rounds. (The 32-bit compiler
+// would otherwise convert a 64-bit integer on the x87 unit, whose rounding
+// depends on its control word.)
+double ToDouble(uint64_t n)
+{
+    const double TWO_TO_21 = 2097152.0;
+    double high = (double)(int32_t)(n >> 42);
+    double middle = (double)(int32_t)((n >> 21) & 0x1FFFFF);
+    double low = (double)(int32_t)(n & 0x1FFFFF);
+    return (high * TWO_TO_21 + middle) * TWO_TO_21 + low;
+}
+
 double ScaleByPowerOfTen(uint64_t significand, int scale)
 {
-    double value = (double)significand;
+    double value = ToDouble(significand);
     if (value == 0)
         return 0;
     while (scale > EXACT_POWER_LIMIT && value <= 1e308) {

@@ -128,6 +128,10 @@ TEST(ParseFrequencyText, IsCorrectlyRounded)
         {"987654321e-22", 987654321e-22},
         {"00000000000000000000000000000014.5", 14.5},
         {"-2.5d-1", -0.25},
+        // Above 2^63, where a 32-bit build would convert on the x87 unit.
+        {"9999999999999999999", 1e19},
+        {"9223372036854775809", 9223372036854775808.0},
+        {"9223372036854777856", 9223372036854777856.0},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ParseFrequencyText(c.text), c.value) << c.text;
