@@ -60,7 +60,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR command_line, i
         return 0;
     InitFrequencyEntry();
 
-    // The dialog keyboard handling gives the main window Tab and Esc.
+    // The dialog keyboard handling turns Esc into the Exit command.
     MSG msg;
     while (GetMessageA(&msg, NULL, 0, 0) > 0) {
         if (!IsDialogMessageA(MainWindow, &msg)) {
