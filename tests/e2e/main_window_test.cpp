@@ -86,7 +86,7 @@ TEST_F(MainWindow, EntryTakesAtMostFourCharacters)
 
     ReplaceEntryText(program.window, IDC_FREQUENCY, "");
     PutTextOnClipboard("98765");
-    PressCtrlKey('V');
+    PressKeyWith(VK_CONTROL, 'V');
     EXPECT_TRUE(WaitUntil([&] { return Text(IDC_FREQUENCY) == "9876"; })) << Text(IDC_FREQUENCY);
 }
 
@@ -119,6 +119,7 @@ TEST_F(MainWindow, EndsWithExitCodeZeroEveryWay)
         {"Exit button", [](HWND w) { ClickControl(w, IDCANCEL); }},
         {"Esc key", [](HWND) { PressKey(VK_ESCAPE); }},
         {"close button", [](HWND w) { ClickCloseButton(w); }},
+        {"Alt+F4", [](HWND) { PressKeyWith(VK_MENU, VK_F4); }},
     };
     for (const auto &way : ways) {
         if (program.process.hProcess == NULL) {

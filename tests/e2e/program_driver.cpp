@@ -137,12 +137,12 @@ void PressKey(WORD key)
     LetInputArrive();
 }
 
-void PressCtrlKey(WORD key)
+void PressKeyWith(WORD modifier, WORD key)
 {
-    SendKey(VK_CONTROL, false);
+    SendKey(modifier, false);
     SendKey(key, false);
     SendKey(key, true);
-    SendKey(VK_CONTROL, true);
+    SendKey(modifier, true);
     LetInputArrive();
 }
 

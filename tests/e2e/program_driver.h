@@ -35,7 +35,8 @@ HWND FocusedWindow(HWND window);
 
 void PressKey(WORD key);
 void TypeText(const char *text);
-void PressCtrlKey(WORD key);
+// A key pressed while VK_CONTROL, VK_MENU (Alt) or VK_SHIFT is held.
+void PressKeyWith(WORD modifier, WORD key);
 void ClickAt(POINT screen);
 void ClickControl(HWND dialog, int id);
 // Clicks the caption's close button of a window.
