@@ -69,20 +69,20 @@ void SetInteger(BigDecimal *n, uint64_t integer, int shift)
     MultiplyAdd(n, 1u << shift, 0);
 }
 
-// f = bits / 2^scale, for bits below 2^scale.
+// f = bits / 2^scale, for bits below 2^53 and 2^scale. The bits are
+// shifted up by less than a word so the fraction fills whole words; at most
+// 53 + 31 bits, they land in the lowest three.
 void SetFraction(BinaryFraction *f, uint64_t bits, int scale)
 {
     f->count = (scale + 31) / 32;
     memset(f->words, 0, sizeof f->words);
-    int position = 32 * f->count - scale;
-    int word = position / 32, bit = position % 32;
-    uint64_t low = bits << bit;
-    uint32_t spill = bit != 0 ? (uint32_t)(bits >> (64 - bit)) : 0;
-    f->words[word] = (uint32_t)low;
-    if (word + 1 < f->count)
-        f->words[word + 1] = (uint32_t)(low >> 32);
-    if (word + 2 < f->count)
-        f->words[word + 2] = spill;
+    int shift = 32 * f->count - scale;
+    uint64_t low = bits << shift;
+    f->words[0] = (uint32_t)low;
+    if (f->count > 1)
+        f->words[1] = (uint32_t)(low >> 32);
+    if (f->count > 2 && shift != 0)
+        f->words[2] = (uint32_t)(bits >> (64 - shift));
 }
 
 // Multiplies by ten and returns the digit that moves out in front.

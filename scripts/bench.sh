@@ -13,4 +13,4 @@ echo "$out" | grep -E '_median'
 echo "$out" | awk '/VantrelCalculation_median/ {v=$2} /CLibraryCalculation_median/ {c=$2}
   END {printf "calculation: vantrel %.1f ns, C library %.1f ns, ratio %.2f\n", v, c, v/c}'
 
-if [ -x scripts/bench-startup.sh ]; then scripts/bench-startup.sh; fi
+scripts/bench-startup.sh
