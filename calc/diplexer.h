@@ -43,6 +43,9 @@ const int SIGNIFICANT_DIGITS = 17;
 // rounded) for any text of up to 15 significant digits whose value lies
 // within 10^-22 .. 10^22 of its digits; further out only the size matters.
 double ParseFrequencyText(const char *text);
+// Where the number that ParseFrequencyText would read ends, with the given
+// character as decimal point; NULL when the text holds no number.
+const char *SkipNumberText(const char *text, char decimal_point);
 
 bool IsFrequencyAccepted(double frequency);
 

@@ -133,3 +133,35 @@ double ParseFrequencyText(const char *text)
     double value = ScaleByPowerOfTen(number.significand, number.scale + exponent);
     return negative ? -value : value;
 }
+
+const char *SkipNumberText(const char *text, char decimal_point)
+{
+    const char *p = text;
+    while (IsConversionSpace(*p))
+        ++p;
+    if (*p == '+' || *p == '-')
+        ++p;
+    const char *digits = p;
+    while (IsDigit(*p))
+        ++p;
+    bool has_digits = p != digits;
+    if (*p == decimal_point) {
+        const char *fraction = ++p;
+        while (IsDigit(*p))
+            ++p;
+        has_digits = has_digits || p != fraction;
+    }
+    if (!has_digits)
+        return NULL;
+    if (IsExponentLetter(*p)) {
+        const char *q = p + 1;
+        if (*q == '+' || *q == '-')
+            ++q;
+        if (IsDigit(*q)) {
+            while (IsDigit(*q))
+                ++q;
+            p = q;
+        }
+    }
+    return p;
+}

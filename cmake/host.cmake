@@ -7,3 +7,6 @@ target_compile_options(vantrel_core_checked PUBLIC ${SANITIZE})
 target_link_options(vantrel_core_checked PUBLIC ${SANITIZE})
 
 add_executable(draw_images res/draw/draw_images.cpp)
+
+add_library(vantrel_parts_checked STATIC ${PARTS_SOURCES})
+target_link_libraries(vantrel_parts_checked PUBLIC vantrel_core_checked)

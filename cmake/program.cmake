@@ -25,3 +25,7 @@ endfunction()
 use_program_resources(vantrel)
 set_source_files_properties(res/vantrel.rc PROPERTIES OBJECT_DEPENDS
   "${BUILD_DATE_HEADER};${CMAKE_CURRENT_SOURCE_DIR}/res/schematic.bmp;${CMAKE_CURRENT_SOURCE_DIR}/res/vantrel.ico;${CMAKE_CURRENT_SOURCE_DIR}/res/resource.h;${CMAKE_CURRENT_SOURCE_DIR}/res/version.h")
+
+# The parts command: a console program, as standalone as the window.
+target_compile_options(vantrel_parts PRIVATE -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables)
+target_link_options(vantrel-parts PRIVATE -mconsole -static -s -Wl,--gc-sections -Wl,--no-insert-timestamp)

@@ -1,0 +1,183 @@
+// Part selection. Every comparison is of plain doubles, so the host and
+// the 32-bit build choose the same parts and print the same figures.
+#include "parts.h"
+
+#include <math.h>
+#include <string.h>
+
+namespace {
+
+// Standard values in one decade, in units of a tenth of a picofarad at the
+// lowest decade (10 stands for 1.0 pF).
+const int E12_SERIES[] = {10, 12, 15, 18, 22, 27, 33, 39, 47, 56, 68, 82};
+const int E24_SERIES[] = {10, 11, 12, 13, 15, 16, 18, 20, 22, 24, 27, 30,
+                          33, 36, 39, 43, 47, 51, 56, 62, 68, 75, 82, 91};
+const int SERIES_DECADES = 5;  // 1 pF up to 82,000 pF (E12) or 91,000 pF
+const int TENTHS_PER_PICOFARAD = 10;
+// The top of the range, 100,000 pF, opens a sixth decade.
+const int TOP_VALUE_TENTHS = 1000000;
+const int MAX_SERIES_VALUES = 24 * SERIES_DECADES + 1;
+
+// Real pi, not the window's 6.283: the as-built figures are physics.
+const double TWO_PI = 2 * 3.14159265358979323846;
+// With L in uH and C in pF, sqrt(L C) is in nanoseconds and sqrt(L / C)
+// in thousandths of an ohm.
+const double MHZ_NANOSECONDS = 1000.0;
+const double OHMS_PER_ROOT = 1000.0;
+const double TURNS_PER_AL = 100.0;
+const double PERCENT = 100.0;
+// Far beyond any coil; keeps the turn count in an int for absurd ideals.
+const double MAX_TURNS = 1e8;
+
+// The series' values in ascending order, each the double nearest it.
+int SeriesValues(const int *series, int count, double *values)
+{
+    int n = 0;
+    int scale = 1;
+    for (int decade = 0; decade < SERIES_DECADES; ++decade, scale *= 10) {
+        for (int i = 0; i < count; ++i)
+            values[n++] = (double)(series[i] * scale) / TENTHS_PER_PICOFARAD;
+    }
+    values[n++] = (double)TOP_VALUE_TENTHS / TENTHS_PER_PICOFARAD;
+    return n;
+}
+
+CapacitorChoice NearestInSeries(const int *series, int count, double ideal)
+{
+    double values[MAX_SERIES_VALUES];
+    int n = SeriesValues(series, count, values);
+    double best = values[0];
+    for (int i = 1; i < n; ++i) {
+        // Ascending, so an equal distance moves on to the larger value.
+        if (fabs(values[i] - ideal) <= fabs(best - ideal))
+            best = values[i];
+    }
+    CapacitorChoice choice = {best, ErrorPercent(best, ideal)};
+    return choice;
+}
+
+}  // namespace
+
+double ErrorPercent(double value, double ideal)
+{
+    return (value - ideal) / ideal * PERCENT;
+}
+
+FrequencyVerdict ReadStrictFrequency(const char *text, double *frequency)
+{
+    *frequency = 0;
+    const char *end = SkipNumberText(text, '.');
+    if (end == NULL || *end != '\0') {
+        end = SkipNumberText(text, ',');
+        if (end != NULL && *end == '\0' && strchr(text, ',') != NULL)
+            return FREQUENCY_DECIMAL_COMMA;
+        return FREQUENCY_NOT_A_NUMBER;
+    }
+    *frequency = ParseFrequencyText(text);
+    return IsFrequencyAccepted(*frequency) ? FREQUENCY_ACCEPTED : FREQUENCY_OUTSIDE_BAND;
+}
+
+CapacitorChoice NearestE12Capacitor(double ideal_picofarads)
+{
+    return NearestInSeries(E12_SERIES, sizeof E12_SERIES / sizeof E12_SERIES[0], ideal_picofarads);
+}
+
+CapacitorChoice NearestE24Capacitor(double ideal_picofarads)
+{
+    return NearestInSeries(E24_SERIES, sizeof E24_SERIES / sizeof E24_SERIES[0], ideal_picofarads);
+}
+
+CapacitorPair BestE12Pair(double ideal_picofarads)
+{
+    double values[MAX_SERIES_VALUES];
+    int n = SeriesValues(E12_SERIES, sizeof E12_SERIES / sizeof E12_SERIES[0], values);
+    CapacitorPair best = {values[0], values[0], values[0] + values[0], 0};
+    for (int a = 0; a < n; ++a) {
+        for (int b = 0; b <= a; ++b) {
+            double total = values[a] + values[b];
+            // a ascends, so an equal distance moves on to the larger a.
+            if (fabs(total - ideal_picofarads) <= fabs(best.total - ideal_picofarads)) {
+                best.larger = values[a];
+                best.smaller = values[b];
+                best.total = total;
+            }
+        }
+    }
+    best.error_percent = ErrorPercent(best.total, ideal_picofarads);
+    return best;
+}
+
+double CoilInductance(const ToroidCore *core, int turns)
+{
+    double hundreds = turns / TURNS_PER_AL;
+    return core->al_microhenries * (hundreds * hundreds);
+}
+
+CoilChoice WindCoil(const ToroidCore *core, double ideal_microhenries)
+{
+    // The inductance grows with the turns, so the nearest count lies next
+    // to the exact root; the neighbours cover its rounding.
+    double exact = TURNS_PER_AL * sqrt(ideal_microhenries / core->al_microhenries);
+    int first = exact < MAX_TURNS ? (int)exact - 1 : (int)MAX_TURNS;
+    if (first < 1)
+        first = 1;
+    CoilChoice best = {core, first, CoilInductance(core, first), 0};
+    for (int turns = first + 1; turns <= first + 3; ++turns) {
+        double inductance = CoilInductance(core, turns);
+        // Strictly nearer only: a tie keeps the fewer turns.
+        if (fabs(inductance - ideal_microhenries) < fabs(best.microhenries - ideal_microhenries)) {
+            best.turns = turns;
+            best.microhenries = inductance;
+        }
+    }
+    best.error_percent = ErrorPercent(best.microhenries, ideal_microhenries);
+    return best;
+}
+
+bool CoreCoversFrequency(const ToroidCore *core, double frequency_mhz)
+{
+    return frequency_mhz >= core->low_mhz && frequency_mhz <= core->high_mhz;
+}
+
+AsBuilt BuildCircuit(double frequency_mhz, double picofarads, double microhenries)
+{
+    AsBuilt built;
+    built.coil = -1;
+    built.picofarads = picofarads;
+    built.microhenries = microhenries;
+    built.crossover_mhz = MHZ_NANOSECONDS / (TWO_PI * sqrt(microhenries * picofarads));
+    built.crossover_error_percent = ErrorPercent(built.crossover_mhz, frequency_mhz);
+    built.impedance_ohms = OHMS_PER_ROOT * sqrt(microhenries / picofarads);
+    built.impedance_error_percent = ErrorPercent(built.impedance_ohms, DESIGN_RESISTANCE);
+    return built;
+}
+
+void ChooseParts(double frequency_mhz, PartsReport *report)
+{
+    memset(report, 0, sizeof *report);
+    report->frequency_mhz = frequency_mhz;
+    FormatDiplexerValues(frequency_mhz, report->inductance_text, report->capacitance_text);
+    float angular = AngularFrequency(frequency_mhz);
+    report->microhenries = InductanceMicrohenries(angular);
+    report->picofarads = CapacitancePicofarads(angular);
+    report->e12 = NearestE12Capacitor(report->picofarads);
+    report->e24 = NearestE24Capacitor(report->picofarads);
+    report->e12_pair = BestE12Pair(report->picofarads);
+
+    int best = -1;
+    for (int i = 0; i < TOROID_CORE_COUNT && report->coil_count < MAX_COILS; ++i) {
+        if (!CoreCoversFrequency(&TOROID_CORES[i], frequency_mhz))
+            continue;
+        CoilChoice coil = WindCoil(&TOROID_CORES[i], report->microhenries);
+        double miss = fabs(coil.microhenries - report->microhenries);
+        // Strictly smaller only: a tie keeps the core higher in the table.
+        if (best < 0 || miss < fabs(report->coils[best].microhenries - report->microhenries))
+            best = report->coil_count;
+        report->coils[report->coil_count++] = coil;
+    }
+    report->has_as_built = best >= 0;
+    if (report->has_as_built) {
+        report->as_built = BuildCircuit(frequency_mhz, report->e12_pair.total, report->coils[best].microhenries);
+        report->as_built.coil = best;
+    }
+}

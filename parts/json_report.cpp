@@ -1,0 +1,216 @@
+// The report for scripts: one JSON array, an object per argument in the
+// order given, numbers as JSON numbers that read back to the same double.
+#include "report.h"
+
+#include <string.h>
+
+namespace {
+
+const char HEX_DIGITS[] = "0123456789abcdef";
+
+void WriteNumber(const TextSink *sink, double value)
+{
+    char text[NUMBER_TEXT_CAPACITY];
+    FormatRoundTrip(text, value);
+    WriteText(sink, text);
+}
+
+void WriteEscape(const TextSink *sink, unsigned char c)
+{
+    char text[] = "\\u00XX";
+    text[4] = HEX_DIGITS[c >> 4];
+    text[5] = HEX_DIGITS[c & 15];
+    WriteText(sink, text);
+}
+
+// Length of the well-formed UTF-8 sequence at p (of at most room bytes),
+// or 0.
+int Utf8SequenceLength(const unsigned char *p, size_t room)
+{
+    int length = p[0] >= 0xF0 ? 4 : p[0] >= 0xE0 ? 3 : p[0] >= 0xC2 ? 2 : 0;
+    if (length == 0 || p[0] > 0xF4 || (size_t)length > room)
+        return 0;
+    for (int i = 1; i < length; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+    }
+    // Neither an overlong form, a surrogate nor beyond U+10FFFF.
+    if ((p[0] == 0xE0 && p[1] < 0xA0) || (p[0] == 0xED && p[1] >= 0xA0) || (p[0] == 0xF0 && p[1] < 0x90)
+        || (p[0] == 0xF4 && p[1] >= 0x90))
+        return 0;
+    return length;
+}
+
+// Writes text as the inside of a JSON string; the context is the sink
+// the escaped text goes to. Any bytes become valid JSON: UTF-8 passes
+// through, and a byte that is not part of it stands for the Latin-1
+// character it would be.
+void WriteEscaped(void *context, const char *text, size_t length)
+{
+    const TextSink *sink = (const TextSink *)context;
+    const unsigned char *p = (const unsigned char *)text;
+    const unsigned char *end = p + length;
+    while (p < end) {
+        if (*p == '"' || *p == '\\') {
+            char escaped[] = {'\\', (char)*p, '\0'};
+            WriteText(sink, escaped);
+            ++p;
+        } else if (*p < 0x20 || *p == 0x7F) {
+            WriteEscape(sink, *p++);
+        } else if (*p < 0x80) {
+            sink->write(sink->context, (const char *)p++, 1);
+        } else if (int n = Utf8SequenceLength(p, (size_t)(end - p))) {
+            sink->write(sink->context, (const char *)p, (size_t)n);
+            p += n;
+        } else {
+            WriteEscape(sink, *p++);
+        }
+    }
+}
+
+void WriteString(const TextSink *sink, const char *text)
+{
+    WriteText(sink, "\"");
+    WriteEscaped((void *)sink, text, strlen(text));
+    WriteText(sink, "\"");
+}
+
+void WriteKey(const TextSink *sink, const char *key)
+{
+    WriteText(sink, "\"");
+    WriteText(sink, key);
+    WriteText(sink, "\": ");
+}
+
+void WriteNumberMember(const TextSink *sink, const char *key, double value, bool last = false)
+{
+    WriteKey(sink, key);
+    WriteNumber(sink, value);
+    if (!last)
+        WriteText(sink, ", ");
+}
+
+void WriteCapacitor(const TextSink *sink, const char *key, const CapacitorChoice *choice)
+{
+    WriteKey(sink, key);
+    WriteText(sink, "{");
+    WriteNumberMember(sink, "picofarads", choice->picofarads);
+    WriteNumberMember(sink, "error_percent", choice->error_percent, true);
+    WriteText(sink, "}");
+}
+
+void WritePair(const TextSink *sink, const CapacitorPair *pair)
+{
+    WriteKey(sink, "e12_pair");
+    WriteText(sink, "{\"picofarads\": [");
+    WriteNumber(sink, pair->larger);
+    WriteText(sink, ", ");
+    WriteNumber(sink, pair->smaller);
+    WriteText(sink, "], ");
+    WriteNumberMember(sink, "total_picofarads", pair->total);
+    WriteNumberMember(sink, "error_percent", pair->error_percent, true);
+    WriteText(sink, "}");
+}
+
+void WriteCoil(const TextSink *sink, const CoilChoice *coil)
+{
+    WriteText(sink, "{");
+    WriteKey(sink, "core");
+    WriteString(sink, coil->core->name);
+    WriteText(sink, ", ");
+    WriteNumberMember(sink, "al", coil->core->al_microhenries);
+    WriteNumberMember(sink, "turns", coil->turns);
+    WriteNumberMember(sink, "microhenries", coil->microhenries);
+    WriteNumberMember(sink, "error_percent", coil->error_percent, true);
+    WriteText(sink, "}");
+}
+
+void WriteAsBuilt(const TextSink *sink, const PartsReport *report)
+{
+    WriteKey(sink, "as_built");
+    if (!report->has_as_built) {
+        WriteText(sink, "null");
+        return;
+    }
+    const AsBuilt *built = &report->as_built;
+    WriteText(sink, "{");
+    WriteKey(sink, "core");
+    WriteString(sink, report->coils[built->coil].core->name);
+    WriteText(sink, ", ");
+    WriteNumberMember(sink, "picofarads", built->picofarads);
+    WriteNumberMember(sink, "microhenries", built->microhenries);
+    WriteNumberMember(sink, "crossover_mhz", built->crossover_mhz);
+    WriteNumberMember(sink, "crossover_error_percent", built->crossover_error_percent);
+    WriteNumberMember(sink, "impedance_ohms", built->impedance_ohms);
+    WriteNumberMember(sink, "impedance_error_percent", built->impedance_error_percent, true);
+    WriteText(sink, "}");
+}
+
+void WriteValue(const TextSink *sink, const char *key, const char *text, const char *unit_key, double value)
+{
+    WriteKey(sink, key);
+    WriteText(sink, "{\"text\": ");
+    WriteString(sink, text);
+    WriteText(sink, ", ");
+    WriteNumberMember(sink, unit_key, value, true);
+    WriteText(sink, "}, ");
+}
+
+}  // namespace
+
+void WriteJsonArrayStart(const TextSink *sink)
+{
+    WriteText(sink, "[\n");
+}
+
+void WriteJsonSeparator(const TextSink *sink)
+{
+    WriteText(sink, ",\n");
+}
+
+void WriteJsonArrayEnd(const TextSink *sink)
+{
+    WriteText(sink, "\n]\n");
+}
+
+void WriteJsonReport(const TextSink *sink, const char *argument, const PartsReport *report)
+{
+    WriteText(sink, "{");
+    WriteKey(sink, "input");
+    WriteString(sink, argument);
+    WriteText(sink, ", ");
+    WriteNumberMember(sink, "frequency_mhz", report->frequency_mhz);
+    WriteValue(sink, "inductance", report->inductance_text, "microhenries", report->microhenries);
+    WriteValue(sink, "capacitance", report->capacitance_text, "picofarads", report->picofarads);
+    WriteKey(sink, "capacitors");
+    WriteText(sink, "{");
+    WriteCapacitor(sink, "e12", &report->e12);
+    WriteText(sink, ", ");
+    WriteCapacitor(sink, "e24", &report->e24);
+    WriteText(sink, ", ");
+    WritePair(sink, &report->e12_pair);
+    WriteText(sink, "}, ");
+    WriteKey(sink, "coils");
+    WriteText(sink, "[");
+    for (int i = 0; i < report->coil_count; ++i) {
+        if (i > 0)
+            WriteText(sink, ", ");
+        WriteCoil(sink, &report->coils[i]);
+    }
+    WriteText(sink, "], ");
+    WriteAsBuilt(sink, report);
+    WriteText(sink, "}");
+}
+
+void WriteJsonRefusal(const TextSink *sink, const char *argument, FrequencyVerdict verdict)
+{
+    WriteText(sink, "{");
+    WriteKey(sink, "input");
+    WriteString(sink, argument);
+    WriteText(sink, ", ");
+    WriteKey(sink, "error");
+    TextSink escaped = {WriteEscaped, (void *)sink};
+    WriteText(sink, "\"");
+    WriteRefusalReason(&escaped, argument, verdict);
+    WriteText(sink, "\"}");
+}

@@ -1,0 +1,128 @@
+// vantrel-parts: from the ideal values to parts on the bench, for one or
+// more frequencies given on the command line.
+#include "report.h"
+
+#include "res/version.h"
+
+#include <stdio.h>
+#include <string.h>
+
+// mingw's C runtime would otherwise expand wildcards in the arguments.
+int _dowildcard = 0;
+
+namespace {
+
+const char PROGRAM[] = "vantrel-parts";
+const int EXIT_ALL_CALCULATED = 0;
+const int EXIT_SOME_REFUSED = 1;
+const int EXIT_USAGE = 2;
+
+const char USAGE[] =
+    "Usage: vantrel-parts [--json] FREQUENCY...\n"
+    "For each frequency in MHz (above 0.09, up to 54), the values of a 50-ohm\n"
+    "bridged-T diplexer as the Vantrel window shows them, the nearest standard\n"
+    "capacitors (E12, E24 and the best pair of E12 values in parallel), the\n"
+    "turns for each iron-powder toroid that suits the frequency, and the\n"
+    "crossover and impedance those parts really give.\n"
+    "\n"
+    "A frequency is written with a full stop as decimal point and may have an\n"
+    "exponent after e or d (1.4e1, 14d0).\n"
+    "\n"
+    "  --json      one JSON array on standard output, an object per frequency\n"
+    "  --help      show this help and exit\n"
+    "  --version   show the version and exit\n"
+    "\n"
+    "Exit status: 0 when every frequency was calculated, 1 when any was\n"
+    "refused, 2 for a wrong command line.\n";
+
+void WriteToFile(void *context, const char *text, size_t length)
+{
+    fwrite(text, 1, length, (FILE *)context);
+}
+
+// A negative number is a frequency (refused later), not an option.
+bool IsOption(const char *argument)
+{
+    return argument[0] == '-' && (argument[1] == '-' || (argument[1] >= 'a' && argument[1] <= 'z')
+                                  || (argument[1] >= 'A' && argument[1] <= 'Z'));
+}
+
+int UsageError(const char *what, const char *argument)
+{
+    fprintf(stderr, "%s: %s%s\nTry '%s --help' for more information.\n", PROGRAM, what, argument, PROGRAM);
+    return EXIT_USAGE;
+}
+
+void ReportRefusal(const char *argument, FrequencyVerdict verdict)
+{
+    TextSink err = {WriteToFile, stderr};
+    fprintf(stderr, "%s: \"%s\": ", PROGRAM, argument);
+    WriteRefusalReason(&err, argument, verdict);
+    fputs("\n", stderr);
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    bool json = false;
+    int first = argc;
+    for (int i = 1; i < argc; ++i) {
+        const char *a = argv[i];
+        if (strcmp(a, "--") == 0) {
+            first = i + 1;
+            break;
+        }
+        if (!IsOption(a)) {
+            first = i;
+            break;
+        }
+        if (strcmp(a, "--help") == 0) {
+            fputs(USAGE, stdout);
+            return EXIT_ALL_CALCULATED;
+        }
+        if (strcmp(a, "--version") == 0) {
+            printf("%s %s\n", PROGRAM, VANTREL_VERSION_TEXT);
+            return EXIT_ALL_CALCULATED;
+        }
+        if (strcmp(a, "--json") != 0)
+            return UsageError("unknown option ", a);
+        json = true;
+    }
+    // Options come first; anything after the first frequency is one too.
+    if (first >= argc)
+        return UsageError("no frequency given", "");
+
+    TextSink out = {WriteToFile, stdout};
+    int status = EXIT_ALL_CALCULATED;
+    bool blocks_written = false;
+    if (json)
+        WriteJsonArrayStart(&out);
+    for (int i = first; i < argc; ++i) {
+        double frequency;
+        FrequencyVerdict verdict = ReadStrictFrequency(argv[i], &frequency);
+        if (json && i > first)
+            WriteJsonSeparator(&out);
+        if (verdict != FREQUENCY_ACCEPTED) {
+            ReportRefusal(argv[i], verdict);
+            if (json)
+                WriteJsonRefusal(&out, argv[i], verdict);
+            status = EXIT_SOME_REFUSED;
+            continue;
+        }
+        PartsReport report;
+        ChooseParts(frequency, &report);
+        if (json) {
+            WriteJsonReport(&out, argv[i], &report);
+        } else {
+            // A blank line between blocks.
+            if (blocks_written)
+                fputs("\n", stdout);
+            WriteTextReport(&out, &report);
+            blocks_written = true;
+        }
+    }
+    if (json)
+        WriteJsonArrayEnd(&out);
+    return status;
+}

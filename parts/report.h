@@ -1,0 +1,38 @@
+// What vantrel-parts prints: one block of text, or one JSON object, for
+// each frequency argument. Written through a sink so the same reports go
+// to a console, a file or a page's buffer.
+#ifndef VANTREL_PARTS_REPORT_H
+#define VANTREL_PARTS_REPORT_H
+
+#include "calc/parts.h"
+
+#include <stddef.h>
+
+struct TextSink {
+    void (*write)(void *context, const char *text, size_t length);
+    void *context;
+};
+
+void WriteText(const TextSink *sink, const char *text);
+
+// Why an argument was refused, in a few words ("not a number").
+void WriteRefusalReason(const TextSink *sink, const char *argument, FrequencyVerdict verdict);
+
+void WriteTextReport(const TextSink *sink, const PartsReport *report);
+
+void WriteJsonArrayStart(const TextSink *sink);
+void WriteJsonSeparator(const TextSink *sink);
+void WriteJsonArrayEnd(const TextSink *sink);
+void WriteJsonReport(const TextSink *sink, const char *argument, const PartsReport *report);
+void WriteJsonRefusal(const TextSink *sink, const char *argument, FrequencyVerdict verdict);
+
+// Number texts shared by both forms. Each returns the length written into
+// a buffer of NUMBER_TEXT_CAPACITY.
+const size_t NUMBER_TEXT_CAPACITY = 400;
+// Fixed decimals with a sign always in front ("+1.79", "-0.47").
+size_t FormatSigned(char *text, double value, int decimals);
+// The fewest digits that read back to the same double, in plain decimal
+// notation ("9", "0.1", "353.67748091715294").
+size_t FormatRoundTrip(char *text, double value);
+
+#endif

@@ -1,0 +1,163 @@
+// The report for a person: one aligned block per frequency, units written
+// out, errors with a sign and two decimals.
+#include "report.h"
+
+#include <string.h>
+
+namespace {
+
+const int LABEL_WIDTH = 14;
+const int VALUE_WIDTH = 18;
+const int CORE_WIDTH = 8;
+const int COLUMN_WIDTH = 10;
+const int ERROR_DECIMALS = 2;
+const int COIL_DECIMALS = 3;
+const int CROSSOVER_DECIMALS = 3;
+const int IMPEDANCE_DECIMALS = 2;
+const int PART_DECIMALS = 1;
+
+void WritePadded(const TextSink *sink, const char *text, int width)
+{
+    WriteText(sink, text);
+    for (int n = (int)strlen(text); n < width; ++n)
+        WriteText(sink, " ");
+}
+
+void WriteLabel(const TextSink *sink, const char *label)
+{
+    WriteText(sink, "  ");
+    WritePadded(sink, label, LABEL_WIDTH);
+}
+
+// A value followed by its unit, as one column.
+void WriteQuantity(const TextSink *sink, const char *number, const char *unit, int width)
+{
+    char text[NUMBER_TEXT_CAPACITY + 16];
+    size_t n = strlen(number);
+    memcpy(text, number, n);
+    text[n] = ' ';
+    strcpy(text + n + 1, unit);
+    WritePadded(sink, text, width);
+}
+
+// A standard capacitor value: 1.2, 330, 100000 (its tenths are exact).
+void FormatPartValue(char *text, double picofarads)
+{
+    size_t n = FormatFixed(text, NUMBER_TEXT_CAPACITY, picofarads, PART_DECIMALS);
+    if (n >= 2 && text[n - 1] == '0')
+        text[n - 2] = '\0';
+}
+
+void WriteError(const TextSink *sink, double percent)
+{
+    char text[NUMBER_TEXT_CAPACITY];
+    FormatSigned(text, percent, ERROR_DECIMALS);
+    WriteText(sink, text);
+    WriteText(sink, " %\n");
+}
+
+void WriteCapacitor(const TextSink *sink, const char *label, const CapacitorChoice *choice)
+{
+    char value[NUMBER_TEXT_CAPACITY];
+    FormatPartValue(value, choice->picofarads);
+    WriteLabel(sink, label);
+    WriteQuantity(sink, value, "pF", VALUE_WIDTH);
+    WriteError(sink, choice->error_percent);
+}
+
+void WritePair(const TextSink *sink, const CapacitorPair *pair)
+{
+    char larger[NUMBER_TEXT_CAPACITY], smaller[NUMBER_TEXT_CAPACITY], total[NUMBER_TEXT_CAPACITY];
+    FormatPartValue(larger, pair->larger);
+    FormatPartValue(smaller, pair->smaller);
+    FormatPartValue(total, pair->total);
+    WriteLabel(sink, "E12 pair");
+    WriteQuantity(sink, total, "pF", VALUE_WIDTH);
+    WriteText(sink, "= ");
+    WriteText(sink, larger);
+    WriteText(sink, " pF + ");
+    WriteText(sink, smaller);
+    WriteText(sink, " pF, ");
+    WriteError(sink, pair->error_percent);
+}
+
+void WriteCoil(const TextSink *sink, const CoilChoice *coil, const char *label)
+{
+    char al[NUMBER_TEXT_CAPACITY], turns[NUMBER_TEXT_CAPACITY], inductance[NUMBER_TEXT_CAPACITY];
+    FormatRoundTrip(al, coil->core->al_microhenries);
+    FormatRoundTrip(turns, coil->turns);
+    FormatFixed(inductance, sizeof inductance, coil->microhenries, COIL_DECIMALS);
+    WriteLabel(sink, label);
+    WritePadded(sink, coil->core->name, CORE_WIDTH);
+    WriteText(sink, "AL ");
+    WritePadded(sink, al, COLUMN_WIDTH - 3);
+    WriteQuantity(sink, turns, "turns", COLUMN_WIDTH);
+    WriteQuantity(sink, inductance, "uH", COLUMN_WIDTH + 2);
+    WriteError(sink, coil->error_percent);
+}
+
+void WriteIdeal(const TextSink *sink, const char *label, const char *text, double value, const char *unit)
+{
+    char exact[NUMBER_TEXT_CAPACITY];
+    FormatRoundTrip(exact, value);
+    WriteLabel(sink, label);
+    WritePadded(sink, text, VALUE_WIDTH);
+    WriteText(sink, "exactly ");
+    WriteText(sink, exact);
+    WriteText(sink, " ");
+    WriteText(sink, unit);
+    WriteText(sink, "\n");
+}
+
+void WriteMeasure(const TextSink *sink, const char *label, double value, int decimals, const char *unit,
+                  double error_percent)
+{
+    char text[NUMBER_TEXT_CAPACITY];
+    FormatFixed(text, sizeof text, value, decimals);
+    WriteLabel(sink, label);
+    WriteQuantity(sink, text, unit, VALUE_WIDTH);
+    WriteError(sink, error_percent);
+}
+
+void WriteAsBuilt(const TextSink *sink, const PartsReport *report)
+{
+    WriteLabel(sink, "as built");
+    if (!report->has_as_built) {
+        WriteText(sink, "no core in the table covers this frequency\n");
+        return;
+    }
+    const AsBuilt *built = &report->as_built;
+    const CoilChoice *coil = &report->coils[built->coil];
+    char total[NUMBER_TEXT_CAPACITY], turns[NUMBER_TEXT_CAPACITY], inductance[NUMBER_TEXT_CAPACITY];
+    FormatPartValue(total, built->picofarads);
+    FormatRoundTrip(turns, coil->turns);
+    FormatFixed(inductance, sizeof inductance, built->microhenries, COIL_DECIMALS);
+    WriteQuantity(sink, total, "pF", VALUE_WIDTH);
+    WriteText(sink, "with ");
+    WriteText(sink, coil->core->name);
+    WriteText(sink, ", ");
+    WriteText(sink, turns);
+    WriteText(sink, " turns, ");
+    WriteText(sink, inductance);
+    WriteText(sink, " uH\n");
+    WriteMeasure(sink, "crossover", built->crossover_mhz, CROSSOVER_DECIMALS, "MHz", built->crossover_error_percent);
+    WriteMeasure(sink, "impedance", built->impedance_ohms, IMPEDANCE_DECIMALS, "ohms", built->impedance_error_percent);
+}
+
+}  // namespace
+
+void WriteTextReport(const TextSink *sink, const PartsReport *report)
+{
+    char frequency[NUMBER_TEXT_CAPACITY];
+    FormatRoundTrip(frequency, report->frequency_mhz);
+    WriteText(sink, frequency);
+    WriteText(sink, " MHz\n");
+    WriteIdeal(sink, "C1 and C2", report->capacitance_text, report->picofarads, "pF");
+    WriteIdeal(sink, "L1 and L2", report->inductance_text, report->microhenries, "uH");
+    WriteCapacitor(sink, "E12", &report->e12);
+    WriteCapacitor(sink, "E24", &report->e24);
+    WritePair(sink, &report->e12_pair);
+    for (int i = 0; i < report->coil_count; ++i)
+        WriteCoil(sink, &report->coils[i], i == 0 ? "coils" : "");
+    WriteAsBuilt(sink, report);
+}
