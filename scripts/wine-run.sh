@@ -7,10 +7,12 @@ ensure_test_display
 ensure_wine_server
 # Wine's background processes (services, the desktop) start from whichever
 # program first needs them and inherit its output; the output goes through
-# a file so that what reads it sees the end when the program ends.
+# files so that what reads it sees the end when the program ends.
 output=$(mktemp)
-trap 'rm -f "$output"' EXIT
+errors=$(mktemp)
+trap 'rm -f "$output" "$errors"' EXIT
 status=0
-wine "$@" >"$output" 2>&1 || status=$?
+wine "$@" >"$output" 2>"$errors" </dev/null || status=$?
 cat "$output"
+cat "$errors" >&2
 exit $status

@@ -2,6 +2,10 @@ add_executable(core_test core_test.cpp)
 target_link_libraries(core_test PRIVATE vantrel_core_checked GTest::gtest_main)
 gtest_discover_tests(core_test DISCOVERY_MODE PRE_TEST)
 
+add_executable(parts_test parts_test.cpp)
+target_link_libraries(parts_test PRIVATE vantrel_parts_checked GTest::gtest_main)
+gtest_discover_tests(parts_test DISCOVERY_MODE PRE_TEST)
+
 add_executable(sweep sweep.cpp)
 target_link_libraries(sweep PRIVATE vantrel_core_checked)
 add_test(NAME sweep COMMAND sweep ${SWEEP_DIGEST})
@@ -11,6 +15,18 @@ target_link_libraries(fuzz_calculation PRIVATE vantrel_core_checked)
 target_compile_options(fuzz_calculation PRIVATE -fsanitize=fuzzer)
 target_link_options(fuzz_calculation PRIVATE -fsanitize=fuzzer)
 add_test(NAME fuzz_calculation COMMAND fuzz_calculation -runs=300000 -max_len=12 -seed=1)
+
+add_executable(fuzz_parts_arguments fuzz_parts_arguments.cpp)
+target_link_libraries(fuzz_parts_arguments PRIVATE vantrel_parts_checked)
+target_compile_options(fuzz_parts_arguments PRIVATE -fsanitize=fuzzer)
+target_link_options(fuzz_parts_arguments PRIVATE -fsanitize=fuzzer)
+add_test(NAME fuzz_parts_arguments COMMAND fuzz_parts_arguments -runs=200000 -max_len=40 -seed=1)
+
+# The command itself, with figures from an independent account.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_test(NAME parts_command
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/parts/cli_test.py $<TARGET_FILE:vantrel-parts>
+          --sweep $<TARGET_FILE:sweep>)
 
 find_package(benchmark REQUIRED)
 add_executable(bench_calculation bench/bench_calculation.cpp)

@@ -4,6 +4,8 @@
 // so the host and the 32-bit Windows build can be shown to agree byte for
 // byte:
 //   sweep [EXPECTED_DIGEST]   exits 1 when the digest differs
+//   sweep --list              one line per text instead: the text in hex,
+//                             then its two value texts or "refused"
 #include "calc/diplexer.h"
 
 #include <stdint.h>
@@ -25,15 +27,32 @@ uint64_t Mix(uint64_t digest, const char *text, size_t length)
     return digest;
 }
 
+bool Listing = false;
+
+void ListResult(const char *entry, const char *inductance, const char *capacitance)
+{
+    for (const char *p = entry; *p; ++p)
+        printf("%02x", (unsigned char)*p);
+    if (capacitance != NULL)
+        printf("\t%s\t%s\n", inductance, capacitance);
+    else
+        printf("\t%s\n", inductance);
+}
+
 uint64_t MixResult(uint64_t digest, const char *entry)
 {
     double f = ParseFrequencyText(entry);
     digest = Mix(digest, entry, strlen(entry) + 1);
-    if (!IsFrequencyAccepted(f))
+    if (!IsFrequencyAccepted(f)) {
+        if (Listing)
+            ListResult(entry, "refused", NULL);
         return Mix(digest, "refused\n", 8);
+    }
     char inductance[VALUE_TEXT_CAPACITY];
     char capacitance[VALUE_TEXT_CAPACITY];
     FormatDiplexerValues(f, inductance, capacitance);
+    if (Listing)
+        ListResult(entry, inductance, capacitance);
     digest = Mix(digest, inductance, strlen(inductance) + 1);
     return Mix(digest, capacitance, strlen(capacitance) + 1);
 }
@@ -42,6 +61,7 @@ uint64_t MixResult(uint64_t digest, const char *entry)
 
 int main(int argc, char **argv)
 {
+    Listing = argc > 1 && strcmp(argv[1], "--list") == 0;
     uint64_t digest = FNV_OFFSET;
     long count = 0;
     for (int length = 0; length <= MAX_LENGTH; ++length) {
@@ -62,6 +82,8 @@ int main(int argc, char **argv)
     }
     char text[17];
     snprintf(text, sizeof text, "%08lx%08lx", (unsigned long)(digest >> 32), (unsigned long)(digest & 0xFFFFFFFFu));
+    if (Listing)
+        return 0;
     printf("sweep: %ld entry texts, digest %s\n", count, text);
     if (argc > 1 && strcmp(argv[1], text) != 0) {
         printf("sweep: expected digest %s\n", argv[1]);

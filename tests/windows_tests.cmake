@@ -6,6 +6,11 @@ target_link_libraries(core_test PRIVATE vantrel_core GTest::gtest_main)
 target_link_options(core_test PRIVATE ${TEST_LINK_OPTIONS})
 gtest_discover_tests(core_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 
+add_executable(parts_test parts_test.cpp)
+target_link_libraries(parts_test PRIVATE vantrel_parts GTest::gtest_main)
+target_link_options(parts_test PRIVATE ${TEST_LINK_OPTIONS})
+gtest_discover_tests(parts_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+
 add_executable(sweep sweep.cpp)
 target_link_libraries(sweep PRIVATE vantrel_core)
 target_link_options(sweep PRIVATE ${TEST_LINK_OPTIONS})
@@ -44,6 +49,14 @@ target_link_options(minimal_dialog PRIVATE ${PROGRAM_LINK_OPTIONS})
 add_executable(startup_bench bench/startup_bench.cpp)
 target_link_options(startup_bench PRIVATE ${TEST_LINK_OPTIONS})
 add_dependencies(startup_bench vantrel minimal_dialog)
+
+# The console command under Wine, and byte for byte the same as the native
+# one (which scripts/test.sh builds first).
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_test(NAME parts_command
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/parts/cli_test.py $<TARGET_FILE:vantrel-parts>
+          --sweep $<TARGET_FILE:sweep> --other ${PROJECT_SOURCE_DIR}/build/host/vantrel-parts)
+set_tests_properties(parts_command PROPERTIES TIMEOUT 300)
 
 find_program(MINGW_OBJDUMP NAMES ${MINGW_PREFIX}-objdump REQUIRED)
 add_test(NAME exe_is_standalone

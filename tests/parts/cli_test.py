@@ -1,0 +1,285 @@
+"""vantrel-parts through its real command line, on whichever build is
+named: the native program, or the Windows console exe under Wine.
+
+    cli_test.py PROGRAM [--sweep SWEEP_PROGRAM] [--other OTHER_BUILD]
+
+Expected values are fixed in the tables below or come from oracle.py,
+which derives them from the rules alone."""
+
+import argparse
+import json
+import os
+import re
+import subprocess
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import oracle  # noqa: E402
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+WINE_RUN = os.path.join(ROOT, "scripts", "wine-run.sh")
+OPTIONS = None
+
+
+def command(program, args):
+    if program.endswith(".exe"):
+        return [WINE_RUN, program] + list(args)
+    return [program] + list(args)
+
+
+def run(args, program=None):
+    """(exit status, standard output, standard error), line ends as on Unix."""
+    done = subprocess.run(command(program or OPTIONS.program, args), stdin=subprocess.DEVNULL,
+                          capture_output=True, timeout=120)
+    clean = lambda b: b.replace(b"\r\n", b"\n").decode("utf-8", "replace")
+    return done.returncode, clean(done.stdout), clean(done.stderr)
+
+
+def run_json(args):
+    status, out, err = run(["--json"] + list(args))
+    return status, json.loads(out), err
+
+
+def version_text():
+    with open(os.path.join(ROOT, "res", "version.h")) as f:
+        return re.search(r'VANTREL_VERSION_TEXT "([^"]+)"', f.read()).group(1)
+
+
+# Frequencies across the band, with figures worked out by hand from the
+# rules: the window's texts, the chosen capacitors, the coil of the
+# circuit as built and its crossover and impedance as printed.
+TABLE = [
+    # text, inductance, capacitance, E12, E24, E12 pair, built core and turns, crossover, impedance
+    ("9.0", "0.88 uH", "353.7 pF", 330, 360, (330, 22), ("T37-2", 15), "8.942 MHz", "50.56 ohms"),
+    ("0.1", "79.58 uH", "31831.9 pF", 33000, 33000, (27000, 4700), ("T68-3", 64), "0.100 MHz", "50.20 ohms"),
+    # The lowest frequency the band takes, and its highest.
+    ("0.0900000035762786865234375", "88.42 uH", "35368.8 pF", 33000, 36000, (33000, 2200), ("T50-3", 71),
+     "0.090 MHz", "50.06 ohms"),
+    ("54", "0.15 uH", "58.9 pF", 56, 56, (47, 12), ("T50-10", 7), "53.164 MHz", "50.74 ohms"),
+    # Where mix 2 ends and mix 10 begins, both included.
+    ("10", "0.80 uH", "318.3 pF", 330, 330, (270, 47), ("T68-6", 13), "10.030 MHz", "50.06 ohms"),
+    # Where 150 pF and 100 pF in parallel are the ideal capacitance exactly.
+    ("12.732771", "0.63 uH", "250.0 pF", 270, 240, (150, 100), ("T68-10", 14), "12.710 MHz", "50.09 ohms"),
+    ("3", "2.65 uH", "1061.1 pF", 1000, 1100, (1000, 56), ("T37-6", 30), "2.981 MHz", "50.56 ohms"),
+]
+
+
+class Table(unittest.TestCase):
+    def test_frequencies_across_the_band(self):
+        status, reports, err = run_json([row[0] for row in TABLE])
+        self.assertEqual((status, err), (0, ""))
+        self.assertEqual(len(reports), len(TABLE))
+        for row, r in zip(TABLE, reports):
+            text, inductance, capacitance, e12, e24, pair, built, crossover, impedance = row
+            with self.subTest(frequency=text):
+                self.assertEqual(r["input"], text)
+                self.assertEqual(r["inductance"]["text"], inductance)
+                self.assertEqual(r["capacitance"]["text"], capacitance)
+                self.assertEqual(r["capacitors"]["e12"]["picofarads"], e12)
+                self.assertEqual(r["capacitors"]["e24"]["picofarads"], e24)
+                self.assertEqual(tuple(r["capacitors"]["e12_pair"]["picofarads"]), pair)
+                coil = next(c for c in r["coils"] if c["core"] == built[0])
+                self.assertEqual((r["as_built"]["core"], coil["turns"]), built)
+                self.assertEqual(oracle.cut_half_up(r["as_built"]["crossover_mhz"], 3) + " MHz", crossover)
+                self.assertEqual(oracle.cut_half_up(r["as_built"]["impedance_ohms"], 2) + " ohms", impedance)
+
+    def test_every_figure_matches_the_independent_account(self):
+        texts = [row[0] for row in TABLE] + ["0.15", "0.25", "1", "2", "40", ".0974", "10.785", "2.5465542",
+                                             " 7", "+14.2", "1.4e1", "14D0", "5.0000000000000001"]
+        status, reports, _ = run_json(texts)
+        self.assertEqual(status, 0)
+        for text, r in zip(texts, reports):
+            with self.subTest(frequency=text):
+                self.assertEqual(r, oracle.report(text))
+        # Key order as documented, for readers that keep it.
+        self.assertEqual(list(reports[0]), ["input", "frequency_mhz", "inductance", "capacitance",
+                                            "capacitors", "coils", "as_built"])
+
+    def test_coils_are_listed_in_table_order_for_the_cores_whose_band_holds_the_frequency(self):
+        _, reports, _ = run_json(["0.15", "10", "40"])
+        cores = [[c["core"] for c in r["coils"]] for r in reports]
+        self.assertEqual(cores[0], ["T37-3", "T50-3", "T68-3", "T37-1", "T50-1", "T68-1"])
+        self.assertEqual(cores[1], ["T37-2", "T50-2", "T68-2", "T37-6", "T50-6", "T68-6",
+                                    "T37-10", "T50-10", "T68-10"])
+        self.assertEqual(cores[2], ["T37-6", "T50-6", "T68-6", "T37-10", "T50-10", "T68-10"])
+
+    def test_plain_text_for_a_person(self):
+        status, out, err = run(["9.0"])
+        self.assertEqual((status, err), (0, ""))
+        self.assertEqual(out, PLAIN_9)
+        # Two frequencies: two blocks with a blank line between them.
+        status, out, _ = run(["9.0", "0.1"])
+        self.assertEqual(out.split("\n\n")[0] + "\n", PLAIN_9)
+        self.assertTrue(out.split("\n\n")[1].startswith("0.1 MHz\n  C1 and C2     31831.9 pF"))
+
+
+PLAIN_9 = """\
+9 MHz
+  C1 and C2     353.7 pF          exactly 353.68807694453454 pF
+  L1 and L2     0.88 uH           exactly 0.88422019236133653 uH
+  E12           330 pF            -6.70 %
+  E24           360 pF            +1.78 %
+  E12 pair      352 pF            = 330 pF + 22 pF, -0.48 %
+  coils         T37-2   AL 40     15 turns  0.900 uH    +1.78 %
+                T50-2   AL 49     13 turns  0.828 uH    -6.35 %
+                T68-2   AL 57     12 turns  0.821 uH    -7.17 %
+                T37-6   AL 30     17 turns  0.867 uH    -1.95 %
+                T50-6   AL 40     15 turns  0.900 uH    +1.78 %
+                T68-6   AL 47     14 turns  0.921 uH    +4.18 %
+  as built      352 pF            with T37-2, 15 turns, 0.900 uH
+  crossover     8.942 MHz         -0.65 %
+  impedance     50.56 ohms        +1.13 %
+"""
+
+BAND = "outside the band: above 0.09 MHz, up to 54 MHz"
+
+
+class Refusals(unittest.TestCase):
+    def test_each_refused_argument_is_named_with_its_reason(self):
+        cases = [
+            ("14,2", 'comma used as the decimal point; write "14.2"'),
+            (" ,5e1", 'comma used as the decimal point; write ".5e1"'),
+            ("1,2,3", "not a number"),
+            ("abc", "not a number"),
+            ("", "not a number"),
+            (".", "not a number"),
+            ("7MHz", "not a number"),
+            ("7 ", "not a number"),
+            ("1e", "not a number"),
+            ("1+1", "not a number"),
+            ("0x10", "not a number"),
+            ("inf", "not a number"),
+            ("0.09", BAND),
+            ("54.1", BAND),
+            ("-7", BAND),
+            ("0", BAND),
+            ("1e999", BAND),
+        ]
+        for text, reason in cases:
+            with self.subTest(argument=text):
+                status, out, err = run([text])
+                self.assertEqual(status, 1)
+                self.assertEqual(out, "")
+                self.assertEqual(err, 'vantrel-parts: "%s": %s\n' % (text, reason))
+                status, reports, _ = run_json([text])
+                self.assertEqual(reports, [{"input": text, "error": reason}])
+
+    def test_the_command_goes_on_after_a_refusal(self):
+        status, out, err = run(["60", "14", "x"])
+        self.assertEqual(status, 1)
+        self.assertTrue(out.startswith("14 MHz\n"))
+        self.assertEqual(err.splitlines(), ['vantrel-parts: "60": ' + BAND, 'vantrel-parts: "x": not a number'])
+        status, reports, _ = run_json(["60", "14", "x"])
+        self.assertEqual([r.get("error") for r in reports], [BAND, None, "not a number"])
+        self.assertEqual(reports[1]["capacitance"]["text"], "227.4 pF")
+
+    def test_usage(self):
+        for args in ([], ["--json"], ["--frequency", "9"], ["-x", "9"]):
+            with self.subTest(args=args):
+                status, out, err = run(args)
+                self.assertEqual((status, out), (2, ""))
+                self.assertTrue(err.startswith("vantrel-parts: "), err)
+                self.assertIn("--help", err)
+        status, out, err = run(["--help"])
+        self.assertEqual((status, err), (0, ""))
+        self.assertTrue(out.startswith("Usage: vantrel-parts [--json] FREQUENCY...\n"))
+        status, out, _ = run(["--version"])
+        self.assertEqual((status, out.splitlines()[0]), (0, "vantrel-parts " + version_text()))
+        # "--" ends the options, so a frequency may look like one.
+        status, reports, _ = run_json(["--", "-5"])
+        self.assertEqual((status, reports), (1, [{"input": "-5", "error": BAND}]))
+
+    def test_any_argument_gives_valid_json_and_never_a_crash(self):
+        # Together within the 32,767 characters of a Windows command line.
+        odd = ["9" * 10000, "1" + "0" * 9999, "0." + "0" * 5000 + "1", "14,2" + " " * 2000, "é", "\"\\\u00e9x",
+               "\x01\x7f"]
+        status, reports, _ = run_json(odd)
+        self.assertEqual(status, 1)
+        self.assertEqual([r["input"] for r in reports], odd)
+        self.assertEqual([r["error"] for r in reports], [BAND, BAND, BAND] + ["not a number"] * 4)
+
+    @unittest.skipIf(sys.platform != "linux", "raw bytes reach only the native program unchanged")
+    def test_bytes_that_are_not_utf8(self):
+        if OPTIONS.program.endswith(".exe"):
+            self.skipTest("Wine converts the command line to the Windows code page")
+        done = subprocess.run([OPTIONS.program, "--json", b"\xff\xfe9", b"\xc3\xa9"], capture_output=True)
+        self.assertEqual(done.returncode, 1)
+        reports = json.loads(done.stdout)
+        self.assertEqual([r["input"] for r in reports], ["\u00ff\u00fe9", "\u00e9"])
+
+
+class Sweep(unittest.TestCase):
+    """Every text of the window's sweep that the strict reader takes gives
+    the window's own texts; every other one is refused."""
+
+    def test_sweep_texts(self):
+        if not OPTIONS.sweep:
+            self.skipTest("no sweep program named")
+        listing = subprocess.run(command(OPTIONS.sweep, ["--list"]), capture_output=True, check=True).stdout
+        window = {}
+        for line in listing.replace(b"\r\n", b"\n").decode().splitlines():
+            hex_text, *values = line.split("\t")
+            window[bytes.fromhex(hex_text).decode()] = values
+        accepted = [t for t in window if oracle.read_frequency(t)[0] is None]
+        # Under Wine each start costs time: every accepted text, and a
+        # spread of the refused ones.
+        stride = 13 if OPTIONS.program.endswith(".exe") else 1
+        refused = [t for t in window if oracle.read_frequency(t)[0] is not None][::stride]
+        self.assertGreater(len(accepted), 5000)
+        checked = 0
+        for chunk in chunks(accepted + refused, 2500):
+            # After "--" a text such as "-e1" is a frequency, not an option.
+            _, reports, _ = run_json(["--"] + chunk)
+            for text, r in zip(chunk, reports, strict=True):
+                if text in accepted_set(accepted):
+                    self.assertEqual([r["inductance"]["text"], r["capacitance"]["text"]], window[text], repr(text))
+                else:
+                    self.assertIn("error", r, repr(text))
+                checked += 1
+        self.assertEqual(checked, len(accepted) + len(refused))
+
+
+_accepted = {}
+
+
+def accepted_set(accepted):
+    key = id(accepted)
+    if key not in _accepted:
+        _accepted[key] = set(accepted)
+    return _accepted[key]
+
+
+def chunks(items, size):
+    for i in range(0, len(items), size):
+        yield items[i:i + size]
+
+
+class BothBuilds(unittest.TestCase):
+    """The native program and the Windows console exe print the same bytes."""
+
+    def test_same_output_on_both_builds(self):
+        if not OPTIONS.other:
+            self.skipTest("no other build named")
+        argument_lists = [
+            [row[0] for row in TABLE] + ["0.15", "2", "40", ".0974", "60", "14,2", "abc", ""],
+            ["--json"] + [row[0] for row in TABLE] + ["0.25", "1", "60", "14,2", "a\"b"],
+            ["--help"], ["--version"], [], ["--bogus"],
+        ]
+        for args in argument_lists:
+            with self.subTest(args=args[:3]):
+                self.assertEqual(run(args), run(args, OPTIONS.other))
+
+
+def main():
+    global OPTIONS
+    parser = argparse.ArgumentParser()
+    parser.add_argument("program")
+    parser.add_argument("--sweep")
+    parser.add_argument("--other")
+    OPTIONS, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
