@@ -29,6 +29,13 @@ const double PERCENT = 100.0;
 // Far beyond any coil; keeps the turn count in an int for absurd ideals.
 const double MAX_TURNS = 1e8;
 
+// |a - b| by subtraction alone (the 32-bit compiler would take fabs to
+// the x87 unit, which the program's arithmetic never uses).
+double Distance(double a, double b)
+{
+    return a > b ? a - b : b - a;
+}
+
 // The series' values in ascending order, each the double nearest it.
 int SeriesValues(const int *series, int count, double *values)
 {
@@ -49,7 +56,7 @@ CapacitorChoice NearestInSeries(const int *series, int count, double ideal)
     double best = values[0];
     for (int i = 1; i < n; ++i) {
         // Ascending, so an equal distance moves on to the larger value.
-        if (fabs(values[i] - ideal) <= fabs(best - ideal))
+        if (Distance(values[i], ideal) <= Distance(best, ideal))
             best = values[i];
     }
     CapacitorChoice choice = {best, ErrorPercent(best, ideal)};
@@ -96,7 +103,7 @@ CapacitorPair BestE12Pair(double ideal_picofarads)
         for (int b = 0; b <= a; ++b) {
             double total = values[a] + values[b];
             // a ascends, so an equal distance moves on to the larger a.
-            if (fabs(total - ideal_picofarads) <= fabs(best.total - ideal_picofarads)) {
+            if (Distance(total, ideal_picofarads) <= Distance(best.total, ideal_picofarads)) {
                 best.larger = values[a];
                 best.smaller = values[b];
                 best.total = total;
@@ -125,7 +132,7 @@ CoilChoice WindCoil(const ToroidCore *core, double ideal_microhenries)
     for (int turns = first + 1; turns <= first + 3; ++turns) {
         double inductance = CoilInductance(core, turns);
         // Strictly nearer only: a tie keeps the fewer turns.
-        if (fabs(inductance - ideal_microhenries) < fabs(best.microhenries - ideal_microhenries)) {
+        if (Distance(inductance, ideal_microhenries) < Distance(best.microhenries, ideal_microhenries)) {
             best.turns = turns;
             best.microhenries = inductance;
         }
@@ -169,9 +176,9 @@ void ChooseParts(double frequency_mhz, PartsReport *report)
         if (!CoreCoversFrequency(&TOROID_CORES[i], frequency_mhz))
             continue;
         CoilChoice coil = WindCoil(&TOROID_CORES[i], report->microhenries);
-        double miss = fabs(coil.microhenries - report->microhenries);
+        double miss = Distance(coil.microhenries, report->microhenries);
         // Strictly smaller only: a tie keeps the core higher in the table.
-        if (best < 0 || miss < fabs(report->coils[best].microhenries - report->microhenries))
+        if (best < 0 || miss < Distance(report->coils[best].microhenries, report->microhenries))
             best = report->coil_count;
         report->coils[report->coil_count++] = coil;
     }

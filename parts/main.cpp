@@ -47,16 +47,28 @@ bool IsOption(const char *argument)
                                   || (argument[1] >= 'A' && argument[1] <= 'Z'));
 }
 
+// Plain fputs throughout: the reports format their own numbers, and
+// mingw's printf would bring its x87 floating-point code into the exe.
+void WriteLine(FILE *file, const char *const *pieces, int count)
+{
+    for (int i = 0; i < count; ++i)
+        fputs(pieces[i], file);
+    fputs("\n", file);
+}
+
 int UsageError(const char *what, const char *argument)
 {
-    fprintf(stderr, "%s: %s%s\nTry '%s --help' for more information.\n", PROGRAM, what, argument, PROGRAM);
+    const char *const pieces[] = {PROGRAM, ": ", what, argument, "\nTry '", PROGRAM, " --help' for more information."};
+    WriteLine(stderr, pieces, sizeof pieces / sizeof pieces[0]);
     return EXIT_USAGE;
 }
 
 void ReportRefusal(const char *argument, FrequencyVerdict verdict)
 {
     TextSink err = {WriteToFile, stderr};
-    fprintf(stderr, "%s: \"%s\": ", PROGRAM, argument);
+    const char *const pieces[] = {PROGRAM, ": \"", argument, "\": "};
+    for (const char *piece : pieces)
+        fputs(piece, stderr);
     WriteRefusalReason(&err, argument, verdict);
     fputs("\n", stderr);
 }
@@ -82,7 +94,8 @@ int main(int argc, char **argv)
             return EXIT_ALL_CALCULATED;
         }
         if (strcmp(a, "--version") == 0) {
-            printf("%s %s\n", PROGRAM, VANTREL_VERSION_TEXT);
+            const char *const pieces[] = {PROGRAM, " ", VANTREL_VERSION_TEXT};
+            WriteLine(stdout, pieces, sizeof pieces / sizeof pieces[0]);
             return EXIT_ALL_CALCULATED;
         }
         if (strcmp(a, "--json") != 0)

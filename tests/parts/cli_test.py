@@ -132,7 +132,7 @@ PLAIN_9 = """\
   impedance     50.56 ohms        +1.13 %
 """
 
-BAND = "outside the band: above 0.09 MHz, up to 54 MHz"
+BAND = oracle.OUTSIDE_BAND
 
 
 class Refusals(unittest.TestCase):
@@ -235,7 +235,7 @@ class Sweep(unittest.TestCase):
                 if text in accepted_set(accepted):
                     self.assertEqual([r["inductance"]["text"], r["capacitance"]["text"]], window[text], repr(text))
                 else:
-                    self.assertIn("error", r, repr(text))
+                    self.assertEqual(r, oracle.report(text), repr(text))
                 checked += 1
         self.assertEqual(checked, len(accepted) + len(refused))
 

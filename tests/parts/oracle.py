@@ -4,13 +4,13 @@ Decimal arithmetic for the window's texts, and brute force over every
 candidate part. It shares no code with the program."""
 
 import math
+import os
 import re
-import struct
-from decimal import Decimal, ROUND_HALF_UP
+import sys
+from decimal import Decimal
 
-BAND_LOW = struct.unpack("<f", struct.pack("<f", 0.09))[0]
-BAND_HIGH = 54.0
-ANGULAR = struct.unpack("<f", struct.pack("<f", 6.283))[0]
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "oracle"))
+from window_rules import BAND_HIGH, BAND_LOW, cut_half_up, ideal_values  # noqa: E402
 
 E12 = "10 12 15 18 22 27 33 39 47 56 68 82".split()
 E24 = "10 11 12 13 15 16 18 20 22 24 27 30 33 36 39 43 47 51 56 62 68 75 82 91".split()
@@ -27,33 +27,19 @@ STRICT = re.compile(r"[ \t\n\v\f\r]*[+-]?(\d+\.?\d*|\.\d+)([eEdD][+-]?\d+)?\Z")
 STRICT_COMMA = re.compile(r"[ \t\n\v\f\r]*[+-]?(\d+,?\d*|,\d+)([eEdD][+-]?\d+)?\Z")
 
 
-def to_float32(x):
-    return struct.unpack("<f", struct.pack("<f", x))[0]
+OUTSIDE_BAND = "outside the band: above 0.09 MHz, up to 54 MHz"
 
 
 def read_frequency(text):
-    """(verdict, value): verdict is None when accepted."""
+    """(reason for refusal, value): the reason is None when accepted."""
     if not STRICT.match(text):
         if "," in text and STRICT_COMMA.match(text):
-            return "comma", None
+            return 'comma used as the decimal point; write "%s"' % text.lstrip(" \t\n\v\f\r").replace(",", "."), None
         return "not a number", None
     f = float(re.sub("[dD]", "e", text.strip(" \t\n\v\f\r")))
     if f < BAND_LOW or f > BAND_HIGH or f != f:
-        return "outside the band", None
+        return OUTSIDE_BAND, None
     return None, f
-
-
-def cut_half_up(value, decimals):
-    """17 significant digits correctly rounded, then cut half up."""
-    seventeen = Decimal("%.16e" % value)
-    return str(seventeen.quantize(Decimal(1).scaleb(-decimals), rounding=ROUND_HALF_UP))
-
-
-def ideal_values(f):
-    w = to_float32(f * ANGULAR)
-    inductance = 50.0 / w
-    capacitance = (1.0 / (w * 50.0)) * 1000000.0
-    return inductance, capacitance
 
 
 def series(bases):
