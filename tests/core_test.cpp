@@ -40,6 +40,16 @@ TEST(Calculation, EntriesGiveTheirValuesOrAreRefused)
         {"14", "0.57 uH", "227.4 pF"},
         {"28", "0.28 uH", "113.7 pF"},
         {"54", "0.15 uH", "58.9 pF"},
+        // Longer texts, which another program can put into the entry: w
+        // must be rounded to single precision for both values...
+        {".0974", "81.70 uH", "32681.6 pF"},
+        {"10.785", "0.74 uH", "295.2 pF"},
+        // ...and an exact half rounds up where printf would go to even.
+        {"12.732771", "0.63 uH", "250.0 pF"},
+        {"2.5465542", "3.13 uH", "1250.0 pF"},
+        {"2.5465543", "3.13 uH", "1250.0 pF"},
+        {"20.372433", "0.39 uH", "156.3 pF"},
+        {"20.372434", "0.39 uH", "156.3 pF"},
         // The low bound is 0.09f, a little above the double nearest 0.09.
         {"0.09", NULL, NULL},
         {"54.1", NULL, NULL},

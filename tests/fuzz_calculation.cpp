@@ -1,6 +1,8 @@
 // libFuzzer entry: any text the entry read can hand over (up to nine
 // characters and a terminator) must give two finite value texts or a
-// refusal, never a fault.
+// refusal, never a fault, and be refused exactly when its value lies
+// outside the band. The dictionary beside this file leads it to the
+// band's edges.
 #include "calc/diplexer.h"
 
 #include <stdint.h>
@@ -14,11 +16,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     memcpy(entry, data, length);
     entry[length] = '\0';
 
+    // The band's bounds written out, not taken from the program.
+    const double LOWEST = 0.0900000035762786865234375;
+    const double HIGHEST = 54.0;
     double f = ParseFrequencyText(entry);
-    if (!IsFrequencyAccepted(f))
-        return 0;
-    if (!(f >= MIN_FREQUENCY_MHZ && f <= MAX_FREQUENCY_MHZ))
+    bool in_band = f >= LOWEST && f <= HIGHEST;
+    if (IsFrequencyAccepted(f) != in_band)
         abort();
+    if (!in_band)
+        return 0;
     char inductance[VALUE_TEXT_CAPACITY];
     char capacitance[VALUE_TEXT_CAPACITY];
     FormatDiplexerValues(f, inductance, capacitance);

@@ -10,11 +10,20 @@ add_executable(sweep sweep.cpp)
 target_link_libraries(sweep PRIVATE vantrel_core_checked)
 add_test(NAME sweep COMMAND sweep ${SWEEP_DIGEST})
 
+# The whole calculation against an independent chain, for every decimal
+# entry of up to nine characters: the plain optimised core, on all cores.
+add_executable(exhaustive_oracle exhaustive_oracle.cpp)
+target_link_libraries(exhaustive_oracle PRIVATE vantrel_core pthread)
+target_compile_options(exhaustive_oracle PRIVATE -O2)
+add_test(NAME exhaustive_oracle COMMAND exhaustive_oracle)
+set_tests_properties(exhaustive_oracle PROPERTIES TIMEOUT 3000)
+
 add_executable(fuzz_calculation fuzz_calculation.cpp)
 target_link_libraries(fuzz_calculation PRIVATE vantrel_core_checked)
 target_compile_options(fuzz_calculation PRIVATE -fsanitize=fuzzer)
 target_link_options(fuzz_calculation PRIVATE -fsanitize=fuzzer)
-add_test(NAME fuzz_calculation COMMAND fuzz_calculation -runs=300000 -max_len=12 -seed=1)
+add_test(NAME fuzz_calculation COMMAND fuzz_calculation -runs=300000 -max_len=12 -seed=1
+                                 -dict=${CMAKE_CURRENT_SOURCE_DIR}/fuzz_calculation.dict)
 
 add_executable(fuzz_parts_arguments fuzz_parts_arguments.cpp)
 target_link_libraries(fuzz_parts_arguments PRIVATE vantrel_parts_checked)

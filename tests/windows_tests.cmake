@@ -30,6 +30,7 @@ add_executable(program_test e2e/main_window_test.cpp e2e/about_box_test.cpp e2e/
 target_link_libraries(program_test PRIVATE GTest::gtest_main)
 target_include_directories(program_test PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(program_test PRIVATE version)
+use_program_resources(program_test)
 target_link_options(program_test PRIVATE ${TEST_LINK_OPTIONS})
 add_dependencies(program_test vantrel)
 gtest_discover_tests(program_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
@@ -62,6 +63,10 @@ find_program(MINGW_OBJDUMP NAMES ${MINGW_PREFIX}-objdump REQUIRED)
 add_test(NAME exe_is_standalone
   COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${MINGW_OBJDUMP} -DEXE=$<TARGET_FILE:vantrel>
           -P ${CMAKE_CURRENT_SOURCE_DIR}/check_exe.cmake)
+add_test(NAME arithmetic_is_sse2
+  COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${MINGW_OBJDUMP}
+          "-DFILES=$<TARGET_FILE:vantrel_core>;$<TARGET_FILE:vantrel_parts>;$<TARGET_FILE:vantrel>;$<TARGET_FILE:vantrel-parts>"
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/check_no_x87.cmake)
 add_test(NAME build_is_reproducible
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/reproducible
           -P ${CMAKE_CURRENT_SOURCE_DIR}/reproducible_build.cmake)

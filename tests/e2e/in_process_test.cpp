@@ -58,9 +58,12 @@ TEST_F(InProcess, MainClassIsRegisteredAsSpecified)
     EXPECT_EQ(wc.lpfnWndProc, MainWndProc);
     EXPECT_EQ(wc.cbClsExtra, 0);
     EXPECT_EQ(wc.cbWndExtra, DLGWINDOWEXTRA);
-    EXPECT_EQ(wc.hIcon, LoadIconA(AppInstance, MAKEINTRESOURCEA(IDI_APP)));
-    EXPECT_NE(wc.hIcon, nullptr);
-    EXPECT_NE(wc.hIconSm, nullptr);
+    // The icon is shared, so loading it again gives the same handle; a class
+    // without a small icon would get one made from the big icon instead.
+    HICON icon = LoadIconA(AppInstance, MAKEINTRESOURCEA(IDI_APP));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(wc.hIcon, icon);
+    EXPECT_EQ(wc.hIconSm, icon);
     EXPECT_EQ(wc.hCursor, LoadCursorA(NULL, IDC_ARROW));
     EXPECT_EQ(wc.hbrBackground, (HBRUSH)(COLOR_WINDOW + 1));
     EXPECT_EQ(wc.lpszMenuName, nullptr);

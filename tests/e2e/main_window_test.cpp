@@ -79,6 +79,29 @@ TEST_F(MainWindow, CalculatesOnlyWhenCalculateIsPressed)
     EXPECT_TRUE(WaitUntil([&] { return FocusIsInEntry(); }));
 }
 
+// Another program can put up to nine characters into the entry, and the
+// window reads them all: texts whose values show the single-precision w
+// and the exact halves rounded up.
+TEST_F(MainWindow, CalculatesNineCharactersSetFromOutside)
+{
+    const struct {
+        const char *entry, *inductance, *capacitance;
+    } cases[] = {
+        {".0974", "81.70 uH", "32681.6 pF"},
+        {"10.785", "0.74 uH", "295.2 pF"},
+        {"12.732771", "0.63 uH", "250.0 pF"},
+        {"2.5465543", "3.13 uH", "1250.0 pF"},
+        {"20.372433", "0.39 uH", "156.3 pF"},
+    };
+    for (const auto &c : cases) {
+        SendMessageA(Control(IDC_FREQUENCY), WM_SETTEXT, 0, (LPARAM)c.entry);
+        ASSERT_EQ(Text(IDC_FREQUENCY), c.entry);
+        ClickControl(program.window, IDC_CALCULATE);
+        EXPECT_TRUE(WaitUntil([&] { return Shows(c.inductance, c.capacitance); }))
+            << c.entry << ": " << Text(IDC_INDUCTANCE) << ", " << Text(IDC_CAPACITANCE);
+    }
+}
+
 TEST_F(MainWindow, EntryTakesAtMostFourCharacters)
 {
     ReplaceEntryText(program.window, IDC_FREQUENCY, "123456");

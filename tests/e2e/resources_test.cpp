@@ -5,6 +5,8 @@
 #include "schematic_resource.h"
 
 #include "res/resource.h"
+#include "res/version.h"
+#include "build_date.h"
 
 #include <gtest/gtest.h>
 
@@ -112,21 +114,25 @@ TEST(Resources, AboutBoxTemplate)
     DialogTemplate d;
     ASSERT_TRUE(LoadDialogTemplate(ProgramPath().c_str(), IDD_ABOUT, &d));
     ExpectHeader(d, {0x80C800C0, 0, 0, 0, 153, 126, "", "", "    About Vantrel", 5, "System", {}});
-    ASSERT_EQ(d.items.size(), 9u);
-    // The notices are the program's own; their place and style are fixed.
-    std::vector<TemplateItem> expected = {
+    // The notices come from the header the resource script takes them
+    // from, the build line from the date the build wrote.
+    ExpectItems(d, {
         {0x50010000, 0, 51, 101, 50, 14, IDCANCEL, BUTTON, "Exit", 0},
         {0x50000003, 0, 5, 6, 20, 20, 110, STATIC, "#110", 0},
-        {0x50020001, 0, 16, 21, 118, 9, NO_ID, STATIC, d.items[2].text, 0},
-        {0x50020001, 0, 41, 11, 68, 8, NO_ID, STATIC, d.items[3].text, 0},
-        {0x50020000, 0, 42, 32, 64, 8, NO_ID, STATIC, d.items[4].text, 0},
+        {0x50020001, 0, 16, 21, 118, 9, NO_ID, STATIC, VANTREL_COPYRIGHT, 0},
+        {0x50020001, 0, 41, 11, 68, 8, NO_ID, STATIC, VANTREL_BUILD_LINE, 0},
+        {0x50020000, 0, 42, 32, 64, 8, NO_ID, STATIC, VANTREL_RIGHTS, 0},
         {0x50020000, 0, 29, 44, 84, 8, NO_ID, STATIC, "This program is freeware.", 0},
-        {0x50020001, 0, 23, 54, 102, 8, NO_ID, STATIC, d.items[6].text, 0},
-        {0x50020000, 0, 21, 64, 114, 8, NO_ID, STATIC, d.items[7].text, 0},
-        {0x50021201, 0, 8, 81, 136, 11, NO_ID, STATIC, d.items[8].text, 0},
-    };
-    ExpectItems(d, expected);
-    EXPECT_EQ(d.items[3].text.rfind("Build: ", 0), 0u);
+        {0x50020001, 0, 23, 54, 102, 8, NO_ID, STATIC, VANTREL_SOURCE_HEADING, 0},
+        {0x50020000, 0, 21, 64, 114, 8, NO_ID, STATIC, VANTREL_SOURCE_PLACE, 0},
+        {0x50021201, 0, 8, 81, 136, 11, NO_ID, STATIC, VANTREL_CREDIT, 0},
+    });
+    EXPECT_STREQ(VANTREL_FREEWARE, "This program is freeware.");
+    // "Build: " and a date, YYYY-MM-DD.
+    ASSERT_EQ(d.items[3].text.size(), 17u);
+    EXPECT_EQ(d.items[3].text.rfind("Build: 20", 0), 0u);
+    EXPECT_EQ(d.items[3].text[11], '-');
+    EXPECT_EQ(d.items[3].text[14], '-');
 }
 
 }  // namespace
@@ -157,13 +163,29 @@ TEST(Resources, VersionInformation)
     ASSERT_TRUE(VerQueryValueA(info.data(), "\\", (void **)&fixed, &length));
     EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
     EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
+    EXPECT_EQ(fixed->dwFileVersionLS, 0x00000000u);
+    EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);
+    EXPECT_EQ(fixed->dwProductVersionLS, 0x00000000u);
+    EXPECT_EQ(fixed->dwFileFlags, 0u);
+    EXPECT_EQ(fixed->dwFileOS, (DWORD)VOS_NT_WINDOWS32);
     EXPECT_EQ(fixed->dwFileType, (DWORD)VFT_APP);
 
-    EXPECT_EQ(VersionString(info, "ProductName"), "Vantrel");
-    EXPECT_EQ(VersionString(info, "OriginalFilename"), "vantrel.exe");
-    EXPECT_EQ(VersionString(info, "FileVersion"), "1.0.0");
-    EXPECT_NE(VersionString(info, "FileDescription"), "(none)");
+    const struct {
+        const char *name, *value;
+    } strings[] = {
+        {"CompanyName", "Vantrel contributors"},
+        {"FileDescription", "Vantrel 50-ohm bridged-T diplexer calculator"},
+        {"FileVersion", "1.0.0"},
+        {"InternalName", "vantrel"},
+        {"LegalCopyright", VANTREL_COPYRIGHT},
+        {"OriginalFilename", "vantrel.exe"},
+        {"ProductName", "Vantrel"},
+        {"ProductVersion", "1.0.0"},
+    };
+    for (const auto &s : strings)
+        EXPECT_EQ(VersionString(info, s.name), s.value) << s.name;
 
+    // The copyright is the About box's own notice.
     DialogTemplate about;
     ASSERT_TRUE(LoadDialogTemplate(path.c_str(), IDD_ABOUT, &about));
     EXPECT_EQ(VersionString(info, "LegalCopyright"), about.items[2].text);
