@@ -2,7 +2,11 @@
 # system DLLs every Windows has.
 set(UI_SOURCES ui/main.cpp ui/window.cpp ui/paint.cpp ui/about.cpp ui/center.cpp)
 list(TRANSFORM UI_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
-set(PROGRAM_LINK_OPTIONS -mwindows -static -s -Wl,--gc-sections -Wl,--no-insert-timestamp)
+# Marked as the platform's own linker marks an exe: movable (with its
+# relocations), no executable data, aware of terminal servers, and with no
+# structured exception handlers (the program installs none).
+set(PE_FLAGS -Wl,--dynamicbase -Wl,--enable-reloc-section -Wl,--nxcompat -Wl,--tsaware -Wl,--no-seh)
+set(PROGRAM_LINK_OPTIONS -mwindows -static -s -Wl,--gc-sections -Wl,--no-insert-timestamp ${PE_FLAGS})
 # ui/startup.cpp is the entry point, in place of the C runtime's start-up.
 set(PROGRAM_ENTRY_OPTIONS -nostartfiles -Wl,--entry=_VantrelStartup)
 
@@ -24,8 +28,11 @@ function(use_program_resources target)
 endfunction()
 use_program_resources(vantrel)
 set_source_files_properties(res/vantrel.rc PROPERTIES OBJECT_DEPENDS
-  "${BUILD_DATE_HEADER};${CMAKE_CURRENT_SOURCE_DIR}/res/schematic.bmp;${CMAKE_CURRENT_SOURCE_DIR}/res/vantrel.ico;${CMAKE_CURRENT_SOURCE_DIR}/res/resource.h;${CMAKE_CURRENT_SOURCE_DIR}/res/version.h")
+  "${BUILD_DATE_HEADER};${CMAKE_CURRENT_SOURCE_DIR}/res/schematic.bmp;${CMAKE_CURRENT_SOURCE_DIR}/res/vantrel.ico;${CMAKE_CURRENT_SOURCE_DIR}/res/resource.h;${CMAKE_CURRENT_SOURCE_DIR}/res/version.h;${CMAKE_CURRENT_SOURCE_DIR}/res/vantrel.manifest")
 
 # The parts command: a console program, as standalone as the window.
 target_compile_options(vantrel_parts PRIVATE -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables)
-target_link_options(vantrel-parts PRIVATE -mconsole -static -s -Wl,--gc-sections -Wl,--no-insert-timestamp)
+target_sources(vantrel-parts PRIVATE parts/vantrel-parts.rc)
+set_source_files_properties(parts/vantrel-parts.rc PROPERTIES OBJECT_DEPENDS
+  "${CMAKE_CURRENT_SOURCE_DIR}/res/version.h;${CMAKE_CURRENT_SOURCE_DIR}/res/vantrel.manifest")
+target_link_options(vantrel-parts PRIVATE -mconsole -static -s -Wl,--gc-sections -Wl,--no-insert-timestamp ${PE_FLAGS})

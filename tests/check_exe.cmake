@@ -1,26 +1,46 @@
-# vantrel.exe must run on a bare Windows: a GUI program that imports only
-# DLLs every Windows has, with no symbols left in it.
+# An exe of Vantrel's must run on a bare Windows: a 32-bit program of the
+# given subsystem (2 windowed, 3 console) that imports only DLLs every
+# Windows has, with no symbols left in it, marked as the platform's own
+# linker marks an exe: DYNAMIC_BASE with its relocations kept, NX_COMPAT,
+# NO_SEH and TERMINAL_SERVER_AWARE.
 execute_process(COMMAND ${OBJDUMP} -p ${EXE} OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "objdump could not read ${EXE}")
 endif()
+get_filename_component(name ${EXE} NAME)
 string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${headers}")
 foreach(line ${imports})
   string(REPLACE "DLL Name: " "" dll "${line}")
   string(TOUPPER "${dll}" dll)
   if(NOT dll MATCHES "^(KERNEL32|USER32|GDI32|MSVCRT)\\.DLL$")
-    message(FATAL_ERROR "vantrel.exe imports ${dll}, which a Windows user may not have")
+    message(FATAL_ERROR "${name} imports ${dll}, which a Windows user may not have")
   endif()
 endforeach()
-if(NOT headers MATCHES "Subsystem[ \t]+00000002")
-  message(FATAL_ERROR "vantrel.exe is not a GUI program")
+if(NOT headers MATCHES "Subsystem[ \t]+0000000${SUBSYSTEM}")
+  message(FATAL_ERROR "${name} is not of subsystem ${SUBSYSTEM}")
 endif()
 if(NOT headers MATCHES "Magic[ \t]+010b")
-  message(FATAL_ERROR "vantrel.exe is not a 32-bit program")
+  message(FATAL_ERROR "${name} is not a 32-bit program")
 endif()
+
+# DYNAMIC_BASE 0x40, NX_COMPAT 0x100, NO_SEH 0x400, TERMINAL_SERVER_AWARE 0x8000.
+string(REGEX MATCH "DllCharacteristics[ \t]+([0-9a-fA-F]+)" _ "${headers}")
+math(EXPR flags "0x${CMAKE_MATCH_1}")
+math(EXPR wanted "0x40 | 0x100 | 0x400 | 0x8000")
+math(EXPR present "${flags} & ${wanted}")
+if(NOT present EQUAL wanted)
+  message(FATAL_ERROR "${name} has DllCharacteristics 0x${CMAKE_MATCH_1}, lacking some of 0x8540")
+endif()
+string(REGEX MATCH "\nCharacteristics 0x([0-9a-fA-F]+)" _ "${headers}")
+math(EXPR stripped "0x${CMAKE_MATCH_1} & 0x1")
+execute_process(COMMAND ${OBJDUMP} -h ${EXE} OUTPUT_VARIABLE sections)
+if(NOT stripped EQUAL 0 OR NOT sections MATCHES "\\.reloc")
+  message(FATAL_ERROR "${name} is movable but has no relocations")
+endif()
+
 execute_process(COMMAND ${OBJDUMP} -t ${EXE} OUTPUT_VARIABLE symbols)
 if(symbols MATCHES "\\(sec +[0-9]+\\)")
-  message(FATAL_ERROR "vantrel.exe is not stripped")
+  message(FATAL_ERROR "${name} is not stripped")
 endif()
 file(SIZE ${EXE} size)
-message(STATUS "vantrel.exe: ${size} bytes, imports ${imports}")
+message(STATUS "${name}: ${size} bytes, imports ${imports}, DllCharacteristics 0x${CMAKE_MATCH_1}")

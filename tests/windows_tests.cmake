@@ -32,7 +32,7 @@ target_include_directories(program_test PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(program_test PRIVATE version)
 use_program_resources(program_test)
 target_link_options(program_test PRIVATE ${TEST_LINK_OPTIONS})
-add_dependencies(program_test vantrel)
+add_dependencies(program_test vantrel vantrel-parts)
 gtest_discover_tests(program_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                      PROPERTIES RESOURCE_LOCK display TIMEOUT 120)
 
@@ -61,7 +61,10 @@ set_tests_properties(parts_command PROPERTIES TIMEOUT 300)
 
 find_program(MINGW_OBJDUMP NAMES ${MINGW_PREFIX}-objdump REQUIRED)
 add_test(NAME exe_is_standalone
-  COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${MINGW_OBJDUMP} -DEXE=$<TARGET_FILE:vantrel>
+  COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${MINGW_OBJDUMP} -DEXE=$<TARGET_FILE:vantrel> -DSUBSYSTEM=2
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/check_exe.cmake)
+add_test(NAME parts_exe_is_standalone
+  COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${MINGW_OBJDUMP} -DEXE=$<TARGET_FILE:vantrel-parts> -DSUBSYSTEM=3
           -P ${CMAKE_CURRENT_SOURCE_DIR}/check_exe.cmake)
 add_test(NAME arithmetic_is_sse2
   COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${MINGW_OBJDUMP}

@@ -1,5 +1,6 @@
 // Draws the program's two pictures, the circuit schematic and the icon,
-// and writes them as the bitmap and icon files the resource script uses:
+// and writes them as the bitmap and icon files the resource script uses,
+// and the icon once more as the PNG that desktops on Linux show:
 //   draw_images OUTPUT_DIRECTORY
 // Change the picture here, run it, and commit the files it writes.
 #include <stdint.h>
@@ -397,6 +398,68 @@ std::string IconFile(const Canvas &c)
     return out + image;
 }
 
+void PutBig32(std::string *out, uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out->push_back((char)((v >> shift) & 0xFF));
+}
+
+uint32_t Crc32(const std::string &data)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char byte : data) {
+        crc ^= byte;
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+void PutChunk(std::string *out, const char *type, const std::string &data)
+{
+    PutBig32(out, (uint32_t)data.size());
+    std::string typed = std::string(type) + data;
+    *out += typed;
+    PutBig32(out, Crc32(typed));
+}
+
+// The icon in full colour with its transparency, as a PNG whose one
+// deflate block is stored: small pictures need no compression.
+std::string PngFile(const Canvas &c)
+{
+    std::string raw;
+    for (int y = 0; y < c.height; ++y) {
+        raw.push_back('\0');  // no filter
+        for (int x = 0; x < c.width; ++x) {
+            uint8_t v = c.pixels[(size_t)(y * c.width + x)];
+            const uint8_t *rgb = VGA_PALETTE[v == TRANSPARENT ? 0 : v];
+            raw.append((const char *)rgb, 3);
+            raw.push_back(v == TRANSPARENT ? '\0' : (char)0xFF);
+        }
+    }
+    std::string header;
+    PutBig32(&header, (uint32_t)c.width);
+    PutBig32(&header, (uint32_t)c.height);
+    header += std::string("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA, no interlace
+
+    std::string z = "\x78\x01\x01";  // zlib header, then the final stored block
+    Put16(&z, (unsigned)raw.size());
+    Put16(&z, (unsigned)raw.size() ^ 0xFFFF);
+    z += raw;
+    uint32_t a = 1, b = 0;
+    for (unsigned char byte : raw) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    PutBig32(&z, b << 16 | a);
+
+    std::string out = "\x89PNG\r\n\x1a\n";
+    PutChunk(&out, "IHDR", header);
+    PutChunk(&out, "IDAT", z);
+    PutChunk(&out, "IEND", "");
+    return out;
+}
+
 bool WriteFile(const std::string &path, const std::string &data)
 {
     FILE *f = fopen(path.c_str(), "wb");
@@ -416,7 +479,8 @@ int main(int argc, char **argv)
     }
     std::string dir = argv[1];
     if (!WriteFile(dir + "/schematic.bmp", SchematicFile(DrawSchematic()))
-        || !WriteFile(dir + "/vantrel.ico", IconFile(DrawIcon()))) {
+        || !WriteFile(dir + "/vantrel.ico", IconFile(DrawIcon()))
+        || !WriteFile(dir + "/vantrel.png", PngFile(DrawIcon()))) {
         perror("draw_images");
         return 1;
     }

@@ -192,3 +192,45 @@ TEST(Resources, VersionInformation)
 }
 
 }  // namespace
+
+namespace {
+
+std::string Manifest(const std::string &exe)
+{
+    HMODULE module = LoadLibraryExA(exe.c_str(), NULL, LOAD_LIBRARY_AS_DATAFILE);
+    if (module == NULL)
+        return "(no file)";
+    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
+    std::string text = found ? std::string((const char *)LockResource(LoadResource(module, found)),
+                                           SizeofResource(module, found))
+                             : "(none)";
+    FreeLibrary(module);
+    return text;
+}
+
+// Both exes carry the manifest the platform's own linker would embed: run
+// as the invoking user, on Vista to Windows 10 and 11, and nothing that
+// would change how the window is scaled or drawn.
+TEST(Resources, ApplicationManifest)
+{
+    std::string dir = ProgramPath().substr(0, ProgramPath().find_last_of('\\') + 1);
+    const char *const supported[] = {
+        "{e2011457-1546-43c5-a5fe-008deee3d3f0}",  // Vista
+        "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  // 7
+        "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",  // 8
+        "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",  // 8.1
+        "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",  // 10 and 11
+    };
+    for (const char *exe : {"vantrel.exe", "vantrel-parts.exe"}) {
+        std::string m = Manifest(dir + exe);
+        EXPECT_NE(m.find("<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"), std::string::npos)
+            << exe << ": " << m;
+        for (const char *id : supported)
+            EXPECT_NE(m.find(std::string("<supportedOS Id=\"") + id + "\"/>"), std::string::npos) << exe << " " << id;
+        EXPECT_EQ(m.find("dpiAware"), std::string::npos) << exe;
+        EXPECT_EQ(m.find("dpiAwareness"), std::string::npos) << exe;
+        EXPECT_EQ(m.find("Common-Controls"), std::string::npos) << exe;
+    }
+}
+
+}  // namespace
