@@ -10,7 +10,7 @@ PACKAGES=(
   googletest libgtest-dev libbenchmark-dev
   wine wine32:i386 fonts-wine
   xvfb xdotool
-  python3
+  python3 desktop-file-utils zip
 )
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }

@@ -44,6 +44,18 @@ target_link_options(in_process_test PRIVATE ${TEST_LINK_OPTIONS})
 gtest_discover_tests(in_process_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                      PROPERTIES RESOURCE_LOCK display TIMEOUT 120)
 
+# The install into a prefix, with the launcher started for real.
+add_executable(window_probe e2e/window_probe.cpp)
+target_include_directories(window_probe PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_options(window_probe PRIVATE ${TEST_LINK_OPTIONS})
+add_test(NAME install_and_launch
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/install_test.sh ${PROJECT_SOURCE_DIR}/build/host ${CMAKE_BINARY_DIR}
+          $<TARGET_FILE:window_probe>)
+set_tests_properties(install_and_launch PROPERTIES RESOURCE_LOCK display TIMEOUT 300)
+
+add_test(NAME release_is_reproducible COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/release_test.sh ${PROJECT_SOURCE_DIR})
+set_tests_properties(release_is_reproducible PROPERTIES TIMEOUT 600)
+
 # Start-up benchmark (not a test): scripts/bench.sh runs it.
 add_executable(minimal_dialog WIN32 bench/minimal_dialog.cpp bench/minimal_dialog.rc)
 target_link_options(minimal_dialog PRIVATE ${PROGRAM_LINK_OPTIONS})
