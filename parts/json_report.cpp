@@ -68,11 +68,31 @@ void WriteEscaped(void *context, const char *text, size_t length)
     }
 }
 
-void WriteString(const TextSink *sink, const char *text)
+}  // namespace
+
+void WriteJsonStringContent(const TextSink *sink, const char *text)
+{
+    WriteEscaped((void *)sink, text, strlen(text));
+}
+
+void WriteJsonString(const TextSink *sink, const char *text)
 {
     WriteText(sink, "\"");
-    WriteEscaped((void *)sink, text, strlen(text));
+    WriteJsonStringContent(sink, text);
     WriteText(sink, "\"");
+}
+
+TextSink JsonEscapingSink(const TextSink *out)
+{
+    TextSink escaped = {WriteEscaped, (void *)out};
+    return escaped;
+}
+
+namespace {
+
+void WriteString(const TextSink *sink, const char *text)
+{
+    WriteJsonString(sink, text);
 }
 
 void WriteKey(const TextSink *sink, const char *key)
@@ -209,7 +229,7 @@ void WriteJsonRefusal(const TextSink *sink, const char *argument, FrequencyVerdi
     WriteString(sink, argument);
     WriteText(sink, ", ");
     WriteKey(sink, "error");
-    TextSink escaped = {WriteEscaped, (void *)sink};
+    TextSink escaped = JsonEscapingSink(sink);
     WriteText(sink, "\"");
     WriteRefusalReason(&escaped, argument, verdict);
     WriteText(sink, "\"}");

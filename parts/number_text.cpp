@@ -14,6 +14,12 @@ namespace {
 const int EXACT_READ_DIGITS = 15;
 const int EXACT_READ_SCALE = 22;
 
+const int PART_DECIMALS = 1;
+const int ERROR_DECIMALS = 2;
+const int COIL_DECIMALS = 3;
+const int CROSSOVER_DECIMALS = 3;
+const int IMPEDANCE_DECIMALS = 2;
+
 // The 17 digits rounded half up to count digits; returns the new point.
 int RoundDigits(const char *digits, int point, int count, char *rounded)
 {
@@ -89,4 +95,35 @@ size_t FormatRoundTrip(char *text, double value)
             return sign + n;
     }
     return sign + WritePlain(text + sign, digits, SIGNIFICANT_DIGITS, point);
+}
+
+size_t FormatPicofarads(char *text, double picofarads)
+{
+    // Standard values are whole tenths: 1.2, but 330 rather than 330.0.
+    size_t n = FormatFixed(text, NUMBER_TEXT_CAPACITY, picofarads, PART_DECIMALS);
+    if (n >= 2 && text[n - 1] == '0') {
+        n -= 2;
+        text[n] = '\0';
+    }
+    return n;
+}
+
+size_t FormatErrorPercent(char *text, double percent)
+{
+    return FormatSigned(text, percent, ERROR_DECIMALS);
+}
+
+size_t FormatCoilMicrohenries(char *text, double microhenries)
+{
+    return FormatFixed(text, NUMBER_TEXT_CAPACITY, microhenries, COIL_DECIMALS);
+}
+
+size_t FormatCrossoverMhz(char *text, double mhz)
+{
+    return FormatFixed(text, NUMBER_TEXT_CAPACITY, mhz, CROSSOVER_DECIMALS);
+}
+
+size_t FormatImpedanceOhms(char *text, double ohms)
+{
+    return FormatFixed(text, NUMBER_TEXT_CAPACITY, ohms, IMPEDANCE_DECIMALS);
 }

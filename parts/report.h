@@ -35,4 +35,20 @@ size_t FormatSigned(char *text, double value, int decimals);
 // notation ("9", "0.1", "353.67748091715294").
 size_t FormatRoundTrip(char *text, double value);
 
+// The figures a person reads, without their units: a standard capacitor
+// value ("1.2", "330"), an error in percent ("+1.78"), a coil's inductance
+// in uH ("0.900"), a crossover in MHz ("8.942"), an impedance in ohms
+// ("50.56").
+size_t FormatPicofarads(char *text, double picofarads);
+size_t FormatErrorPercent(char *text, double percent);
+size_t FormatCoilMicrohenries(char *text, double microhenries);
+size_t FormatCrossoverMhz(char *text, double mhz);
+size_t FormatImpedanceOhms(char *text, double ohms);
+
+// A JSON string of any bytes (see the JSON report); its content alone;
+// and a sink that escapes what is written through it as string content.
+void WriteJsonString(const TextSink *sink, const char *text);
+void WriteJsonStringContent(const TextSink *sink, const char *text);
+TextSink JsonEscapingSink(const TextSink *out);
+
 #endif

@@ -10,11 +10,6 @@ const int LABEL_WIDTH = 14;
 const int VALUE_WIDTH = 18;
 const int CORE_WIDTH = 8;
 const int COLUMN_WIDTH = 10;
-const int ERROR_DECIMALS = 2;
-const int COIL_DECIMALS = 3;
-const int CROSSOVER_DECIMALS = 3;
-const int IMPEDANCE_DECIMALS = 2;
-const int PART_DECIMALS = 1;
 
 void WritePadded(const TextSink *sink, const char *text, int width)
 {
@@ -40,18 +35,10 @@ void WriteQuantity(const TextSink *sink, const char *number, const char *unit, i
     WritePadded(sink, text, width);
 }
 
-// A standard capacitor value: 1.2, 330, 100000 (its tenths are exact).
-void FormatPartValue(char *text, double picofarads)
-{
-    size_t n = FormatFixed(text, NUMBER_TEXT_CAPACITY, picofarads, PART_DECIMALS);
-    if (n >= 2 && text[n - 1] == '0')
-        text[n - 2] = '\0';
-}
-
 void WriteError(const TextSink *sink, double percent)
 {
     char text[NUMBER_TEXT_CAPACITY];
-    FormatSigned(text, percent, ERROR_DECIMALS);
+    FormatErrorPercent(text, percent);
     WriteText(sink, text);
     WriteText(sink, " %\n");
 }
@@ -59,7 +46,7 @@ void WriteError(const TextSink *sink, double percent)
 void WriteCapacitor(const TextSink *sink, const char *label, const CapacitorChoice *choice)
 {
     char value[NUMBER_TEXT_CAPACITY];
-    FormatPartValue(value, choice->picofarads);
+    FormatPicofarads(value, choice->picofarads);
     WriteLabel(sink, label);
     WriteQuantity(sink, value, "pF", VALUE_WIDTH);
     WriteError(sink, choice->error_percent);
@@ -68,9 +55,9 @@ void WriteCapacitor(const TextSink *sink, const char *label, const CapacitorChoi
 void WritePair(const TextSink *sink, const CapacitorPair *pair)
 {
     char larger[NUMBER_TEXT_CAPACITY], smaller[NUMBER_TEXT_CAPACITY], total[NUMBER_TEXT_CAPACITY];
-    FormatPartValue(larger, pair->larger);
-    FormatPartValue(smaller, pair->smaller);
-    FormatPartValue(total, pair->total);
+    FormatPicofarads(larger, pair->larger);
+    FormatPicofarads(smaller, pair->smaller);
+    FormatPicofarads(total, pair->total);
     WriteLabel(sink, "E12 pair");
     WriteQuantity(sink, total, "pF", VALUE_WIDTH);
     WriteText(sink, "= ");
@@ -86,7 +73,7 @@ void WriteCoil(const TextSink *sink, const CoilChoice *coil, const char *label)
     char al[NUMBER_TEXT_CAPACITY], turns[NUMBER_TEXT_CAPACITY], inductance[NUMBER_TEXT_CAPACITY];
     FormatRoundTrip(al, coil->core->al_microhenries);
     FormatRoundTrip(turns, coil->turns);
-    FormatFixed(inductance, sizeof inductance, coil->microhenries, COIL_DECIMALS);
+    FormatCoilMicrohenries(inductance, coil->microhenries);
     WriteLabel(sink, label);
     WritePadded(sink, coil->core->name, CORE_WIDTH);
     WriteText(sink, "AL ");
@@ -109,11 +96,11 @@ void WriteIdeal(const TextSink *sink, const char *label, const char *text, doubl
     WriteText(sink, "\n");
 }
 
-void WriteMeasure(const TextSink *sink, const char *label, double value, int decimals, const char *unit,
-                  double error_percent)
+void WriteMeasure(const TextSink *sink, const char *label, double value, size_t (*format)(char *, double),
+                  const char *unit, double error_percent)
 {
     char text[NUMBER_TEXT_CAPACITY];
-    FormatFixed(text, sizeof text, value, decimals);
+    format(text, value);
     WriteLabel(sink, label);
     WriteQuantity(sink, text, unit, VALUE_WIDTH);
     WriteError(sink, error_percent);
@@ -129,9 +116,9 @@ void WriteAsBuilt(const TextSink *sink, const PartsReport *report)
     const AsBuilt *built = &report->as_built;
     const CoilChoice *coil = &report->coils[built->coil];
     char total[NUMBER_TEXT_CAPACITY], turns[NUMBER_TEXT_CAPACITY], inductance[NUMBER_TEXT_CAPACITY];
-    FormatPartValue(total, built->picofarads);
+    FormatPicofarads(total, built->picofarads);
     FormatRoundTrip(turns, coil->turns);
-    FormatFixed(inductance, sizeof inductance, built->microhenries, COIL_DECIMALS);
+    FormatCoilMicrohenries(inductance, built->microhenries);
     WriteQuantity(sink, total, "pF", VALUE_WIDTH);
     WriteText(sink, "with ");
     WriteText(sink, coil->core->name);
@@ -140,8 +127,8 @@ void WriteAsBuilt(const TextSink *sink, const PartsReport *report)
     WriteText(sink, " turns, ");
     WriteText(sink, inductance);
     WriteText(sink, " uH\n");
-    WriteMeasure(sink, "crossover", built->crossover_mhz, CROSSOVER_DECIMALS, "MHz", built->crossover_error_percent);
-    WriteMeasure(sink, "impedance", built->impedance_ohms, IMPEDANCE_DECIMALS, "ohms", built->impedance_error_percent);
+    WriteMeasure(sink, "crossover", built->crossover_mhz, FormatCrossoverMhz, "MHz", built->crossover_error_percent);
+    WriteMeasure(sink, "impedance", built->impedance_ohms, FormatImpedanceOhms, "ohms", built->impedance_error_percent);
 }
 
 }  // namespace

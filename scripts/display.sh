@@ -10,16 +10,12 @@ _display_alive()
   [ -e "/tmp/.X11-unix/X$1" ] && kill -0 "$2" 2>/dev/null
 }
 
-# Exports DISPLAY: the run's display if one is set up, else one of this
-# prefix's own, started now if need be. It ends by itself once the
-# wineserver has gone.
+# Exports DISPLAY: this prefix's own display, started now if need be. It
+# ends by itself once the wineserver has gone, so a run whose Wine server
+# was idle for a while (a long test that runs elsewhere) gets a new one.
 ensure_test_display()
 {
   "$(dirname "${BASH_SOURCE[0]}")/wineprefix.sh" "$WINEPREFIX" test
-  if [ -n "${VANTREL_TEST_DISPLAY:-}" ]; then
-    export DISPLAY=$VANTREL_TEST_DISPLAY
-    return
-  fi
   exec 8>"$WINEPREFIX.display.lock"
   flock 8
   local n pid

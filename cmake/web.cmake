@@ -1,0 +1,32 @@
+# The static page: the core and the part selection as one WebAssembly
+# module, beside the page's own files and the circuit picture, in web/.
+set(WEB_DIR ${CMAKE_BINARY_DIR}/web)
+add_executable(vantrel_web web/export.cpp)
+target_link_libraries(vantrel_web PRIVATE vantrel_parts)
+# A library for the page, not a program: no start-up code, no entry.
+target_link_options(vantrel_web PRIVATE -nostartfiles -Wl,--no-entry -Wl,--strip-all)
+set_target_properties(vantrel_web PROPERTIES OUTPUT_NAME vantrel SUFFIX .wasm RUNTIME_OUTPUT_DIRECTORY ${WEB_DIR})
+
+set(WEB_FILES web/index.html web/style.css web/app.js res/schematic.bmp)
+set(WEB_COPIES)
+foreach(file ${WEB_FILES})
+  get_filename_component(name ${file} NAME)
+  add_custom_command(OUTPUT ${WEB_DIR}/${name}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/${file} ${WEB_DIR}/${name}
+    DEPENDS ${file})
+  list(APPEND WEB_COPIES ${WEB_DIR}/${name})
+endforeach()
+add_custom_target(web_files ALL DEPENDS ${WEB_COPIES})
+
+# The window's sweep, run by Node on the same WebAssembly core.
+add_executable(sweep tests/sweep.cpp)
+target_link_libraries(sweep PRIVATE vantrel_core)
+set_target_properties(sweep PROPERTIES SUFFIX .wasm)
+
+enable_testing()
+find_program(NODE NAMES node nodejs REQUIRED)
+add_test(NAME sweep_in_node
+  COMMAND ${NODE} --no-warnings ${CMAKE_CURRENT_SOURCE_DIR}/tests/web/run_wasi.mjs $<TARGET_FILE:sweep> 5db550d381dd45fe)
+add_test(NAME page_in_browser
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/web/page_test.sh ${WEB_DIR})
+set_tests_properties(page_in_browser PROPERTIES TIMEOUT 600)
