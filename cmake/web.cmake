@@ -26,7 +26,7 @@ set_target_properties(sweep PROPERTIES SUFFIX .wasm)
 enable_testing()
 find_program(NODE NAMES node nodejs REQUIRED)
 add_test(NAME sweep_in_node
-  COMMAND ${NODE} --no-warnings ${CMAKE_CURRENT_SOURCE_DIR}/tests/web/run_wasi.mjs $<TARGET_FILE:sweep> 5db550d381dd45fe)
+  COMMAND ${NODE} --no-warnings --experimental-wasi-unstable-preview1 ${CMAKE_CURRENT_SOURCE_DIR}/tests/web/run_wasi.mjs $<TARGET_FILE:sweep> 5db550d381dd45fe)
 add_test(NAME page_in_browser
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/web/page_test.sh ${WEB_DIR})
 set_tests_properties(page_in_browser PROPERTIES TIMEOUT 600)

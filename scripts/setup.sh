@@ -11,6 +11,8 @@ PACKAGES=(
   wine wine32:i386 fonts-wine
   xvfb xdotool
   python3 desktop-file-utils zip
+  lld-14 wasi-libc libclang-rt-14-dev-wasm32
+  chromium chromium-driver python3-selenium
 )
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
@@ -19,6 +21,9 @@ missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+# Node and npm may come from elsewhere than Debian; any will do.
+command -v node >/dev/null || missing+=(nodejs)
+command -v npm >/dev/null || missing+=(npm)
 
 if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"

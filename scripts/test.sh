@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the core on the host (with
-# sanitizers, the fuzzers and the exhaustive comparison), then the 32-bit
-# Windows build under Wine on a headless display; then shows that both
-# builds and the independent reference agree on the whole sweep. Every
+# sanitizers, the fuzzers and the exhaustive comparison), the WebAssembly
+# page in Node and in headless Chromium, then the 32-bit Windows build
+# under Wine on a headless display; then shows that the builds and the
+# independent reference agree on the whole sweep. Every
 # stage runs even when an earlier one fails, and the last line counts all.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -51,6 +52,7 @@ stage()
 }
 
 stage host
+stage wasm
 
 source scripts/display.sh
 ensure_test_display

@@ -21,17 +21,25 @@ zip=vantrel-$version-win32.zip
 a=$work/first/dist/$zip
 b=$work/second/deeper/dist/$zip
 cmp "$a" "$b" || fail "two runs gave different zips"
+web=vantrel-$version-web.zip
+cmp "$work/first/dist/$web" "$work/second/deeper/dist/$web" || fail "two runs gave different page zips"
+[ "$(wc -l <"$work/first/dist/SHA256SUMS")" -eq 2 ] || fail "SHA256SUMS does not name both zips"
 (cd "$work/first/dist" && sha256sum -c --quiet SHA256SUMS) || fail "SHA256SUMS does not hold the zip's digest"
 
-listing=$(python3 - "$a" <<'PY'
+list_zip()
+{
+  python3 - "$1" <<'PY'
 import sys, zipfile
 for e in zipfile.ZipFile(sys.argv[1]).infolist():
     print(e.filename, "%04d-%02d-%02d %02d:%02d:%02d" % e.date_time, oct(e.external_attr >> 16))
 PY
-)
+}
+listing=$(list_zip "$a")
 [ "$listing" = "vantrel.exe 2026-01-01 00:00:00 0o100644
 vantrel-parts.exe 2026-01-01 00:00:00 0o100644
 README.txt 2026-01-01 00:00:00 0o100644" ] || fail "the zip holds:"$'\n'"$listing"
+listing=$(list_zip "$work/first/dist/$web" | cut -d' ' -f1 | tr '\n' ' ')
+[ "$listing" = "index.html style.css app.js vantrel.wasm schematic.bmp " ] || fail "the page zip holds: $listing"
 
 mkdir "$work/unpacked"
 (cd "$work/unpacked" && unzip -q "$a")

@@ -10,7 +10,7 @@
 
 namespace {
 
-const size_t INPUT_CAPACITY = 1024;
+const size_t INPUT_CAPACITY = 16384;
 const size_t OUTPUT_CAPACITY = 65536;
 
 char Input[INPUT_CAPACITY];

@@ -1,0 +1,255 @@
+"""The static page in a real headless Chromium, used as a person would:
+typing, Enter, the button, the keyboard alone, a link with ?f=, a phone's
+width, and an accessibility scan. Expected figures come from the
+independent account of the rules in tests/oracle and tests/parts.
+
+    page_test.py WEB_DIR AXE_SCRIPT SCREENSHOT_DIR"""
+
+import functools
+import http.server
+import os
+import shutil
+import sys
+import tempfile
+import threading
+import unittest
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import WebDriverWait
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "oracle"))
+sys.path.insert(0, os.path.join(HERE, "..", "parts"))
+import oracle  # noqa: E402
+from window_rules import cut_half_up, window_texts  # noqa: E402
+
+WEB_DIR = AXE_SCRIPT = SCREENSHOTS = None
+SERVER = BROWSER = None
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def setUpModule():
+    global SERVER, BROWSER
+    handler = functools.partial(QuietHandler, directory=WEB_DIR)
+    SERVER = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=SERVER.serve_forever, daemon=True).start()
+    options = webdriver.ChromeOptions()
+    options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
+    for flag in ["--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                 "--user-data-dir=" + tempfile.mkdtemp(prefix="vantrel-chromium-"), "--window-size=1280,1000"]:
+        options.add_argument(flag)
+    # Chromium will not start as root with its sandbox.
+    if hasattr(os, "geteuid") and os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
+    service = Service(executable_path=shutil.which("chromedriver") or "/usr/bin/chromedriver")
+    BROWSER = webdriver.Chrome(options=options, service=service)
+
+
+def tearDownModule():
+    BROWSER.quit()
+    SERVER.shutdown()
+
+
+def origin():
+    return "http://127.0.0.1:%d" % SERVER.server_address[1]
+
+
+def open_page(query=""):
+    BROWSER.get(origin() + "/index.html" + query)
+    WebDriverWait(BROWSER, 20).until(lambda b: b.execute_script("return document.documentElement.dataset.ready"))
+
+
+def text(element_id):
+    return BROWSER.find_element(By.ID, element_id).text
+
+
+def enter(frequency, by_button=False):
+    field = BROWSER.find_element(By.ID, "frequency")
+    field.send_keys(Keys.CONTROL, "a")
+    field.send_keys(Keys.DELETE)
+    field.send_keys(frequency)
+    if by_button:
+        BROWSER.find_element(By.ID, "calculate").click()
+    else:
+        field.send_keys(Keys.ENTER)
+
+
+def picofarads(value):
+    shown = cut_half_up(value, 1)
+    return (shown[:-2] if shown.endswith(".0") else shown) + " pF"
+
+
+def percent(value):
+    return ("-" if value < 0 else "+") + cut_half_up(abs(value), 2) + " %"
+
+
+def expected_parts(frequency):
+    """What the parts section must read, from the independent account."""
+    r = oracle.report(frequency)
+    c = r["capacitors"]
+    a, b = c["e12_pair"]["picofarads"]
+    built = r["as_built"]
+    return {
+        "e12": picofarads(c["e12"]["picofarads"]), "e12-error": percent(c["e12"]["error_percent"]),
+        "e24": picofarads(c["e24"]["picofarads"]), "e24-error": percent(c["e24"]["error_percent"]),
+        "e12-pair": "%s + %s = %s" % (picofarads(a), picofarads(b), picofarads(a + b)),
+        "e12-pair-error": percent(c["e12_pair"]["error_percent"]),
+        "crossover": cut_half_up(built["crossover_mhz"], 3) + " MHz",
+        "crossover-error": percent(built["crossover_error_percent"]),
+        "impedance": cut_half_up(built["impedance_ohms"], 2) + " ohms",
+        "impedance-error": percent(built["impedance_error_percent"]),
+        "coils": [[k["core"], str(k["al"]), str(k["turns"]), cut_half_up(k["microhenries"], 3) + " uH",
+                   percent(k["error_percent"])] for k in r["coils"]],
+    }
+
+
+def shown_parts():
+    shown = {key: text(key) for key in ["e12", "e12-error", "e24", "e24-error", "e12-pair", "e12-pair-error",
+                                        "crossover", "crossover-error", "impedance", "impedance-error"]}
+    rows = BROWSER.find_elements(By.CSS_SELECTOR, "#coils tbody tr")
+    shown["coils"] = [[cell.text for cell in row.find_elements(By.CSS_SELECTOR, "th, td")] for row in rows]
+    return shown
+
+
+class Page(unittest.TestCase):
+    def setUp(self):
+        BROWSER.set_window_size(1280, 1000)
+
+    def test_opens_with_the_values_for_nine_megahertz(self):
+        open_page()
+        self.assertEqual(BROWSER.find_element(By.ID, "frequency").get_attribute("value"), "9.0")
+        self.assertEqual(BROWSER.find_element(By.ID, "frequency").get_attribute("inputmode"), "decimal")
+        self.assertEqual(BROWSER.find_element(By.CSS_SELECTOR, "label[for=frequency]").text, "Enter Frequency in MHz")
+        self.assertEqual((text("capacitance"), text("inductance")), ("353.7 pF", "0.88 uH"))
+        self.assertTrue(BROWSER.find_element(By.ID, "parts").is_displayed())
+        self.assertEqual(text("e12-pair"), "330 pF + 22 pF = 352 pF")
+        self.assertEqual(shown_parts(), expected_parts("9.0"))
+        self.assertEqual(text("message"), "")
+
+    def test_entries_typed_and_sent_with_enter_or_the_button(self):
+        open_page()
+        entries = ["14", "0.1", ".0974", "10.785", "12.732771", "20.372433", "54", "0.15", "10", "3",
+                   " 7", "1.4e1", "2.5465543"]
+        for n, entry in enumerate(entries):
+            with self.subTest(entry=entry):
+                enter(entry, by_button=n % 2 == 1)
+                inductance, capacitance = window_texts(entry)
+                self.assertEqual((text("capacitance"), text("inductance")), (capacitance, inductance))
+                self.assertEqual(shown_parts(), expected_parts(entry))
+                self.assertEqual(text("message"), "")
+
+    def test_refusals_say_why_and_clear_the_old_values(self):
+        open_page()
+        cases = [
+            ("14,2", '"14,2": comma used as the decimal point; write "14.2"'),
+            ("abc", '"abc": not a number'),
+            ("7MHz", '"7MHz": not a number'),
+            ("", '"": not a number'),
+            ("60", '"60": outside the band: above 0.09 MHz, up to 54 MHz'),
+            ("0.09", '"0.09": outside the band: above 0.09 MHz, up to 54 MHz'),
+            ("<b>1</b>", '"<b>1</b>": not a number'),
+        ]
+        for entry, message in cases:
+            with self.subTest(entry=entry):
+                enter("9")
+                self.assertEqual(text("capacitance"), "353.7 pF")
+                enter(entry)
+                self.assertEqual(text("message"), message)
+                self.assertEqual((text("capacitance"), text("inductance")), ("", ""))
+                self.assertFalse(BROWSER.find_element(By.ID, "parts").is_displayed())
+        self.assertEqual(BROWSER.find_element(By.ID, "message").get_attribute("aria-live"), "polite")
+        self.assertEqual(BROWSER.execute_script("return document.querySelectorAll('b').length"), 0)
+        enter("28")
+        self.assertEqual((text("capacitance"), text("message")), ("113.7 pF", ""))
+
+    def test_a_link_fills_and_calculates(self):
+        open_page("?f=14")
+        self.assertEqual(BROWSER.find_element(By.ID, "frequency").get_attribute("value"), "14")
+        self.assertEqual((text("capacitance"), text("inductance")), ("227.4 pF", "0.57 uH"))
+        enter("3.5")
+        self.assertTrue(BROWSER.current_url.endswith("?f=3.5"), BROWSER.current_url)
+        open_page("?f=14%2C2")
+        self.assertEqual(text("message"), '"14,2": comma used as the decimal point; write "14.2"')
+
+    def test_the_keyboard_alone(self):
+        open_page()
+        body = BROWSER.find_element(By.TAG_NAME, "body")
+        body.send_keys(Keys.TAB)
+        active = lambda: BROWSER.switch_to.active_element.get_attribute("id")
+        self.assertEqual(active(), "frequency")
+        BROWSER.switch_to.active_element.send_keys(Keys.CONTROL, "a")
+        BROWSER.switch_to.active_element.send_keys("7")
+        BROWSER.switch_to.active_element.send_keys(Keys.TAB)
+        self.assertEqual(active(), "calculate")
+        BROWSER.switch_to.active_element.send_keys(Keys.SPACE)
+        self.assertEqual(text("capacitance"), "454.7 pF")
+
+    def test_reads_well_at_a_phone_width(self):
+        BROWSER.set_window_size(360, 800)
+        open_page()
+        enter("10.785")
+        widths = BROWSER.execute_script(
+            "return [window.innerWidth, document.documentElement.scrollWidth, document.documentElement.clientWidth]")
+        self.assertLessEqual(widths[0], 400)
+        self.assertLessEqual(widths[1], widths[2], "the page scrolls sideways at %d px" % widths[0])
+        image = BROWSER.find_element(By.CSS_SELECTOR, ".circuit img")
+        self.assertEqual(image.value_of_css_property("image-rendering"), "pixelated")
+        self.assertTrue(image.get_attribute("alt").startswith("The bridged-T diplexer"))
+        save_screenshot("screenshot-web-phone.png", 360)
+
+    def test_every_request_stays_on_the_page_s_origin(self):
+        open_page()
+        enter("14")
+        urls = BROWSER.execute_script(
+            "return [location.href].concat(performance.getEntriesByType('resource').map(e => e.name))")
+        self.assertGreaterEqual(len(urls), 5, urls)
+        for url in urls:
+            self.assertTrue(url.startswith(origin() + "/"), url)
+        self.assertTrue(any(u.endswith("/vantrel.wasm") for u in urls), urls)
+
+    def test_accessibility_scan_finds_nothing_serious(self):
+        for width, query in ((1280, ""), (360, "?f=60")):
+            BROWSER.set_window_size(width, 900)
+            open_page(query)
+            with open(AXE_SCRIPT) as f:
+                BROWSER.execute_script(f.read())
+            result = BROWSER.execute_async_script(
+                "const done = arguments[arguments.length - 1];"
+                "axe.run(document).then(r => done({violations: r.violations.map(v => [v.id, v.impact]),"
+                " passes: r.passes.length}));")
+            bad = [v for v in result["violations"] if v[1] in ("serious", "critical")]
+            self.assertEqual(bad, [], result)
+            self.assertGreater(result["passes"], 10)
+            print("axe at %d px: %d rules passed, violations %s" % (width, result["passes"], result["violations"]))
+
+    def test_size_as_served(self):
+        total = sum(os.path.getsize(os.path.join(WEB_DIR, f)) for f in os.listdir(WEB_DIR))
+        print("page: %d bytes in all, vantrel.wasm %d bytes" % (total, os.path.getsize(os.path.join(WEB_DIR, "vantrel.wasm"))))
+        self.assertLessEqual(total, 64 * 1024)
+        open_page()
+        save_screenshot("screenshot-web.png", 1280)
+
+
+def save_screenshot(name, width):
+    os.makedirs(SCREENSHOTS, exist_ok=True)
+    height = BROWSER.execute_script("return document.documentElement.scrollHeight")
+    BROWSER.set_window_size(width, height + 100)
+    BROWSER.save_screenshot(os.path.join(SCREENSHOTS, name))
+
+
+def main():
+    global WEB_DIR, AXE_SCRIPT, SCREENSHOTS
+    WEB_DIR, AXE_SCRIPT, SCREENSHOTS = (os.path.abspath(p) for p in sys.argv[1:4])
+    unittest.main(argv=sys.argv[:1], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
