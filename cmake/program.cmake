@@ -28,11 +28,11 @@ function(use_program_resources target)
 endfunction()
 use_program_resources(vantrel)
 set_source_files_properties(res/vantrel.rc PROPERTIES OBJECT_DEPENDS
-  "${BUILD_DATE_HEADER};${CMAKE_CURRENT_SOURCE_DIR}/res/schematic.bmp;${CMAKE_CURRENT_SOURCE_DIR}/res/vantrel.ico;${CMAKE_CURRENT_SOURCE_DIR}/res/resource.h;${CMAKE_CURRENT_SOURCE_DIR}/res/version.h;${CMAKE_CURRENT_SOURCE_DIR}/res/vantrel.manifest")
+  "${BUILD_DATE_HEADER};${CMAKE_CURRENT_SOURCE_DIR}/res/schematic.bmp;${CMAKE_CURRENT_SOURCE_DIR}/res/vantrel.ico;${CMAKE_CURRENT_SOURCE_DIR}/res/resource.h;${CMAKE_CURRENT_SOURCE_DIR}/res/version.h;${CMAKE_CURRENT_SOURCE_DIR}/res/vantrel.manifest;${CMAKE_CURRENT_SOURCE_DIR}/res/version_info.rc")
 
 # The parts command: a console program, as standalone as the window.
 target_compile_options(vantrel_parts PRIVATE -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables)
 target_sources(vantrel-parts PRIVATE parts/vantrel-parts.rc)
 set_source_files_properties(parts/vantrel-parts.rc PROPERTIES OBJECT_DEPENDS
-  "${CMAKE_CURRENT_SOURCE_DIR}/res/version.h;${CMAKE_CURRENT_SOURCE_DIR}/res/vantrel.manifest")
+  "${CMAKE_CURRENT_SOURCE_DIR}/res/version.h;${CMAKE_CURRENT_SOURCE_DIR}/res/vantrel.manifest;${CMAKE_CURRENT_SOURCE_DIR}/res/version_info.rc")
 target_link_options(vantrel-parts PRIVATE -mconsole -static -s -Wl,--gc-sections -Wl,--no-insert-timestamp ${PE_FLAGS})
