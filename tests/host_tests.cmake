@@ -19,14 +19,14 @@ add_test(NAME exhaustive_oracle COMMAND exhaustive_oracle)
 set_tests_properties(exhaustive_oracle PROPERTIES TIMEOUT 3000)
 
 add_executable(fuzz_calculation fuzz_calculation.cpp)
-target_link_libraries(fuzz_calculation PRIVATE vantrel_core_checked)
+target_link_libraries(fuzz_calculation PRIVATE vantrel_core_fuzzed)
 target_compile_options(fuzz_calculation PRIVATE -fsanitize=fuzzer)
 target_link_options(fuzz_calculation PRIVATE -fsanitize=fuzzer)
 add_test(NAME fuzz_calculation COMMAND fuzz_calculation -runs=300000 -max_len=12 -seed=1
                                  -dict=${CMAKE_CURRENT_SOURCE_DIR}/fuzz_calculation.dict)
 
 add_executable(fuzz_parts_arguments fuzz_parts_arguments.cpp)
-target_link_libraries(fuzz_parts_arguments PRIVATE vantrel_parts_checked)
+target_link_libraries(fuzz_parts_arguments PRIVATE vantrel_parts_fuzzed)
 target_compile_options(fuzz_parts_arguments PRIVATE -fsanitize=fuzzer)
 target_link_options(fuzz_parts_arguments PRIVATE -fsanitize=fuzzer)
 add_test(NAME fuzz_parts_arguments COMMAND fuzz_parts_arguments -runs=200000 -max_len=40 -seed=1)
