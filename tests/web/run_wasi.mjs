@@ -7,5 +7,5 @@ import { WASI } from 'node:wasi';
 const [program, ...args] = process.argv.slice(2);
 const wasi = new WASI({ version: 'preview1', args: [program, ...args] });
 const module = await WebAssembly.compile(await readFile(program));
-const instance = await WebAssembly.instantiate(module, wasi.getImportObject());
+const instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: wasi.wasiImport });
 process.exitCode = wasi.start(instance);
