@@ -73,20 +73,56 @@ void ReportRefusal(const char *argument, FrequencyVerdict verdict)
     fputs("\n", stderr);
 }
 
+// Every frequency in turn, refused ones reported and skipped; returns the
+// exit status.
+int ReportFrequencies(char *const *frequencies, int count, bool json)
+{
+    TextSink out = {WriteToFile, stdout};
+    int status = EXIT_ALL_CALCULATED;
+    int blocks = 0;
+    if (json)
+        WriteJsonArrayStart(&out);
+    for (int i = 0; i < count; ++i) {
+        const char *argument = frequencies[i];
+        // Every argument has its object; a blank line only between blocks.
+        if (json && i > 0)
+            WriteJsonSeparator(&out);
+        double frequency;
+        FrequencyVerdict verdict = ReadStrictFrequency(argument, &frequency);
+        if (verdict != FREQUENCY_ACCEPTED) {
+            ReportRefusal(argument, verdict);
+            if (json)
+                WriteJsonRefusal(&out, argument, verdict);
+            status = EXIT_SOME_REFUSED;
+            continue;
+        }
+        PartsReport report;
+        ChooseParts(frequency, &report);
+        if (json) {
+            WriteJsonReport(&out, argument, &report);
+        } else {
+            if (blocks++ > 0)
+                WriteText(&out, "\n");
+            WriteTextReport(&out, &report);
+        }
+    }
+    if (json)
+        WriteJsonArrayEnd(&out);
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
     bool json = false;
     int first = argc;
+    // Options come first; from the first frequency on, or after "--",
+    // every argument is a frequency.
     for (int i = 1; i < argc; ++i) {
         const char *a = argv[i];
-        if (strcmp(a, "--") == 0) {
-            first = i + 1;
-            break;
-        }
-        if (!IsOption(a)) {
-            first = i;
+        if (strcmp(a, "--") == 0 || !IsOption(a)) {
+            first = strcmp(a, "--") == 0 ? i + 1 : i;
             break;
         }
         if (strcmp(a, "--help") == 0) {
@@ -102,40 +138,7 @@ int main(int argc, char **argv)
             return UsageError("unknown option ", a);
         json = true;
     }
-    // Options come first; anything after the first frequency is one too.
     if (first >= argc)
         return UsageError("no frequency given", "");
-
-    TextSink out = {WriteToFile, stdout};
-    int status = EXIT_ALL_CALCULATED;
-    bool blocks_written = false;
-    if (json)
-        WriteJsonArrayStart(&out);
-    for (int i = first; i < argc; ++i) {
-        double frequency;
-        FrequencyVerdict verdict = ReadStrictFrequency(argv[i], &frequency);
-        if (json && i > first)
-            WriteJsonSeparator(&out);
-        if (verdict != FREQUENCY_ACCEPTED) {
-            ReportRefusal(argv[i], verdict);
-            if (json)
-                WriteJsonRefusal(&out, argv[i], verdict);
-            status = EXIT_SOME_REFUSED;
-            continue;
-        }
-        PartsReport report;
-        ChooseParts(frequency, &report);
-        if (json) {
-            WriteJsonReport(&out, argv[i], &report);
-        } else {
-            // A blank line between blocks.
-            if (blocks_written)
-                fputs("\n", stdout);
-            WriteTextReport(&out, &report);
-            blocks_written = true;
-        }
-    }
-    if (json)
-        WriteJsonArrayEnd(&out);
-    return status;
+    return ReportFrequencies(argv + first, argc - first, json);
 }
