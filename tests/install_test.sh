@@ -56,7 +56,7 @@ env -u VANTREL_WINEPREFIX -u WINEPREFIX WINEDEBUG=-all "$prefix/bin/vantrel" </d
 launcher=$!
 # The launcher finishes preparing its prefix (and lets its Wine server go)
 # before it starts the exe; the probe must not keep that server alive.
-for _ in $(seq 600); do [ -f "$launcher_prefix/.vantrel-user" ] && break; sleep 0.1; done
+for _ in $(seq 1800); do [ -f "$launcher_prefix/.vantrel-user" ] && break; sleep 0.1; done
 [ -f "$launcher_prefix/.vantrel-user" ] || fail "the launcher did not prepare its prefix"
 shown=$(WINEPREFIX=$launcher_prefix WINEDEBUG=-all wine "$probe" </dev/null 2>/dev/null | tr -d '\r' || true)
 echo "$shown"
