@@ -2,6 +2,7 @@
 // no hexadecimal, no "inf" or "nan", d and D as exponent letters, and the
 // full stop as decimal point whatever the user's regional settings.
 #include "diplexer.h"
+#include "number_grammar.h"
 
 #include <stdint.h>
 
@@ -20,21 +21,6 @@ const double EXACT_POWERS_OF_TEN[EXACT_POWER_LIMIT + 1] = {
     1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22,
 };
-
-bool IsConversionSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-bool IsExponentLetter(char c)
-{
-    return c == 'e' || c == 'E' || c == 'd' || c == 'D';
-}
 
 struct DecimalNumber {
     uint64_t significand;
@@ -132,36 +118,4 @@ double ParseFrequencyText(const char *text)
     int exponent = IsExponentLetter(*p) ? ReadExponent(p) : 0;
     double value = ScaleByPowerOfTen(number.significand, number.scale + exponent);
     return negative ? -value : value;
-}
-
-const char *SkipNumberText(const char *text, char decimal_point)
-{
-    const char *p = text;
-    while (IsConversionSpace(*p))
-        ++p;
-    if (*p == '+' || *p == '-')
-        ++p;
-    const char *digits = p;
-    while (IsDigit(*p))
-        ++p;
-    bool has_digits = p != digits;
-    if (*p == decimal_point) {
-        const char *fraction = ++p;
-        while (IsDigit(*p))
-            ++p;
-        has_digits = has_digits || p != fraction;
-    }
-    if (!has_digits)
-        return NULL;
-    if (IsExponentLetter(*p)) {
-        const char *q = p + 1;
-        if (*q == '+' || *q == '-')
-            ++q;
-        if (IsDigit(*q)) {
-            while (IsDigit(*q))
-                ++q;
-            p = q;
-        }
-    }
-    return p;
 }

@@ -11,7 +11,10 @@ set(PROGRAM_LINK_OPTIONS -mwindows -static -s -Wl,--gc-sections -Wl,--no-insert-
 set(PROGRAM_ENTRY_OPTIONS -nostartfiles -Wl,--entry=_VantrelStartup)
 
 add_executable(vantrel WIN32 ${UI_SOURCES} ui/startup.cpp calc/diplexer.cpp res/vantrel.rc)
-target_compile_options(vantrel PRIVATE -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables)
+# No -fdata-sections for the window's own files: with it the compiler
+# gives the two zeroed handles a data section of their own, a whole
+# 512-byte block of the file, instead of room that is only reserved.
+target_compile_options(vantrel PRIVATE -ffunction-sections -fno-asynchronous-unwind-tables)
 target_compile_options(vantrel_core PRIVATE -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables)
 target_link_libraries(vantrel PRIVATE vantrel_core)
 target_link_options(vantrel PRIVATE ${PROGRAM_LINK_OPTIONS} ${PROGRAM_ENTRY_OPTIONS})

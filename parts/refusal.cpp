@@ -2,6 +2,8 @@
 // the JSON report.
 #include "report.h"
 
+#include "calc/number_grammar.h"
+
 #include <string.h>
 
 namespace {
@@ -9,11 +11,6 @@ namespace {
 const char NOT_A_NUMBER[] = "not a number";
 const char OUTSIDE_BAND[] = "outside the band: above 0.09 MHz, up to 54 MHz";
 const char DECIMAL_COMMA[] = "comma used as the decimal point; write \"";
-
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 }  // namespace
 
@@ -36,7 +33,7 @@ void WriteRefusalReason(const TextSink *sink, const char *argument, FrequencyVer
     case FREQUENCY_DECIMAL_COMMA: {
         // The same number with a full stop, as it should have been typed.
         WriteText(sink, DECIMAL_COMMA);
-        while (IsSpace(*argument))
+        while (IsConversionSpace(*argument))
             ++argument;
         const char *comma = strchr(argument, ',');
         sink->write(sink->context, argument, (size_t)(comma - argument));
