@@ -90,11 +90,6 @@ TextSink JsonEscapingSink(const TextSink *out)
 
 namespace {
 
-void WriteString(const TextSink *sink, const char *text)
-{
-    WriteJsonString(sink, text);
-}
-
 void WriteKey(const TextSink *sink, const char *key)
 {
     WriteText(sink, "\"");
@@ -136,7 +131,7 @@ void WriteCoil(const TextSink *sink, const CoilChoice *coil)
 {
     WriteText(sink, "{");
     WriteKey(sink, "core");
-    WriteString(sink, coil->core->name);
+    WriteJsonString(sink, coil->core->name);
     WriteText(sink, ", ");
     WriteNumberMember(sink, "al", coil->core->al_microhenries);
     WriteNumberMember(sink, "turns", coil->turns);
@@ -155,7 +150,7 @@ void WriteAsBuilt(const TextSink *sink, const PartsReport *report)
     const AsBuilt *built = &report->as_built;
     WriteText(sink, "{");
     WriteKey(sink, "core");
-    WriteString(sink, report->coils[built->coil].core->name);
+    WriteJsonString(sink, report->coils[built->coil].core->name);
     WriteText(sink, ", ");
     WriteNumberMember(sink, "picofarads", built->picofarads);
     WriteNumberMember(sink, "microhenries", built->microhenries);
@@ -170,7 +165,7 @@ void WriteValue(const TextSink *sink, const char *key, const char *text, const c
 {
     WriteKey(sink, key);
     WriteText(sink, "{\"text\": ");
-    WriteString(sink, text);
+    WriteJsonString(sink, text);
     WriteText(sink, ", ");
     WriteNumberMember(sink, unit_key, value, true);
     WriteText(sink, "}, ");
@@ -197,7 +192,7 @@ void WriteJsonReport(const TextSink *sink, const char *argument, const PartsRepo
 {
     WriteText(sink, "{");
     WriteKey(sink, "input");
-    WriteString(sink, argument);
+    WriteJsonString(sink, argument);
     WriteText(sink, ", ");
     WriteNumberMember(sink, "frequency_mhz", report->frequency_mhz);
     WriteValue(sink, "inductance", report->inductance_text, "microhenries", report->microhenries);
@@ -226,7 +221,7 @@ void WriteJsonRefusal(const TextSink *sink, const char *argument, FrequencyVerdi
 {
     WriteText(sink, "{");
     WriteKey(sink, "input");
-    WriteString(sink, argument);
+    WriteJsonString(sink, argument);
     WriteText(sink, ", ");
     WriteKey(sink, "error");
     TextSink escaped = JsonEscapingSink(sink);

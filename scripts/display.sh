@@ -10,6 +10,20 @@ _display_alive()
   [ -e "/tmp/.X11-unix/X$1" ] && kill -0 "$2" 2>/dev/null
 }
 
+# Starts a headless X server on the first free display from the given
+# number on, and waits for it: sets XVFB_NUMBER and XVFB_PID.
+start_xvfb()
+{
+  XVFB_NUMBER=$1
+  while [ -e "/tmp/.X$XVFB_NUMBER-lock" ] || [ -e "/tmp/.X11-unix/X$XVFB_NUMBER" ]; do
+    XVFB_NUMBER=$((XVFB_NUMBER + 1))
+  done
+  # Nothing started here may keep the display lock (descriptor 8) open.
+  setsid Xvfb ":$XVFB_NUMBER" -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 8>&- &
+  XVFB_PID=$!
+  for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$XVFB_NUMBER" ] && break; sleep 0.1; done
+}
+
 # Exports DISPLAY: this prefix's own display, started now if need be. It
 # ends by itself once the wineserver has gone, so a run whose Wine server
 # was idle for a while (a long test that runs elsewhere) gets a new one.
@@ -21,12 +35,8 @@ ensure_test_display()
   local n pid
   read -r n pid <"$WINEPREFIX.display" 2>/dev/null || true
   if [ -z "${n:-}" ] || ! _display_alive "$n" "$pid"; then
-    n=90
-    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-    # Nothing started here may keep the lock open.
-    setsid Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 8>&- &
-    pid=$!
-    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+    start_xvfb 90
+    n=$XVFB_NUMBER pid=$XVFB_PID
     echo "$n $pid" >"$WINEPREFIX.display"
     export DISPLAY=":$n"
     ensure_wine_server 8>&-
@@ -38,7 +48,7 @@ ensure_test_display()
                     sleep 5; done; kill $pid" </dev/null >/dev/null 2>&1 8>&- &
   fi
   exec 8>&-
-  export DISPLAY=":$n" VANTREL_TEST_DISPLAY=":$n"
+  export DISPLAY=":$n"
 }
 
 # One wineserver for all the programs of a run, not one each. Wine's own

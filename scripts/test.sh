@@ -45,7 +45,6 @@ check()
 stage()
 {
   local preset=$1
-  : >"build/ctest-$preset.log"
   cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset"
   ctest --preset "$preset" 2>&1 | tee "build/ctest-$preset.log"
   count_ctest "build/ctest-$preset.log"

@@ -6,16 +6,13 @@
 #   install_test.sh HOST_BUILD WIN32_BUILD PROBE_EXE
 set -euo pipefail
 host_build=$1 win32_build=$2 probe=$3
+source "$(dirname "$0")/../scripts/display.sh"
 work=$(mktemp -d)
 # A display of the test's own: the shared test display lives only as long
 # as the tests' Wine server, and this test runs in a prefix of its own.
-n=120
-while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
-xvfb=$!
-trap 'WINEPREFIX="$work/data/vantrel/wineprefix" wineserver -k 2>/dev/null || true; kill $xvfb; rm -rf "$work"' EXIT
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-export DISPLAY=":$n"
+start_xvfb 120
+trap 'WINEPREFIX="$work/data/vantrel/wineprefix" wineserver -k 2>/dev/null || true; kill $XVFB_PID; rm -rf "$work"' EXIT
+export DISPLAY=":$XVFB_NUMBER"
 prefix=$work/prefix
 mkdir -p "$prefix"
 fail() { echo "install_test: $*" >&2; exit 1; }

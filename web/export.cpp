@@ -51,17 +51,12 @@ void WriteFigure(const char *key, size_t (*format)(char *, double), double value
     WriteMember(key, text, last);
 }
 
-size_t FormatWhole(char *text, double value)
-{
-    return FormatRoundTrip(text, value);
-}
-
 void WriteCoil(const CoilChoice *coil)
 {
     WriteText(&OUT, "{");
     WriteMember("core", coil->core->name);
-    WriteFigure("al", FormatWhole, coil->core->al_microhenries, "");
-    WriteFigure("turns", FormatWhole, coil->turns, "");
+    WriteFigure("al", FormatRoundTrip, coil->core->al_microhenries, "");
+    WriteFigure("turns", FormatRoundTrip, coil->turns, "");
     WriteFigure("inductance", FormatCoilMicrohenries, coil->microhenries, "uH");
     WriteFigure("error", FormatErrorPercent, coil->error_percent, "%", true);
     WriteText(&OUT, "}");

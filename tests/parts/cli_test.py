@@ -227,27 +227,18 @@ class Sweep(unittest.TestCase):
         stride = 13 if OPTIONS.program.endswith(".exe") else 1
         refused = [t for t in window if oracle.read_frequency(t)[0] is not None][::stride]
         self.assertGreater(len(accepted), 5000)
+        taken = set(accepted)
         checked = 0
         for chunk in chunks(accepted + refused, 2500):
             # After "--" a text such as "-e1" is a frequency, not an option.
             _, reports, _ = run_json(["--"] + chunk)
             for text, r in zip(chunk, reports, strict=True):
-                if text in accepted_set(accepted):
+                if text in taken:
                     self.assertEqual([r["inductance"]["text"], r["capacitance"]["text"]], window[text], repr(text))
                 else:
                     self.assertEqual(r, oracle.report(text), repr(text))
                 checked += 1
         self.assertEqual(checked, len(accepted) + len(refused))
-
-
-_accepted = {}
-
-
-def accepted_set(accepted):
-    key = id(accepted)
-    if key not in _accepted:
-        _accepted[key] = set(accepted)
-    return _accepted[key]
 
 
 def chunks(items, size):
