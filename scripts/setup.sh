@@ -10,7 +10,7 @@ PACKAGES=(
   googletest libgtest-dev libbenchmark-dev
   wine wine32:i386 fonts-wine
   xvfb xdotool
-  python3 desktop-file-utils zip
+  python3 desktop-file-utils file unzip
   lld-14 wasi-libc libclang-rt-14-dev-wasm32
   chromium chromium-driver python3-selenium
 )
