@@ -14,11 +14,6 @@ const char DECIMAL_COMMA[] = "comma used as the decimal point; write \"";
 
 }  // namespace
 
-void WriteText(const TextSink *sink, const char *text)
-{
-    sink->write(sink->context, text, strlen(text));
-}
-
 void WriteRefusalReason(const TextSink *sink, const char *argument, FrequencyVerdict verdict)
 {
     switch (verdict) {

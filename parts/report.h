@@ -5,15 +5,9 @@
 #define VANTREL_PARTS_REPORT_H
 
 #include "calc/parts.h"
+#include "rf/sink.h"
 
 #include <stddef.h>
-
-struct TextSink {
-    void (*write)(void *context, const char *text, size_t length);
-    void *context;
-};
-
-void WriteText(const TextSink *sink, const char *text);
 
 // Why an argument was refused, in a few words ("not a number").
 void WriteRefusalReason(const TextSink *sink, const char *argument, FrequencyVerdict verdict);

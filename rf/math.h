@@ -1,0 +1,16 @@
+// The elementary functions the response, the plot and the readers use,
+// built only from IEEE operations that every target rounds alike, so the
+// host, the 32-bit build and the page compute the same bits. The C
+// libraries of the three targets differ in the last bit of theirs.
+#ifndef VANTREL_RF_MATH_H
+#define VANTREL_RF_MATH_H
+
+// Each is within a few units in the last place of the true value.
+double Log10(double x);          // x > 0
+double Exp10(double x);          // 10^x
+double Pow(double x, double y);  // x > 0
+double SinDegrees(double degrees);
+double CosDegrees(double degrees);
+double Atan2Degrees(double y, double x);
+
+#endif
