@@ -188,7 +188,8 @@ void WriteJsonArrayEnd(const TextSink *sink)
     WriteText(sink, "\n]\n");
 }
 
-void WriteJsonReport(const TextSink *sink, const char *argument, const PartsReport *report)
+void WriteJsonReport(const TextSink *sink, const char *argument, const PartsReport *report,
+                     const ReportAddenda *addenda)
 {
     WriteText(sink, "{");
     WriteKey(sink, "input");
@@ -214,6 +215,14 @@ void WriteJsonReport(const TextSink *sink, const char *argument, const PartsRepo
     }
     WriteText(sink, "], ");
     WriteAsBuilt(sink, report);
+    if (addenda->response) {
+        WriteText(sink, ", ");
+        WriteResponseJson(sink, addenda->response);
+    }
+    if (addenda->measured) {
+        WriteText(sink, ", ");
+        WriteMeasuredJson(sink, addenda->measured);
+    }
     WriteText(sink, "}");
 }
 

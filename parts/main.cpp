@@ -98,12 +98,13 @@ int ReportFrequencies(char *const *frequencies, int count, bool json)
         }
         PartsReport report;
         ChooseParts(frequency, &report);
+        ReportAddenda addenda = {NULL, NULL};
         if (json) {
-            WriteJsonReport(&out, argument, &report);
+            WriteJsonReport(&out, argument, &report, &addenda);
         } else {
             if (blocks++ > 0)
                 WriteText(&out, "\n");
-            WriteTextReport(&out, &report);
+            WriteTextReport(&out, &report, &addenda);
         }
     }
     if (json)

@@ -12,12 +12,23 @@
 // Why an argument was refused, in a few words ("not a number").
 void WriteRefusalReason(const TextSink *sink, const char *argument, FrequencyVerdict verdict);
 
-void WriteTextReport(const TextSink *sink, const PartsReport *report);
+// What a frequency's report holds beyond the parts: the circuit's
+// response, and what a measurement of the built board says. Either may be
+// missing (NULL), and then its block is left out.
+struct ResponseFigures;
+struct MeasuredFigures;
+struct ReportAddenda {
+    const ResponseFigures *response;
+    const MeasuredFigures *measured;
+};
+
+void WriteTextReport(const TextSink *sink, const PartsReport *report, const ReportAddenda *addenda);
 
 void WriteJsonArrayStart(const TextSink *sink);
 void WriteJsonSeparator(const TextSink *sink);
 void WriteJsonArrayEnd(const TextSink *sink);
-void WriteJsonReport(const TextSink *sink, const char *argument, const PartsReport *report);
+void WriteJsonReport(const TextSink *sink, const char *argument, const PartsReport *report,
+                     const ReportAddenda *addenda);
 void WriteJsonRefusal(const TextSink *sink, const char *argument, FrequencyVerdict verdict);
 
 // Number texts shared by both forms. Each returns the length written into
@@ -44,5 +55,12 @@ size_t FormatImpedanceOhms(char *text, double ohms);
 void WriteJsonString(const TextSink *sink, const char *text);
 void WriteJsonStringContent(const TextSink *sink, const char *text);
 TextSink JsonEscapingSink(const TextSink *out);
+
+// The blocks of the addenda: the text ones end in a new line; the JSON
+// ones write their member ("response": {...}) without a separator.
+void WriteResponseText(const TextSink *sink, const ResponseFigures *response);
+void WriteResponseJson(const TextSink *sink, const ResponseFigures *response);
+void WriteMeasuredText(const TextSink *sink, const MeasuredFigures *measured);
+void WriteMeasuredJson(const TextSink *sink, const MeasuredFigures *measured);
 
 #endif

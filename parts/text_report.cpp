@@ -133,7 +133,7 @@ void WriteAsBuilt(const TextSink *sink, const PartsReport *report)
 
 }  // namespace
 
-void WriteTextReport(const TextSink *sink, const PartsReport *report)
+void WriteTextReport(const TextSink *sink, const PartsReport *report, const ReportAddenda *addenda)
 {
     char frequency[NUMBER_TEXT_CAPACITY];
     FormatRoundTrip(frequency, report->frequency_mhz);
@@ -147,4 +147,8 @@ void WriteTextReport(const TextSink *sink, const PartsReport *report)
     for (int i = 0; i < report->coil_count; ++i)
         WriteCoil(sink, &report->coils[i], i == 0 ? "coils" : "");
     WriteAsBuilt(sink, report);
+    if (addenda->response)
+        WriteResponseText(sink, addenda->response);
+    if (addenda->measured)
+        WriteMeasuredText(sink, addenda->measured);
 }

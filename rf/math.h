@@ -11,6 +11,5 @@ double Exp10(double x);          // 10^x
 double Pow(double x, double y);  // x > 0
 double SinDegrees(double degrees);
 double CosDegrees(double degrees);
-double Atan2Degrees(double y, double x);
 
 #endif

@@ -65,8 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         ChooseParts(frequency, &report);
         if (report.coil_count == 0 || !report.has_as_built)
             abort();
-        WriteTextReport(&nowhere, &report);
-        WriteJsonReport(&json, text, &report);
+        ReportAddenda addenda = {NULL, NULL};
+        WriteTextReport(&nowhere, &report, &addenda);
+        WriteJsonReport(&json, text, &report, &addenda);
     }
     // Every string closed, every object and array too.
     if (count.in_string || count.open != 0 || count.bytes == 0)

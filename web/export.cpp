@@ -130,7 +130,8 @@ extern "C" __attribute__((export_name("vantrel_calculate"))) const char *Vantrel
     }
     PartsReport report;
     ChooseParts(frequency, &report);
-    WriteJsonReport(&OUT, Input, &report);
+    ReportAddenda addenda = {NULL, NULL};
+    WriteJsonReport(&OUT, Input, &report, &addenda);
     WriteText(&OUT, ", \"shown\": ");
     WriteShown(&report);
     WriteText(&OUT, "}");

@@ -1,0 +1,5 @@
+// (being written)
+#include "report.h"
+
+void WriteMeasuredText(const TextSink *, const MeasuredFigures *) {}
+void WriteMeasuredJson(const TextSink *, const MeasuredFigures *) {}
