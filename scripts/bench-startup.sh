@@ -1,11 +1,26 @@
 #!/usr/bin/env bash
-# Start-up time of vantrel.exe against a minimal dialog program, under Wine
-# on a headless display.
+# Start-up figures:
+#   the native vantrel-parts, one whole run of `vantrel-parts 14`, in CPU
+#     time against a bare C program from the same compiler;
+#   vantrel.exe against a minimal dialog program, under Wine on a headless
+#     display.
+#   bench-startup.sh [RUNS]   (RUNS of the window, default 15)
+# VANTREL_HOST_BUILD and VANTREL_WIN32_BUILD name other build folders
+# (default build/host and build/win32).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake --preset win32 >/dev/null
-cmake --build --preset win32 --target startup_bench >/dev/null
+host_build=${VANTREL_HOST_BUILD:-build/host}
+win32_build=${VANTREL_WIN32_BUILD:-build/win32}
+# Twenty pairs: the median of each side holds still to a few per cent.
+parts_pairs=20
+
+cmake --preset host -B "$host_build" >/dev/null
+cmake --build "$host_build" --target vantrel-parts bare_program process_startup_bench >/dev/null
+"$host_build/process_startup_bench" "$parts_pairs" "$host_build/bare_program" "$host_build/vantrel-parts" 14
+
+cmake --preset win32 -B "$win32_build" >/dev/null
+cmake --build "$win32_build" --target startup_bench >/dev/null
 source scripts/display.sh
 ensure_test_display
 trap stop_test_display EXIT
-scripts/wine-run.sh build/win32/tests/startup_bench.exe "${1:-15}" | tr -d '\r'
+scripts/wine-run.sh "$win32_build/tests/startup_bench.exe" "${1:-15}" | tr -d '\r'

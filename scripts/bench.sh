@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Prints what one whole calculation costs, against the C library's strtod
-# and snprintf doing the same work, and the start-up time of the program
-# against a bare dialog program built the same way.
+# and snprintf doing the same work; then the start-up figures of
+# scripts/bench-startup.sh: one run of vantrel-parts against a bare C
+# program, and the window program against a bare dialog program built the
+# same way. VANTREL_HOST_BUILD names another host build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-cmake --preset host >/dev/null
-cmake --build --preset host --target bench_calculation >/dev/null
-out=$(build/host/tests/bench_calculation --benchmark_min_time=0.5 --benchmark_repetitions=5 \
+host_build=${VANTREL_HOST_BUILD:-build/host}
+cmake --preset host -B "$host_build" >/dev/null
+cmake --build "$host_build" --target bench_calculation >/dev/null
+out=$("$host_build/tests/bench_calculation" --benchmark_min_time=0.5 --benchmark_repetitions=5 \
       --benchmark_report_aggregates_only=true 2>/dev/null)
 echo "$out" | grep -E '_median'
 echo "$out" | awk '/VantrelCalculation_median/ {v=$2} /CLibraryCalculation_median/ {c=$2}
