@@ -3,6 +3,15 @@
 # a launcher that runs it under Wine, its desktop entry and its icon.
 if(NOT WIN32)
   install(TARGETS vantrel-parts RUNTIME DESTINATION bin)
+  # The host build keeps its debug information for the developer; the
+  # installed command is stripped whether or not --strip was given.
+  install(CODE "
+    set(installed \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/vantrel-parts\")
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-all \"\${installed}\" RESULT_VARIABLE stripped)
+    if(NOT stripped EQUAL 0)
+      message(FATAL_ERROR \"could not strip \${installed}\")
+    endif()
+  ")
   return()
 endif()
 
