@@ -1,10 +1,13 @@
 // vantrel-parts: from the ideal values to parts on the bench, for one or
-// more frequencies given on the command line.
+// more frequencies given on the command line or on standard input.
+#include "console.h"
+#include "options.h"
 #include "report.h"
+#include "word_reader.h"
 
 #include "res/version.h"
 
-#include <stdio.h>
+#include <errno.h>
 #include <string.h>
 
 // mingw's C runtime would otherwise expand wildcards in the arguments.
@@ -12,13 +15,9 @@ int _dowildcard = 0;
 
 namespace {
 
-const char PROGRAM[] = "vantrel-parts";
-const int EXIT_ALL_CALCULATED = 0;
-const int EXIT_SOME_REFUSED = 1;
-const int EXIT_USAGE = 2;
-
 const char USAGE[] =
     "Usage: vantrel-parts [--json] FREQUENCY...\n"
+    "  or:  vantrel-parts [OPTION]... -\n"
     "For each frequency in MHz (above 0.09, up to 54), the values of a 50-ohm\n"
     "bridged-T diplexer as the Vantrel window shows them, the nearest standard\n"
     "capacitors (E12, E24 and the best pair of E12 values in parallel), the\n"
@@ -26,64 +25,77 @@ const char USAGE[] =
     "crossover and impedance those parts really give.\n"
     "\n"
     "A frequency is written with a full stop as decimal point and may have an\n"
-    "exponent after e or d (1.4e1, 14d0).\n"
+    "exponent after e or d (1.4e1, 14d0). Options may come before, between or\n"
+    "after the frequencies; after \"--\" every argument is a frequency, even one\n"
+    "that looks like an option. A lone \"-\" stands for the frequencies on\n"
+    "standard input, separated by any white space or new lines; each is\n"
+    "reported as if it had been given on the command line.\n"
     "\n"
     "  --json      one JSON array on standard output, an object per frequency\n"
     "  --help      show this help and exit\n"
     "  --version   show the version and exit\n"
     "\n"
+    "A refused frequency is named on standard error with the reason; one of\n"
+    "more than 40 characters is named by its first 40 and an ellipsis.\n"
+    "\n"
     "Exit status: 0 when every frequency was calculated, 1 when any was\n"
     "refused, 2 for a wrong command line.\n";
 
-void WriteToFile(void *context, const char *text, size_t length)
-{
-    fwrite(text, 1, length, (FILE *)context);
-}
+// The frequencies in turn: the arguments, with the words of standard
+// input where "-" stands.
+struct FrequencyList {
+    char *const *arguments;
+    int count;
+    int next;
+    WordReader *words;  // while reading standard input, else NULL
+};
 
-// A negative number is a frequency (refused later), not an option.
-bool IsOption(const char *argument)
-{
-    return argument[0] == '-' && (argument[1] == '-' || (argument[1] >= 'a' && argument[1] <= 'z')
-                                  || (argument[1] >= 'A' && argument[1] <= 'Z'));
-}
+WordReader standard_input;
 
-// Plain fputs throughout: the reports format their own numbers, and
-// mingw's printf would bring its x87 floating-point code into the exe.
-void WriteLine(FILE *file, const char *const *pieces, int count)
+// The next frequency's text, or NULL at the end, or when standard input
+// fails (then words->error is set).
+const char *NextFrequency(FrequencyList *list)
 {
-    for (int i = 0; i < count; ++i)
-        fputs(pieces[i], file);
-    fputs("\n", file);
-}
-
-int UsageError(const char *what, const char *argument)
-{
-    const char *const pieces[] = {PROGRAM, ": ", what, argument, "\nTry '", PROGRAM, " --help' for more information."};
-    WriteLine(stderr, pieces, sizeof pieces / sizeof pieces[0]);
-    return EXIT_USAGE;
+    for (;;) {
+        if (list->words != NULL) {
+            const char *word = NextWord(list->words);
+            if (word != NULL || list->words->error != 0)
+                return word;
+            list->words = NULL;
+        }
+        if (list->next >= list->count)
+            return NULL;
+        const char *argument = list->arguments[list->next++];
+        if (strcmp(argument, STANDARD_STREAM) != 0)
+            return argument;
+        // A second "-" finds the stream at its end, as cat does.
+        list->words = &standard_input;
+    }
 }
 
 void ReportRefusal(const char *argument, FrequencyVerdict verdict)
 {
-    TextSink err = {WriteToFile, stderr};
-    const char *const pieces[] = {PROGRAM, ": \"", argument, "\": "};
-    for (const char *piece : pieces)
-        fputs(piece, stderr);
+    TextSink err = FileSink(stderr);
+    StartMessage();
+    WriteQuotedArgument(argument);
+    fputs(": ", stderr);
     WriteRefusalReason(&err, argument, verdict);
-    fputs("\n", stderr);
+    EndMessage();
 }
 
 // Every frequency in turn, refused ones reported and skipped; returns the
 // exit status.
-int ReportFrequencies(char *const *frequencies, int count, bool json)
+int ReportFrequencies(FrequencyList *list, bool json)
 {
-    TextSink out = {WriteToFile, stdout};
+    TextSink out = FileSink(stdout);
     int status = EXIT_ALL_CALCULATED;
     int blocks = 0;
     if (json)
         WriteJsonArrayStart(&out);
-    for (int i = 0; i < count; ++i) {
-        const char *argument = frequencies[i];
+    for (int i = 0;; ++i) {
+        const char *argument = NextFrequency(list);
+        if (argument == NULL)
+            break;
         // Every argument has its object; a blank line only between blocks.
         if (json && i > 0)
             WriteJsonSeparator(&out);
@@ -109,6 +121,20 @@ int ReportFrequencies(char *const *frequencies, int count, bool json)
     }
     if (json)
         WriteJsonArrayEnd(&out);
+    if (list->words != NULL && list->words->error != 0) {
+        ReportFileError("standard input", list->words->error, FILE_READ);
+        status = EXIT_SOME_REFUSED;
+    }
+    return status;
+}
+
+// What was written to standard output must have reached it.
+int CheckStandardOutput(int status)
+{
+    if (fflush(stdout) != 0 || ferror(stdout)) {
+        ReportFileError("standard output", errno, FILE_WRITTEN);
+        return EXIT_SOME_REFUSED;
+    }
     return status;
 }
 
@@ -116,30 +142,31 @@ int ReportFrequencies(char *const *frequencies, int count, bool json)
 
 int main(int argc, char **argv)
 {
-    bool json = false;
-    int first = argc;
-    // Options come first; from the first frequency on, or after "--",
-    // every argument is a frequency.
-    for (int i = 1; i < argc; ++i) {
-        const char *a = argv[i];
-        if (strcmp(a, "--") == 0 || !IsOption(a)) {
-            first = strcmp(a, "--") == 0 ? i + 1 : i;
-            break;
-        }
-        if (strcmp(a, "--help") == 0) {
-            fputs(USAGE, stdout);
-            return EXIT_ALL_CALCULATED;
-        }
-        if (strcmp(a, "--version") == 0) {
-            const char *const pieces[] = {PROGRAM, " ", VANTREL_VERSION_TEXT};
-            WriteLine(stdout, pieces, sizeof pieces / sizeof pieces[0]);
-            return EXIT_ALL_CALCULATED;
-        }
-        if (strcmp(a, "--json") != 0)
-            return UsageError("unknown option ", a);
-        json = true;
+    CommandLine line;
+    switch (ReadCommandLine(argc, argv, &line)) {
+    case COMMAND_HELP:
+        fputs(USAGE, stdout);
+        return CheckStandardOutput(EXIT_ALL_CALCULATED);
+    case COMMAND_VERSION: {
+        const char *const pieces[] = {PROGRAM, " ", VANTREL_VERSION_TEXT, "\n"};
+        for (const char *piece : pieces)
+            fputs(piece, stdout);
+        return CheckStandardOutput(EXIT_ALL_CALCULATED);
     }
-    if (first >= argc)
-        return UsageError("no frequency given", "");
-    return ReportFrequencies(argv + first, argc - first, json);
+    case COMMAND_USAGE_ERROR:
+        return EXIT_USAGE;
+    case COMMAND_RUN:
+        break;
+    }
+    if (line.frequency_count == 0) {
+        const char *const pieces[] = {"no frequency given"};
+        return UsageError(pieces, 1);
+    }
+    // White space in the list, a CR among it, is only white space.
+    UseBinaryMode(stdin);
+    StartWordReader(&standard_input, stdin);
+    FrequencyList list = {line.frequencies, line.frequency_count, 0, NULL};
+    int status = ReportFrequencies(&list, line.json);
+    EndWordReader(&standard_input);
+    return CheckStandardOutput(status);
 }

@@ -11,8 +11,13 @@ ensure_wine_server
 output=$(mktemp)
 errors=$(mktemp)
 trap 'rm -f "$output" "$errors"' EXIT
+# Standard input passes through, for a program that reads a list from it;
+# a terminal does not: nothing run here is typed at.
+if [ -t 0 ]; then
+  exec </dev/null
+fi
 status=0
-wine "$@" >"$output" 2>"$errors" </dev/null || status=$?
+wine "$@" >"$output" 2>"$errors" || status=$?
 cat "$output"
 cat "$errors" >&2
 exit $status

@@ -1,0 +1,154 @@
+// Messages and streams of the command. Plain fputs and fwrite throughout:
+// mingw's printf would bring its x87 floating-point code into the exe.
+#include "console.h"
+
+#include <errno.h>
+#include <string.h>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+const char PROGRAM[] = "vantrel-parts";
+
+namespace {
+
+const char ELLIPSIS[] = "\xE2\x80\xA6";  // U+2026
+
+void WriteToFile(void *context, const char *text, size_t length)
+{
+    fwrite(text, 1, length, (FILE *)context);
+}
+
+bool IsContinuation(unsigned char c)
+{
+    return (c & 0xC0) == 0x80;
+}
+
+// Bytes in the character at p: a well-formed UTF-8 sequence (no overlong
+// form, no surrogate, nothing beyond U+10FFFF), or else the one byte.
+size_t CharacterLength(const unsigned char *p)
+{
+    size_t length = p[0] >= 0xF0 ? 4 : p[0] >= 0xE0 ? 3 : p[0] >= 0xC2 ? 2 : 1;
+    if (length == 1 || p[0] > 0xF4)
+        return 1;
+    // The terminator is not a continuation byte, so this stops at the end.
+    for (size_t i = 1; i < length; ++i) {
+        if (!IsContinuation(p[i]))
+            return 1;
+    }
+    if ((p[0] == 0xE0 && p[1] < 0xA0) || (p[0] == 0xED && p[1] >= 0xA0) || (p[0] == 0xF0 && p[1] < 0x90)
+        || (p[0] == 0xF4 && p[1] >= 0x90))
+        return 1;
+    return length;
+}
+
+// The reasons in the program's own words: the C libraries of the builds
+// word them differently, and some have no word for a few.
+struct ErrorReason {
+    int error;
+    const char *reason;
+};
+
+const ErrorReason ERROR_REASONS[] = {
+    {ENOENT, "No such file or directory"},
+    {EACCES, "Permission denied"},
+    {EPERM, "Permission denied"},
+    {ENOSPC, "No space left on device"},
+    {EISDIR, "Is a folder"},
+    {ENOTDIR, "Not a folder"},
+    {EROFS, "Read-only file system"},
+    {ENAMETOOLONG, "File name too long"},
+    {ENOMEM, "Out of memory"},
+};
+const char CANNOT_BE_READ[] = "cannot be read";
+const char CANNOT_BE_WRITTEN[] = "cannot be written";
+
+}  // namespace
+
+TextSink FileSink(FILE *file)
+{
+    TextSink sink = {WriteToFile, file};
+    return sink;
+}
+
+void StartMessage()
+{
+    fputs(PROGRAM, stderr);
+    fputs(": ", stderr);
+}
+
+void EndMessage()
+{
+    fputs("\n", stderr);
+}
+
+void WriteMessage(const char *const *pieces, int count)
+{
+    StartMessage();
+    for (int i = 0; i < count; ++i)
+        fputs(pieces[i], stderr);
+    EndMessage();
+}
+
+int UsageError(const char *const *pieces, int count)
+{
+    StartMessage();
+    for (int i = 0; i < count; ++i)
+        fputs(pieces[i], stderr);
+    return EndUsageError();
+}
+
+int EndUsageError()
+{
+    const char *const help[] = {"\nTry '", PROGRAM, " --help' for more information.\n"};
+    for (const char *piece : help)
+        fputs(piece, stderr);
+    return EXIT_USAGE;
+}
+
+void WriteShortened(const TextSink *sink, const char *text)
+{
+    const unsigned char *p = (const unsigned char *)text;
+    size_t characters = 0;
+    while (*p != '\0' && characters < QUOTE_CHARACTERS) {
+        p += CharacterLength(p);
+        ++characters;
+    }
+    sink->write(sink->context, text, (size_t)((const char *)p - text));
+    if (*p != '\0')
+        WriteText(sink, ELLIPSIS);
+}
+
+void WriteQuotedArgument(const char *text)
+{
+    TextSink err = FileSink(stderr);
+    WriteText(&err, "\"");
+    WriteShortened(&err, text);
+    WriteText(&err, "\"");
+}
+
+const char *FileErrorReason(int error, FileUse use)
+{
+    for (const ErrorReason &known : ERROR_REASONS) {
+        if (known.error == error)
+            return known.reason;
+    }
+    return use == FILE_READ ? CANNOT_BE_READ : CANNOT_BE_WRITTEN;
+}
+
+void ReportFileError(const char *path, int error, FileUse use)
+{
+    const char *const pieces[] = {path, ": ", FileErrorReason(error, use)};
+    WriteMessage(pieces, sizeof pieces / sizeof pieces[0]);
+}
+
+void UseBinaryMode(FILE *file)
+{
+#ifdef _WIN32
+    _setmode(_fileno(file), _O_BINARY);
+#else
+    (void)file;
+#endif
+}

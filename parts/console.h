@@ -1,0 +1,51 @@
+// The command's side of the console: its messages on standard error, the
+// standard streams as sinks, and the words for what went wrong with a file,
+// the same on every build whatever its C library would say.
+#ifndef VANTREL_PARTS_CONSOLE_H
+#define VANTREL_PARTS_CONSOLE_H
+
+#include "rf/sink.h"
+
+#include <stddef.h>
+#include <stdio.h>
+
+extern const char PROGRAM[];
+
+const int EXIT_ALL_CALCULATED = 0;
+const int EXIT_SOME_REFUSED = 1;
+const int EXIT_USAGE = 2;
+
+// Longer arguments are quoted by their first characters and an ellipsis,
+// so that a runaway argument does not flood the console.
+const size_t QUOTE_CHARACTERS = 40;
+
+TextSink FileSink(FILE *file);
+
+// "vantrel-parts: " and the pieces, then a new line, on standard error.
+void WriteMessage(const char *const *pieces, int count);
+// The start and the end of such a message, for one written in parts.
+void StartMessage();
+void EndMessage();
+// A usage error: the message and where the help is; returns EXIT_USAGE.
+// The end of one written in parts, after StartMessage.
+int UsageError(const char *const *pieces, int count);
+int EndUsageError();
+
+// The text itself, or, when longer than QUOTE_CHARACTERS characters, its
+// first ones and "…". A character is a well-formed UTF-8 sequence or any
+// other single byte, so a cut never falls inside a character.
+void WriteShortened(const TextSink *sink, const char *text);
+// The same between double quotes, on standard error.
+void WriteQuotedArgument(const char *text);
+
+enum FileUse { FILE_READ, FILE_WRITTEN };
+// Why a file could not be opened, read or written, from the errno value.
+const char *FileErrorReason(int error, FileUse use);
+// "vantrel-parts: PATH: reason".
+void ReportFileError(const char *path, int error, FileUse use);
+
+// The bytes pass unchanged: on Windows the stream leaves text mode, where
+// a line feed would become CR LF and a ^Z would end the input.
+void UseBinaryMode(FILE *file);
+
+#endif
