@@ -4,19 +4,30 @@
 #     vantrel-VERSION-win32.zip   the Windows programs and their guide
 #     vantrel-VERSION-web.zip     the static page, for any web server
 #     SHA256SUMS                  both zips' SHA-256
-# The zip is reproducible: with the same SOURCE_DATE_EPOCH (by default the
-# time of the last commit) two runs in any folders give the same bytes.
+# The zips are reproducible: with the same SOURCE_DATE_EPOCH (by default
+# the time of the last commit) two runs in any folders, in any time zone,
+# give the same bytes. A release is made from a commit: the script refuses,
+# before it builds anything, a working tree with changes or untracked files,
+# and a version that CHANGELOG.md has no section for.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+refuse() { echo "release: $*" >&2; exit 1; }
+
+checkout=$(git rev-parse --show-toplevel 2>&1) ||
+  refuse "$(pwd) is not a git checkout; a release is made from a commit ($checkout)"
+# Files that git ignores (build/, dist/) are not the release's source.
+changes=$(git status --porcelain --untracked-files=normal)
+[ -z "$changes" ] ||
+  refuse "the working tree has changes that are not committed; commit them or set them aside first:"$'\n'"$changes"
+version=$(sed -n 's/^#define VANTREL_VERSION_TEXT "\(.*\)"$/\1/p' res/version.h)
+[ -n "$version" ] || refuse "res/version.h defines no VANTREL_VERSION_TEXT"
+awk -v heading="## [$version]" 'index($0, heading) == 1 { found = 1 } END { exit !found }' CHANGELOG.md ||
+  refuse "CHANGELOG.md has no section for version $version; add one headed \"## [$version] - YYYY-MM-DD\""
+
 scripts/setup.sh
 out=$(realpath -m "${1:-dist}")
-if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null) ||
-    { echo "release: not a git checkout: set SOURCE_DATE_EPOCH" >&2; exit 1; }
-fi
-export SOURCE_DATE_EPOCH
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
 
-version=$(sed -n 's/^#define VANTREL_VERSION_TEXT "\(.*\)"$/\1/p' res/version.h)
 build=build/release
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
 cmake --build "$build" --target vantrel vantrel-parts -j 4 >/dev/null
