@@ -2,6 +2,8 @@
 // About button, closed every way a user would.
 #include "program_fixture.h"
 
+#include "build_date.h"
+
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -11,6 +13,15 @@ namespace {
 using AboutBox = ProgramTest;
 
 const int ICON_STATIC_ID = 110;
+const size_t DATE_LENGTH = 10;  // YYYY-MM-DD
+
+// The date the build wrote at the end of its build line: the one text of
+// the box that is not fixed.
+std::string BuildDate()
+{
+    std::string line = VANTREL_BUILD_LINE;
+    return line.substr(line.size() - DATE_LENGTH);
+}
 
 HWND OpenAboutBox(const RunningProgram &program)
 {
@@ -48,11 +59,17 @@ TEST_F(AboutBox, OpensCentredAndModalWithTheFocusOnExit)
     EXPECT_FALSE(IsWindowEnabled(program.window));
     EXPECT_NE(SendMessageA(GetDlgItem(box, ICON_STATIC_ID), STM_GETICON, 0, 0), 0);
 
-    std::vector<std::string> texts = StaticTexts(box);
-    ASSERT_EQ(texts.size(), 7u);
-    EXPECT_EQ(texts[0], "Copyright (C) 2026 Vantrel");
-    EXPECT_TRUE(std::regex_match(texts[1], std::regex("Build: [0-9]{4}-[0-9]{2}-[0-9]{2}"))) << texts[1];
-    EXPECT_EQ(texts[3], "This program is freeware.");
+    ASSERT_TRUE(std::regex_match(BuildDate(), std::regex("20[0-9]{2}-[0-9]{2}-[0-9]{2}"))) << BuildDate();
+    const std::vector<std::string> shown = {
+        "Copyright (C) 2026 Vantrel",
+        "Build: " + BuildDate(),
+        "All rights reserved.",
+        "This program is freeware.",
+        "The source lives in the",
+        "Vantrel project repository",
+        "Circuit: the classic bridged-T diplexer",
+    };
+    EXPECT_EQ(StaticTexts(box), shown);
 }
 
 TEST_F(AboutBox, ClosesEveryWayAndOpensAgainTheSame)

@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <stdio.h>
+
+// Every fixed text is written here as the user reads it; only the version
+// and the build's date come from the build.
 namespace {
 
 const char *const BUTTON = "#128";
@@ -109,30 +114,32 @@ TEST(Resources, IconIs32By32With16Colours)
 
 namespace {
 
+const size_t DATE_LENGTH = 10;  // YYYY-MM-DD
+
+// The date the build wrote at the end of its build line.
+std::string BuildDate()
+{
+    std::string line = VANTREL_BUILD_LINE;
+    return line.substr(line.size() - DATE_LENGTH);
+}
+
 TEST(Resources, AboutBoxTemplate)
 {
+    ASSERT_TRUE(std::regex_match(BuildDate(), std::regex("20[0-9]{2}-[0-9]{2}-[0-9]{2}"))) << BuildDate();
     DialogTemplate d;
     ASSERT_TRUE(LoadDialogTemplate(ProgramPath().c_str(), IDD_ABOUT, &d));
     ExpectHeader(d, {0x80C800C0, 0, 0, 0, 153, 126, "", "", "    About Vantrel", 5, "System", {}});
-    // The notices come from the header the resource script takes them
-    // from, the build line from the date the build wrote.
     ExpectItems(d, {
         {0x50010000, 0, 51, 101, 50, 14, IDCANCEL, BUTTON, "Exit", 0},
         {0x50000003, 0, 5, 6, 20, 20, 110, STATIC, "#110", 0},
-        {0x50020001, 0, 16, 21, 118, 9, NO_ID, STATIC, VANTREL_COPYRIGHT, 0},
-        {0x50020001, 0, 41, 11, 68, 8, NO_ID, STATIC, VANTREL_BUILD_LINE, 0},
-        {0x50020000, 0, 42, 32, 64, 8, NO_ID, STATIC, VANTREL_RIGHTS, 0},
+        {0x50020001, 0, 16, 21, 118, 9, NO_ID, STATIC, "Copyright (C) 2026 Vantrel", 0},
+        {0x50020001, 0, 41, 11, 68, 8, NO_ID, STATIC, "Build: " + BuildDate(), 0},
+        {0x50020000, 0, 42, 32, 64, 8, NO_ID, STATIC, "All rights reserved.", 0},
         {0x50020000, 0, 29, 44, 84, 8, NO_ID, STATIC, "This program is freeware.", 0},
-        {0x50020001, 0, 23, 54, 102, 8, NO_ID, STATIC, VANTREL_SOURCE_HEADING, 0},
-        {0x50020000, 0, 21, 64, 114, 8, NO_ID, STATIC, VANTREL_SOURCE_PLACE, 0},
-        {0x50021201, 0, 8, 81, 136, 11, NO_ID, STATIC, VANTREL_CREDIT, 0},
+        {0x50020001, 0, 23, 54, 102, 8, NO_ID, STATIC, "The source lives in the", 0},
+        {0x50020000, 0, 21, 64, 114, 8, NO_ID, STATIC, "Vantrel project repository", 0},
+        {0x50021201, 0, 8, 81, 136, 11, NO_ID, STATIC, "Circuit: the classic bridged-T diplexer", 0},
     });
-    EXPECT_STREQ(VANTREL_FREEWARE, "This program is freeware.");
-    // "Build: " and a date, YYYY-MM-DD.
-    ASSERT_EQ(d.items[3].text.size(), 17u);
-    EXPECT_EQ(d.items[3].text.rfind("Build: 20", 0), 0u);
-    EXPECT_EQ(d.items[3].text[11], '-');
-    EXPECT_EQ(d.items[3].text[14], '-');
 }
 
 }  // namespace
@@ -149,46 +156,54 @@ std::string VersionString(const std::vector<char> &info, const char *name)
     return value;
 }
 
-// What Explorer's Properties show of the file, matching the About box.
+// What Explorer's Properties show of each exe. The fixed version numbers
+// are the version text's three parts and a zero.
 TEST(Resources, VersionInformation)
 {
-    std::string path = ProgramPath();
-    DWORD size = GetFileVersionInfoSizeA(path.c_str(), NULL);
-    ASSERT_GT(size, 0u);
-    std::vector<char> info(size);
-    ASSERT_TRUE(GetFileVersionInfoA(path.c_str(), 0, size, info.data()));
-
-    VS_FIXEDFILEINFO *fixed = NULL;
-    UINT length = 0;
-    ASSERT_TRUE(VerQueryValueA(info.data(), "\\", (void **)&fixed, &length));
-    EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
-    EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
-    EXPECT_EQ(fixed->dwFileVersionLS, 0x00000000u);
-    EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);
-    EXPECT_EQ(fixed->dwProductVersionLS, 0x00000000u);
-    EXPECT_EQ(fixed->dwFileFlags, 0u);
-    EXPECT_EQ(fixed->dwFileOS, (DWORD)VOS_NT_WINDOWS32);
-    EXPECT_EQ(fixed->dwFileType, (DWORD)VFT_APP);
-
+    unsigned major = 0, minor = 0, patch = 0;
+    ASSERT_EQ(sscanf(VANTREL_VERSION_TEXT, "%u.%u.%u", &major, &minor, &patch), 3) << VANTREL_VERSION_TEXT;
     const struct {
-        const char *name, *value;
-    } strings[] = {
-        {"CompanyName", "Vantrel contributors"},
-        {"FileDescription", "Vantrel 50-ohm bridged-T diplexer calculator"},
-        {"FileVersion", "1.0.0"},
-        {"InternalName", "vantrel"},
-        {"LegalCopyright", VANTREL_COPYRIGHT},
-        {"OriginalFilename", "vantrel.exe"},
-        {"ProductName", "Vantrel"},
-        {"ProductVersion", "1.0.0"},
+        const char *exe, *description, *internal_name;
+    } exes[] = {
+        {"vantrel.exe", "Vantrel 50-ohm bridged-T diplexer calculator", "vantrel"},
+        {"vantrel-parts.exe", "Vantrel parts: standard capacitors and toroid coils for the diplexer", "vantrel-parts"},
     };
-    for (const auto &s : strings)
-        EXPECT_EQ(VersionString(info, s.name), s.value) << s.name;
+    std::string dir = ProgramPath().substr(0, ProgramPath().find_last_of('\\') + 1);
+    for (const auto &exe : exes) {
+        std::string path = dir + exe.exe;
+        DWORD size = GetFileVersionInfoSizeA(path.c_str(), NULL);
+        ASSERT_GT(size, 0u) << exe.exe;
+        std::vector<char> info(size);
+        ASSERT_TRUE(GetFileVersionInfoA(path.c_str(), 0, size, info.data())) << exe.exe;
 
-    // The copyright is the About box's own notice.
-    DialogTemplate about;
-    ASSERT_TRUE(LoadDialogTemplate(path.c_str(), IDD_ABOUT, &about));
-    EXPECT_EQ(VersionString(info, "LegalCopyright"), about.items[2].text);
+        VS_FIXEDFILEINFO *fixed = NULL;
+        UINT length = 0;
+        ASSERT_TRUE(VerQueryValueA(info.data(), "\\", (void **)&fixed, &length)) << exe.exe;
+        EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
+        EXPECT_EQ(fixed->dwFileVersionMS, major << 16 | minor) << exe.exe;
+        EXPECT_EQ(fixed->dwFileVersionLS, patch << 16) << exe.exe;
+        EXPECT_EQ(fixed->dwProductVersionMS, major << 16 | minor) << exe.exe;
+        EXPECT_EQ(fixed->dwProductVersionLS, patch << 16) << exe.exe;
+        EXPECT_EQ(fixed->dwFileFlags, 0u);
+        EXPECT_EQ(fixed->dwFileOS, (DWORD)VOS_NT_WINDOWS32);
+        EXPECT_EQ(fixed->dwFileType, (DWORD)VFT_APP);
+
+        const struct {
+            const char *name;
+            std::string value;
+        } strings[] = {
+            {"CompanyName", "Vantrel contributors"},
+            {"FileDescription", exe.description},
+            {"FileVersion", VANTREL_VERSION_TEXT},
+            {"InternalName", exe.internal_name},
+            {"LegalCopyright", "Copyright (C) 2026 Vantrel"},
+            {"OriginalFilename", exe.exe},
+            {"ProductName", "Vantrel"},
+            {"ProductVersion", VANTREL_VERSION_TEXT},
+        };
+        for (const auto &s : strings)
+            EXPECT_EQ(VersionString(info, s.name), s.value) << exe.exe << " " << s.name;
+    }
 }
 
 }  // namespace
