@@ -62,13 +62,15 @@ struct TouchstoneScan {
     char *line;                // a line that a piece ended inside
     size_t line_length;
     size_t line_capacity;
-    bool at_file_start;        // for the byte order mark
+    bool text_seen;            // anything but blanks and comments
     bool option_line_seen;
     double unit_hz;            // the frequency unit
     TouchstoneFormat format;
     bool version2;             // [Version] 2.0 seen
     int values_per_record;     // 3 for one port, 9 for two
     bool order_21_12;          // 2.0's data order: S21 before S12
+    bool data_order_seen;
+    bool triangle;             // 2.0's [Matrix Format] Lower or Upper
     long expected_points;      // 2.0's [Number of Frequencies], or -1
     bool in_information;       // inside 2.0's [Begin Information]
     bool reading_reference;    // 2.0's [Reference] wants more values
