@@ -1,5 +1,7 @@
 // (being written)
 #include "report.h"
 
+#include "rf/response.h"
+
 void WriteResponseText(const TextSink *, const ResponseFigures *) {}
 void WriteResponseJson(const TextSink *, const ResponseFigures *) {}

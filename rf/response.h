@@ -1,0 +1,115 @@
+// What the built diplexer will do: the through path's and the return's
+// losses at the design frequency, the through path's band, the worst
+// return loss over the sweep, and the sweeps a file or a plot is made of.
+// Pure: the report's parts in, plain figures out, nothing allocated.
+#ifndef VANTREL_RF_RESPONSE_H
+#define VANTREL_RF_RESPONSE_H
+
+#include "calc/parts.h"
+#include "rf/network.h"
+
+// The default sweep: DEFAULT_SWEEP_POINTS frequencies from f / 10 to 10 f,
+// evenly spaced on a logarithmic scale, f 10^(-1 + 2 k / (points - 1)).
+const int DEFAULT_SWEEP_POINTS = 1001;
+const double DEFAULT_SWEEP_DECADES = 1;  // on either side of f
+// A linear sweep, as a VNA sweeps: the command's --sweep START:STOP:POINTS.
+const int MIN_SWEEP_POINTS = 2;
+const int MAX_SWEEP_POINTS = 100001;
+// The band's edges are sought this far from the design frequency, a
+// factor either way; an edge beyond it is missing (NaN, JSON null).
+const double BAND_SEARCH_FACTOR = 1000;
+// Each edge is solved to this relative accuracy, well inside the 1e-9
+// the figures promise.
+const double BAND_EDGE_TOLERANCE = 1e-13;
+
+enum SweepScale {
+    SWEEP_LOGARITHMIC,
+    SWEEP_LINEAR,
+};
+
+// A sweep's frequencies, in hertz; both ends are exactly start_hz and
+// stop_hz. 0 < start_hz < stop_hz, MIN_SWEEP_POINTS <= points.
+struct Sweep {
+    SweepScale scale;
+    double start_hz;
+    double stop_hz;
+    int points;
+    // The logarithmic sweep's middle (f) and its reach in decades on
+    // either side, which set its points exactly as the default sweep's.
+    double centre_hz;
+    double decades;
+};
+
+// The default sweep around the design frequency.
+Sweep DefaultSweep(double frequency_hz);
+// start + (stop - start) k / (points - 1), k = 0 .. points - 1.
+Sweep LinearSweep(double start_hz, double stop_hz, int points);
+// The k-th frequency of the sweep, 0 <= k < points, in hertz. Computed
+// with the core's own Exp10, so every target gives the same bits.
+double SweepFrequency(const Sweep *sweep, int k);
+
+// A level in dB from a squared magnitude |S|^2: 10 log10 |S|^2, i.e.
+// 20 log10 |S|; -infinity when |S| is exactly 0 (a perfect match).
+double LevelDb(double squared_magnitude);
+// The loss, -20 log10 |S|: +infinity (JSON null) when |S| is exactly 0,
+// and +0 rather than -0 for |S| = 1.
+double LossDb(double squared_magnitude);
+
+// One circuit's figures. A band edge that is not found within
+// BAND_SEARCH_FACTOR of the design frequency is NaN.
+struct CircuitFigures {
+    double through_loss_db;  // -20 log10 |S21| at the design frequency
+    double return_loss_db;   // -20 log10 |S11| at the design frequency
+    // The through path's band: the nearest frequencies below and above
+    // the peak where |S21|^2 is half its maximum over all frequencies.
+    double peak_s21_squared;  // that maximum
+    double peak_hz;           // where it is
+    double band_low_hz;
+    double band_high_hz;
+    // The smallest return loss over the default sweep's points, and the
+    // point where it is (on a tie, the lower frequency).
+    double worst_return_loss_db;
+    double worst_return_loss_hz;
+};
+
+// Everything the response block of a report says. Frequencies in the
+// figures are in hertz; the report converts them.
+struct ResponseFigures {
+    double frequency_hz;  // the design frequency
+    double resistor_ohms;
+    double coil_q;  // LOSSLESS_COIL_Q for lossless coils
+    // The window's values in both arms.
+    DiplexerCircuit ideal;
+    CircuitFigures ideal_figures;
+    // The chosen E12 pair and coil in both arms; only when the report has
+    // an as-built set (a core covers the frequency).
+    bool has_as_built;
+    DiplexerCircuit as_built;
+    CircuitFigures as_built_figures;
+};
+
+// The circuit of the window's ideal values, and of the report's as-built
+// parts (false, and nothing written, when the report has none).
+DiplexerCircuit IdealCircuit(const PartsReport *report, double resistor_ohms, double coil_q);
+bool AsBuiltCircuit(const PartsReport *report, double resistor_ohms, double coil_q, DiplexerCircuit *circuit);
+
+// The figures of one circuit at the design frequency.
+CircuitFigures ComputeCircuitFigures(const DiplexerCircuit *circuit, double frequency_hz);
+
+// The whole response of a report's parts: resistor_ohms in
+// MIN_RESISTOR_OHMS .. MAX_RESISTOR_OHMS, coil_q LOSSLESS_COIL_Q or in
+// MIN_COIL_Q .. MAX_COIL_Q.
+void ComputeResponse(const PartsReport *report, double resistor_ohms, double coil_q, ResponseFigures *response);
+
+// The maximum of |S21|^2 over all frequencies, and where it is: sought
+// on a logarithmic scan within BAND_SEARCH_FACTOR of frequency_hz and
+// refined by golden section.
+double PeakThroughSquared(const DiplexerCircuit *circuit, double frequency_hz, double *peak_hz);
+
+// |S21| and |S11| in dB (20 log10 |S|, so 0 and below) at the sweep's
+// points first .. first + count - 1, with their frequencies in MHz, for a
+// plot: each array holds count values. Levels as LevelDb gives them.
+void SweepLevelsDb(const DiplexerCircuit *circuit, const Sweep *sweep, int first, int count, double *mhz,
+                   double *s21_db, double *s11_db);
+
+#endif
