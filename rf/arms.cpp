@@ -1,1 +1,464 @@
-// (being written)
+// The measured arms: de-embedding at each frequency, then straight-line
+// fits over the sweep. Every pass reads the points again rather than
+// keeping the arms, so a long file costs no memory beyond its points.
+#include "arms.h"
+
+#include "calc/diplexer.h"
+#include "calc/parts.h"
+#include "rf/math.h"
+
+#include <math.h>
+
+namespace {
+
+const double PI = 3.14159265358979323846;
+const double TWO_PI = 2 * PI;
+const double REFERENCE_OHMS = TOUCHSTONE_REFERENCE_OHMS;
+const double HZ_PER_MHZ = 1e6;
+const double MICRO_PER_UNIT = 1e6;
+const double PICO_PER_UNIT = 1e12;
+const double PERCENT = 100;
+const double DECIBELS_PER_DECADE_OF_POWER = 10;
+const double NOT_A_NUMBER = __builtin_nan("");
+// The shunt coil's loss bends its arm's susceptance a little (by 1/Q^2);
+// each round takes that out with the loss found in the round before, and
+// the error shrinks by about 1/Q^2 a round.
+const int LOSS_ROUNDS = 3;
+// More turns than anyone winds on a toroid; keeps the count an int.
+const double MAX_ADVISED_TURNS = 10000;
+
+bool IsFinite(double x)
+{
+    return x - x == 0;
+}
+
+Complex OnePlus(Complex z)
+{
+    return MakeComplex(1 + z.re, z.im);
+}
+
+Complex OneMinus(Complex z)
+{
+    return MakeComplex(1 - z.re, -z.im);
+}
+
+// a / b, or NaN where b is zero (an arm that is a dead short or open).
+Complex DivideOrNan(Complex a, Complex b)
+{
+    if (SquaredMagnitude(b) == 0)
+        return MakeComplex(NOT_A_NUMBER, NOT_A_NUMBER);
+    return Divide(a, b);
+}
+
+// -20 log10 |z|, from |z|^2 so no square root is taken.
+double LossDb(Complex z)
+{
+    double power = SquaredMagnitude(z);
+    if (power == 0)
+        return __builtin_inf();
+    return -DECIBELS_PER_DECADE_OF_POWER * Log10(power);
+}
+
+// A weighted straight line y = a + b x, accumulated in one pass with
+// running means (West's update), so no large sums cancel.
+struct LineFit {
+    double weight;
+    double mean_x;
+    double mean_y;
+    double sxx;
+    double sxy;
+};
+
+const LineFit EMPTY_LINE = {0, 0, 0, 0, 0};
+
+void AddToLine(LineFit *line, double x, double y, double weight)
+{
+    if (!IsFinite(x) || !IsFinite(y) || !IsFinite(weight) || !(weight > 0))
+        return;
+    line->weight += weight;
+    double share = weight / line->weight;
+    double dx = x - line->mean_x;
+    line->mean_x += share * dx;
+    line->mean_y += share * (y - line->mean_y);
+    line->sxx += weight * dx * (x - line->mean_x);
+    line->sxy += weight * dx * (y - line->mean_y);
+}
+
+bool LineIsDetermined(const LineFit *line)
+{
+    return line->sxx > 0 && IsFinite(line->sxy / line->sxx);
+}
+
+double LineSlope(const LineFit *line)
+{
+    return line->sxy / line->sxx;
+}
+
+double LineValue(const LineFit *line, double x)
+{
+    return line->mean_y + LineSlope(line) * (x - line->mean_x);
+}
+
+// The arms' reactive parts in variables normalised to the design
+// frequency: with u = f / f0 and x = u^2,
+//   u Im(Za)   = x w0 L1 - 1 / (w0 C1)    (ohms)
+//   u Im(1/Zb) = x w0 C2 - 1 / (w0 L2)    (siemens)
+// so each arm's two unknowns come out alike in size (50 ohms, or 1/50 S,
+// at the design values) and the fit is well conditioned.
+struct ArmModel {
+    double bridge_inductive;   // w0 L1
+    double bridge_capacitive;  // 1 / (w0 C1)
+    double shunt_capacitive;   // w0 C2
+    double shunt_inductive;    // 1 / (w0 L2)
+    bool weighted;
+    // The coils' series resistance r in ohms against u: the bridge's is
+    // Re(Za); the shunt's is Re of the coil's impedance once C2 is taken
+    // out of the arm. A straight line holds a resistance that is constant
+    // as well as one that grows with frequency at constant Q.
+    bool has_losses;
+    LineFit bridge_loss;
+    LineFit shunt_loss;
+};
+
+struct PointArms {
+    double u;
+    double x;
+    Arms arms;
+};
+
+PointArms ArmsAtPoint(const TouchstonePoint *point, bool forward_only, double resistor_ohms, double design_hz)
+{
+    PointArms at;
+    at.u = point->frequency_hz / design_hz;
+    at.x = at.u * at.u;
+    at.arms = DeembedArms(SymmetrizeS(point->s, forward_only), resistor_ohms);
+    return at;
+}
+
+// How much a point tells: the inverse of the variance that the same noise
+// on S11 and S21 gives the quantity fitted. Noise dG on the odd mode's
+// reflection moves Za by (Za (R + z0) + 2 R z0)^2 / (4 R^2 z0) dG, and on
+// the even mode's it moves 1/Zb by (Yb (R + z0) + 2)^2 / (4 z0) dG. Each
+// spread is that factor's magnitude squared over its value at resonance,
+// taken from the lossless model, whose arms carry none of the noise.
+double BridgeSpread(double reactance, double resistor_ohms)
+{
+    double k = reactance * (resistor_ohms + REFERENCE_OHMS) / (2 * resistor_ohms * REFERENCE_OHMS);
+    return 1 + k * k;
+}
+
+double ShuntSpread(double susceptance, double resistor_ohms)
+{
+    double k = susceptance * (resistor_ohms + REFERENCE_OHMS) / 2;
+    return 1 + k * k;
+}
+
+double ModelBridgeReactance(const ArmModel *model, const PointArms *at)
+{
+    return (at->x * model->bridge_inductive - model->bridge_capacitive) / at->u;
+}
+
+double ModelShuntSusceptance(const ArmModel *model, const PointArms *at)
+{
+    return (at->x * model->shunt_capacitive - model->shunt_inductive) / at->u;
+}
+
+// What the shunt coil's loss adds to u Im(1/Zb): its admittance is
+// 1 / (r + j w L2), whose susceptance is that of L2 alone divided by
+// 1 + e, e = (r / (w L2))^2, so it is -1 / (w0 L2) + e / (1 + e) / (w0 L2)
+// in the fit's variables.
+double ShuntLossBend(const ArmModel *model, const PointArms *at)
+{
+    if (!model->has_losses || !LineIsDetermined(&model->shunt_loss))
+        return 0;
+    double r = LineValue(&model->shunt_loss, at->u);
+    double ratio = r * model->shunt_inductive / at->u;
+    double e = ratio * ratio;
+    return model->shunt_inductive * e / (1 + e);
+}
+
+void AddReactances(const PointArms *at, const ArmModel *previous, double resistor_ohms, LineFit *bridge,
+                   LineFit *shunt)
+{
+    double bridge_weight = 1, shunt_weight = 1;
+    if (previous->weighted) {
+        double b = BridgeSpread(ModelBridgeReactance(previous, at), resistor_ohms);
+        double s = ShuntSpread(ModelShuntSusceptance(previous, at), resistor_ohms);
+        bridge_weight = 1 / (at->x * b * b);
+        shunt_weight = 1 / (at->x * s * s);
+    }
+    AddToLine(bridge, at->x, at->u * at->arms.bridge_impedance.im, bridge_weight);
+    AddToLine(shunt, at->x, at->u * at->arms.shunt_admittance.im - ShuntLossBend(previous, at), shunt_weight);
+}
+
+// The coil's series resistance in the shunt arm: the arm less C2.
+double ShuntCoilResistance(const ArmModel *model, const PointArms *at)
+{
+    Complex coil = Subtract(at->arms.shunt_admittance, MakeComplex(0, at->u * model->shunt_capacitive));
+    return DivideOrNan(MakeComplex(1, 0), coil).re;
+}
+
+void AddLosses(const PointArms *at, const ArmModel *model, double resistor_ohms, LineFit *bridge, LineFit *shunt)
+{
+    double b = BridgeSpread(ModelBridgeReactance(model, at), resistor_ohms);
+    double s = ShuntSpread(ModelShuntSusceptance(model, at), resistor_ohms);
+    AddToLine(bridge, at->u, at->arms.bridge_impedance.re, 1 / (b * b));
+    // The coil's impedance is near j w L2, and its noise is that of 1/Zb
+    // times |w L2|^2, which grows as x.
+    AddToLine(shunt, at->u, ShuntCoilResistance(model, at), 1 / (at->x * at->x * s * s));
+}
+
+void FitReactances(const Measurement *measurement, double resistor_ohms, double design_hz, ArmModel *model)
+{
+    LineFit bridge = EMPTY_LINE, shunt = EMPTY_LINE;
+    for (size_t i = 0; i < measurement->point_count; ++i) {
+        PointArms at = ArmsAtPoint(&measurement->points[i], measurement->forward_only, resistor_ohms, design_hz);
+        AddReactances(&at, model, resistor_ohms, &bridge, &shunt);
+    }
+    // u Im = slope x + intercept: slope w0 L, intercept -1 / (w0 C).
+    model->bridge_inductive = LineSlope(&bridge);
+    model->bridge_capacitive = -LineValue(&bridge, 0);
+    model->shunt_capacitive = LineSlope(&shunt);
+    model->shunt_inductive = -LineValue(&shunt, 0);
+    model->weighted = true;
+}
+
+void FitLosses(const Measurement *measurement, double resistor_ohms, double design_hz, ArmModel *model)
+{
+    LineFit bridge = EMPTY_LINE, shunt = EMPTY_LINE;
+    for (size_t i = 0; i < measurement->point_count; ++i) {
+        PointArms at = ArmsAtPoint(&measurement->points[i], measurement->forward_only, resistor_ohms, design_hz);
+        AddLosses(&at, model, resistor_ohms, &bridge, &shunt);
+    }
+    model->bridge_loss = bridge;
+    model->shunt_loss = shunt;
+    model->has_losses = true;
+}
+
+// A first lossless fit with every point alike, which gives the weights;
+// the weighted fit; then the losses and the rounds that take the shunt
+// coil's loss out of its susceptance.
+ArmModel FitArms(const Measurement *measurement, double resistor_ohms, double design_hz)
+{
+    ArmModel model;
+    model.weighted = false;
+    model.has_losses = false;
+    FitReactances(measurement, resistor_ohms, design_hz, &model);
+    FitReactances(measurement, resistor_ohms, design_hz, &model);
+    for (int round = 0; round < LOSS_ROUNDS; ++round) {
+        FitLosses(measurement, resistor_ohms, design_hz, &model);
+        FitReactances(measurement, resistor_ohms, design_hz, &model);
+    }
+    FitLosses(measurement, resistor_ohms, design_hz, &model);
+    return model;
+}
+
+bool IsPositiveFinite(double x)
+{
+    return IsFinite(x) && x > 0;
+}
+
+// w0 L / r at u = w0 / w_design, from the loss line.
+double CoilQ(const LineFit *loss, double u, double reactance)
+{
+    if (!LineIsDetermined(loss))
+        return NOT_A_NUMBER;
+    double r = LineValue(loss, u);
+    return r > 0 ? u * reactance / r : NOT_A_NUMBER;
+}
+
+// Turns scale the inductance as N^2, so N sqrt(L_needed / L) puts the arm
+// on frequency; the whole number nearest that, and where it puts the arm.
+void AdviseTurns(ArmFigures *arm, double henries, double farads, double design_hz, int turns)
+{
+    double w = TWO_PI * design_hz;
+    double needed = 1 / (w * w * farads);
+    double ratio = needed / henries;
+    arm->needed_microhenries = needed * MICRO_PER_UNIT;
+    arm->inductance_change_percent = (ratio - 1) * PERCENT;
+    arm->turns_now = turns > 0 ? turns : 0;
+    arm->turns_advised = 0;
+    arm->advised_resonance_mhz = NOT_A_NUMBER;
+    if (turns <= 0)
+        return;
+    double exact = turns * sqrt(ratio);
+    double advised = exact < MAX_ADVISED_TURNS ? (double)(int)(exact + 0.5) : MAX_ADVISED_TURNS;
+    if (advised < 1)
+        advised = 1;
+    arm->turns_advised = (int)advised;
+    arm->advised_resonance_mhz = arm->resonance_mhz * turns / advised;
+}
+
+void DescribeArm(ArmFigures *arm, double henries, double farads, double q, const MeasuredDesign *design)
+{
+    double design_hz = design->frequency_mhz * HZ_PER_MHZ;
+    arm->microhenries = henries * MICRO_PER_UNIT;
+    arm->picofarads = farads * PICO_PER_UNIT;
+    arm->inductance_error_percent = ErrorPercent(arm->microhenries, design->ideal_microhenries);
+    arm->capacitance_error_percent = ErrorPercent(arm->picofarads, design->ideal_picofarads);
+    arm->resonance_mhz = 1 / (TWO_PI * sqrt(henries * farads)) / HZ_PER_MHZ;
+    arm->resonance_error_percent = ErrorPercent(arm->resonance_mhz, design->frequency_mhz);
+    arm->impedance_ohms = sqrt(henries / farads);
+    arm->impedance_error_percent = ErrorPercent(arm->impedance_ohms, DESIGN_RESISTANCE);
+    arm->coil_q = q;
+    AdviseTurns(arm, henries, farads, design_hz, design->turns);
+}
+
+// The arms' figures from the fit, or false when an arm does not come out
+// as a positive L and C (not this circuit, or not enough of a sweep).
+bool DescribeArms(const ArmModel *model, const MeasuredDesign *design, MeasuredFigures *figures)
+{
+    double w0 = TWO_PI * design->frequency_mhz * HZ_PER_MHZ;
+    double l1 = model->bridge_inductive / w0, c1 = 1 / (model->bridge_capacitive * w0);
+    double c2 = model->shunt_capacitive / w0, l2 = 1 / (model->shunt_inductive * w0);
+    if (!IsPositiveFinite(l1) || !IsPositiveFinite(c1) || !IsPositiveFinite(l2) || !IsPositiveFinite(c2))
+        return false;
+    // Each arm resonates where its line crosses zero: x = capacitive term
+    // over inductive term for the bridge, the other way round for the shunt.
+    double u1 = sqrt(model->bridge_capacitive / model->bridge_inductive);
+    double u2 = sqrt(model->shunt_inductive / model->shunt_capacitive);
+    double q1 = CoilQ(&model->bridge_loss, u1, model->bridge_inductive);
+    double q2 = CoilQ(&model->shunt_loss, u2, 1 / model->shunt_inductive);
+    DescribeArm(&figures->bridge, l1, c1, q1, design);
+    DescribeArm(&figures->shunt, l2, c2, q2, design);
+    return true;
+}
+
+// The reflection as the report uses it: a one-port's own, a two-port's
+// after symmetry.
+Matrix2 ReportedS(const Measurement *measurement, const Matrix2 &s)
+{
+    if (measurement->port_count < 2)
+        return s;
+    return SymmetrizeS(s, measurement->forward_only);
+}
+
+void DescribeSweep(const Measurement *measurement, MeasuredFigures *figures)
+{
+    const TouchstonePoint *points = measurement->points;
+    size_t count = measurement->point_count;
+    bool full = measurement->port_count == 2 && !measurement->forward_only;
+    figures->file = measurement->file;
+    figures->points = count;
+    figures->from_mhz = points[0].frequency_hz / HZ_PER_MHZ;
+    figures->to_mhz = points[count - 1].frequency_hz / HZ_PER_MHZ;
+    figures->port_count = measurement->port_count;
+    figures->forward_only = measurement->port_count == 2 && measurement->forward_only;
+    figures->asymmetry = full ? 0 : NOT_A_NUMBER;
+    figures->worst_return_loss_db = __builtin_inf();
+    figures->worst_return_loss_mhz = figures->from_mhz;
+    for (size_t i = 0; i < count; ++i) {
+        if (full) {
+            double asymmetry = Asymmetry(points[i].s);
+            if (asymmetry > figures->asymmetry)
+                figures->asymmetry = asymmetry;
+        }
+        double loss = LossDb(ReportedS(measurement, points[i].s).m[0][0]);
+        // Strictly less: of equal losses the lower frequency is kept.
+        if (loss < figures->worst_return_loss_db) {
+            figures->worst_return_loss_db = loss;
+            figures->worst_return_loss_mhz = points[i].frequency_hz / HZ_PER_MHZ;
+        }
+    }
+}
+
+void DescribeDesignFrequency(const Measurement *measurement, double design_hz, MeasuredFigures *figures)
+{
+    Matrix2 s = InterpolateS(measurement->points, measurement->point_count, design_hz);
+    s = ReportedS(measurement, s);
+    figures->return_loss_db = LossDb(s.m[0][0]);
+    figures->through_loss_db = measurement->port_count == 2 ? LossDb(s.m[1][0]) : NOT_A_NUMBER;
+}
+
+Complex Average(Complex a, Complex b)
+{
+    return Scale(Add(a, b), 0.5);
+}
+
+Complex Interpolate(Complex a, Complex b, double t)
+{
+    return Add(a, Scale(Subtract(b, a), t));
+}
+
+}  // namespace
+
+Matrix2 SymmetrizeS(const Matrix2 &s, bool forward_only)
+{
+    Complex reflection = forward_only ? s.m[0][0] : Average(s.m[0][0], s.m[1][1]);
+    Complex transmission = forward_only ? s.m[1][0] : Average(s.m[1][0], s.m[0][1]);
+    Matrix2 symmetric = {{{reflection, transmission}, {transmission, reflection}}};
+    return symmetric;
+}
+
+double Asymmetry(const Matrix2 &s)
+{
+    double reflection = Magnitude(Subtract(s.m[0][0], s.m[1][1]));
+    double transmission = Magnitude(Subtract(s.m[1][0], s.m[0][1]));
+    return reflection > transmission ? reflection : transmission;
+}
+
+Arms DeembedArms(const Matrix2 &symmetric_s, double resistor_ohms)
+{
+    double r = resistor_ohms, z0 = REFERENCE_OHMS;
+    Complex even = Add(symmetric_s.m[0][0], symmetric_s.m[1][0]);
+    Complex odd = Subtract(symmetric_s.m[0][0], symmetric_s.m[1][0]);
+    // Za = 2 R z0 (1 + Go) / (R (1 - Go) - z0 (1 + Go)), zero where the
+    // bridge shorts the ports (Go = -1).
+    Complex bridge = DivideOrNan(Scale(OnePlus(odd), 2 * r * z0), Subtract(Scale(OneMinus(odd), r), Scale(OnePlus(odd), z0)));
+    // 1/Zb = 2 (1 - Ge) / (z0 (1 + Ge) - R (1 - Ge)), zero where the shunt
+    // arm is open (Ge = 1).
+    Complex shunt = DivideOrNan(Scale(OneMinus(even), 2), Subtract(Scale(OnePlus(even), z0), Scale(OneMinus(even), r)));
+    Arms arms = {bridge, shunt};
+    return arms;
+}
+
+Matrix2 InterpolateS(const TouchstonePoint *points, size_t count, double frequency_hz)
+{
+    // The last point at or below the frequency, but never the last of all,
+    // so there is always one above it.
+    size_t low = 0, high = count - 1;
+    while (high - low > 1) {
+        size_t middle = low + (high - low) / 2;
+        if (points[middle].frequency_hz <= frequency_hz)
+            low = middle;
+        else
+            high = middle;
+    }
+    const TouchstonePoint *a = &points[low], *b = &points[low + 1];
+    double t = (frequency_hz - a->frequency_hz) / (b->frequency_hz - a->frequency_hz);
+    Matrix2 s;
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 2; ++column)
+            s.m[row][column] = Interpolate(a->s.m[row][column], b->s.m[row][column], t);
+    }
+    return s;
+}
+
+Measurement MeasurementFromReader(const TouchstoneReader *reader, const char *file)
+{
+    Measurement measurement = {file, reader->points, reader->point_count, reader->ports, reader->forward_only};
+    return measurement;
+}
+
+MeasuredVerdict AnalyseMeasurement(const Measurement *measurement, const MeasuredDesign *design,
+                                   MeasuredFigures *figures)
+{
+    size_t count = measurement->point_count;
+    if (count < MIN_MEASURED_POINTS)
+        return MEASURED_TOO_FEW_POINTS;
+    double design_hz = design->frequency_mhz * HZ_PER_MHZ;
+    const TouchstonePoint *points = measurement->points;
+    if (!(design_hz >= points[0].frequency_hz && design_hz <= points[count - 1].frequency_hz))
+        return MEASURED_FREQUENCY_OUTSIDE_SWEEP;
+    MeasuredFigures result = {};
+    result.frequency_mhz = design->frequency_mhz;
+    DescribeSweep(measurement, &result);
+    DescribeDesignFrequency(measurement, design_hz, &result);
+    result.has_arms = false;
+    if (measurement->port_count == 2) {
+        ArmModel model = FitArms(measurement, design->resistor_ohms, design_hz);
+        result.has_arms = DescribeArms(&model, design, &result);
+    }
+    *figures = result;
+    return MEASURED_ANALYSED;
+}

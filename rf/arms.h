@@ -1,0 +1,128 @@
+// From a VNA measurement of the built diplexer to what each arm really is:
+// the bridge arm's L1 and C1, the shunt arm's L2 and C2, their resonances,
+// the coils' Q and how many turns to wind. Pure: the points go in, plain
+// figures come out, nothing is allocated.
+//
+// The circuit: two equal series resistors R from the ports to a centre
+// junction; the bridge arm Za (L1 in series with C1) from port to port;
+// the shunt arm Zb (L2 in parallel with C2) from the junction to ground.
+// A symmetric two-port splits into two one-ports. Driven alike (even
+// mode), no current flows in the bridge and each port sees R + 2 Zb;
+// driven in opposition (odd mode), the junction is a virtual ground and
+// each port sees R in parallel with Za / 2. So, with the mode reflections
+// S11 + S21 and S11 - S21 at z0 = 50 ohms:
+//   R + 2 Zb = z0 (1 + Ge) / (1 - Ge), i.e. Zb = (1 / (Y11 + Y12) - R) / 2
+//   1/R + 2/Za = (1 - Go) / (z0 (1 + Go)), i.e. 1/Za = (Y11 - Y12 - 1/R) / 2
+// which is 1/Za = -Zb / (R^2 + 2 R Zb) - Y12 written for the odd mode.
+#ifndef VANTREL_RF_ARMS_H
+#define VANTREL_RF_ARMS_H
+
+#include "rf/complex.h"
+#include "rf/touchstone_read.h"
+
+#include <stddef.h>
+
+// The points as the Touchstone reader gives them: S referred to 50 ohms,
+// a one-port's reflection in m[0][0] and the rest zero.
+struct Measurement {
+    const char *file;  // as the user gave it, for the report
+    const TouchstonePoint *points;  // frequencies increasing
+    size_t point_count;
+    int port_count;  // 1 or 2
+    // A two-port measured from port 1 alone: S12 and S22 are not in the
+    // data, and the network's symmetry stands in for them.
+    bool forward_only;
+};
+
+// What the measurement is held against.
+struct MeasuredDesign {
+    double frequency_mhz;
+    double resistor_ohms;  // each of the two series resistors
+    double ideal_microhenries;
+    double ideal_picofarads;
+    int turns;  // wound on each coil; 0 when unknown
+};
+
+// One arm's figures. A figure that cannot be had is NaN (JSON null).
+struct ArmFigures {
+    double microhenries;
+    double inductance_error_percent;  // of the ideal
+    double picofarads;
+    double capacitance_error_percent;
+    double resonance_mhz;  // 1 / (2 pi sqrt(L C))
+    double resonance_error_percent;  // of the design frequency
+    double impedance_ohms;  // sqrt(L / C)
+    double impedance_error_percent;  // of the design resistance
+    // w0 L / r at the arm's resonance w0, r the coil's series resistance;
+    // NaN when the measurement shows no loss (r <= 0).
+    double coil_q;
+    // The coil's inductance that puts the arm on the design frequency with
+    // the capacitance as measured, and the winding that comes nearest.
+    double needed_microhenries;
+    double inductance_change_percent;  // needed against measured
+    int turns_now;  // 0 when unknown, and then no turns are advised
+    int turns_advised;
+    double advised_resonance_mhz;
+};
+
+struct MeasuredFigures {
+    const char *file;
+    size_t points;
+    double from_mhz;
+    double to_mhz;
+    int port_count;
+    bool forward_only;
+    // The largest |S11 - S22| or |S21 - S12| before averaging; NaN for
+    // forward-only and one-port files.
+    double asymmetry;
+    double frequency_mhz;  // the design frequency the figures are taken at
+    double return_loss_db;
+    double through_loss_db;  // NaN for a one-port file
+    double worst_return_loss_db;
+    double worst_return_loss_mhz;
+    bool has_arms;  // two-port files whose arms fit L and C
+    ArmFigures bridge;  // L1 in series with C1
+    ArmFigures shunt;   // L2 in parallel with C2
+};
+
+enum MeasuredVerdict {
+    MEASURED_ANALYSED,
+    MEASURED_TOO_FEW_POINTS,
+    // The design frequency lies outside the sweep.
+    MEASURED_FREQUENCY_OUTSIDE_SWEEP,
+};
+
+// Fewer points than this cannot stand for a sweep.
+const size_t MIN_MEASURED_POINTS = TOUCHSTONE_FEWEST_POINTS;
+
+// The measurement a finished reader holds.
+Measurement MeasurementFromReader(const TouchstoneReader *reader, const char *file);
+
+// The whole analysis. On any verdict but MEASURED_ANALYSED the figures are
+// left as they were.
+MeasuredVerdict AnalyseMeasurement(const Measurement *measurement, const MeasuredDesign *design,
+                                   MeasuredFigures *figures);
+
+// The pieces, each its own step so a test can hold it to an independent
+// account.
+
+// S of a symmetric network from a full measurement, by averaging S11 with
+// S22 and S21 with S12; a forward-only one takes S22 = S11, S12 = S21.
+Matrix2 SymmetrizeS(const Matrix2 &s, bool forward_only);
+// The larger of |S11 - S22| and |S21 - S12|.
+double Asymmetry(const Matrix2 &s);
+
+// The arms of a symmetric network's S (at 50 ohms) with series resistors
+// r_ohms: the bridge's impedance and the shunt's admittance (1 / Zb, which
+// stays finite where the shunt arm resonates open).
+struct Arms {
+    Complex bridge_impedance;
+    Complex shunt_admittance;
+};
+Arms DeembedArms(const Matrix2 &symmetric_s, double resistor_ohms);
+
+// S at frequency_hz, interpolated linearly in real and imaginary parts
+// between the two points around it (frequency within the sweep).
+Matrix2 InterpolateS(const TouchstonePoint *points, size_t count, double frequency_hz);
+
+#endif
