@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs both builds into an empty prefix as the README says, checks
-# every file, starts the installed launcher headless and sees the window
-# with its start-up values, closes it, then removes what the install
-# manifests list and finds the prefix as it was.
+# every file (the native command stripped, needing the C library alone),
+# starts the installed launcher headless through a symbolic link in
+# another folder and sees the window with its start-up values, closes it,
+# then removes what the install manifests list and finds the prefix as it
+# was.
 #   install_test.sh HOST_BUILD WIN32_BUILD PROBE_EXE
 set -euo pipefail
 host_build=$1 win32_build=$2 probe=$3
@@ -34,6 +36,10 @@ installed=$(cd "$prefix" && find . -type f | sed 's|^\./||' | sort)
 cmp -s "$win32_build/vantrel.exe" "$prefix/share/vantrel/vantrel.exe" || fail "the installed exe is not the built one"
 file -b "$prefix/bin/vantrel-parts" | grep -q ELF || fail "bin/vantrel-parts is not a native program"
 "$prefix/bin/vantrel-parts" 9.0 | grep -q "353.7 pF" || fail "the installed vantrel-parts does not calculate"
+sections=$(readelf -S --wide "$prefix/bin/vantrel-parts" | { grep -oE '\.(debug_[a-z_]+|symtab)' || true; } | sort -u | tr '\n' ' ')
+[ -z "$sections" ] || fail "bin/vantrel-parts is not stripped: it has $sections"
+needed=$(readelf -d "$prefix/bin/vantrel-parts" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
+[ "$needed" = "libc.so.6 " ] || fail "bin/vantrel-parts needs more than the C library: $needed"
 
 desktop=$prefix/share/applications/vantrel.desktop
 desktop-file-validate "$desktop" || fail "the desktop entry is not valid"
@@ -49,11 +55,21 @@ head -c 16 "$prefix/share/icons/hicolor/32x32/apps/vantrel.png" | od -An -tx1 | 
 export XDG_DATA_HOME=$work/data
 launcher_prefix=$XDG_DATA_HOME/vantrel/wineprefix
 "$(dirname "$0")/../scripts/wineprefix.sh" "$launcher_prefix" test
-env -u VANTREL_WINEPREFIX -u WINEPREFIX WINEDEBUG=-all "$prefix/bin/vantrel" </dev/null >"$work/launcher.log" 2>&1 &
+# Started as a link in a folder of its own (as from ~/bin), named by a
+# relative path from yet another folder, the launcher still finds the exe
+# and the preparing script beside its real self.
+mkdir -p "$work/links" "$work/elsewhere/deeper"
+ln -s ../prefix/bin/vantrel "$work/links/vantrel"
+(cd "$work/elsewhere/deeper" && exec env -u VANTREL_WINEPREFIX -u WINEPREFIX WINEDEBUG=-all ../../links/vantrel) \
+  </dev/null >"$work/launcher.log" 2>&1 &
 launcher=$!
 # The launcher finishes preparing its prefix (and lets its Wine server go)
 # before it starts the exe; the probe must not keep that server alive.
-for _ in $(seq 1800); do [ -f "$launcher_prefix/.vantrel-user" ] && break; sleep 0.1; done
+for _ in $(seq 1800); do
+  [ -f "$launcher_prefix/.vantrel-user" ] && break
+  kill -0 "$launcher" 2>/dev/null || fail "the launcher ended at once:"$'\n'"$(cat "$work/launcher.log")"
+  sleep 0.1
+done
 [ -f "$launcher_prefix/.vantrel-user" ] || fail "the launcher did not prepare its prefix"
 shown=$(WINEPREFIX=$launcher_prefix WINEDEBUG=-all wine "$probe" </dev/null 2>/dev/null | tr -d '\r' || true)
 echo "$shown"
