@@ -30,17 +30,15 @@ const double GRID_STEP_DB = 10;
 const double LEVEL_LIMIT_DB = 1e4;
 
 // Where the texts stand.
-const double TITLE_Y = 30;
-const double SUBTITLE_Y = 54;
+const double TITLE_Y = 28;
+const double SUBTITLE_Y = 50;
 const double FREQUENCY_LABEL_Y = FRAME_BOTTOM + 20;
 const double FREQUENCY_TITLE_Y = FRAME_BOTTOM + 48;
 const double LEVEL_LABEL_X = FRAME_LEFT - 8;
 const double LEVEL_LABEL_DROP = 4.5;  // about a third of the font, to centre digits on the line
 const double LEVEL_TITLE_X = 24;
-const double MARKER_LABEL_GAP = 5;
-const double MARKER_LABEL_Y = FRAME_TOP + 18;
-// A marker this near the right edge has its label on its left.
-const double MARKER_LABEL_ROOM = 64;
+// Above the frame, where no curve can cross it.
+const double MARKER_LABEL_Y = FRAME_TOP - 6;
 const double LEGEND_LEFT = FRAME_RIGHT + 18;
 const double LEGEND_TOP = FRAME_TOP + 14;
 const double LEGEND_ROW = 24;
@@ -54,6 +52,10 @@ const char S11_COLOUR[] = "#D55E00";
 const char BUILT_STYLE[] = "stroke-width=\"2.2\" stroke-linejoin=\"round\"";
 const char IDEAL_STYLE[] = "stroke-width=\"1.3\" stroke-dasharray=\"7 4\"";
 const char MEASURED_STYLE[] = "stroke-width=\"2.6\" stroke-dasharray=\"0.1 4.6\" stroke-linecap=\"round\"";
+// White dots under the measured ones, so they stand out where they lie on
+// the solid line of the same colour.
+const char MEASURED_HALO[] =
+    "stroke=\"#fff\" stroke-width=\"4.8\" stroke-dasharray=\"0.1 4.6\" stroke-linecap=\"round\"";
 
 // Coordinates in tenths of a user unit: finer than any screen shows, and
 // 1,001 points of four curves stay near 50 KB.
@@ -66,6 +68,8 @@ const int TENTHS_LIMIT = 10000000;
 // either, evenly spaced round values.
 const int MIN_TICKS = 3;
 const int MAX_TICKS = 13;
+// Decade labels run longer ("0.0001", "1e-8").
+const int MAX_DECADE_TICKS = 8;
 const int MAX_EVEN_TICKS = 6;
 const int DECADE_STEPS[] = {1, 2, 5};
 const int DIGITS_PER_DECADE = 9;
@@ -123,6 +127,7 @@ struct CurveStyle {
     const char *label;
     const char *colour;
     const char *style;
+    const char *halo;  // or NULL
 };
 
 // ---- writing text ----
@@ -381,10 +386,12 @@ void ChooseDecadeSteps(double low, double high, int first_decade, int last_decad
 // Every stride-th decade, the strides lined up on 1 MHz.
 void ChooseDecades(double low, double high, int first_decade, int last_decade, FrequencyTicks *ticks)
 {
-    int decades = last_decade - first_decade + 1;
-    int stride = (decades + MAX_TICKS - 1) / MAX_TICKS;
+    int decades = 0;
     for (int e = first_decade; e <= last_decade; ++e)
-        if (e % stride == 0 && WithinAxis(low, high, DecimalValue(1, e)) && ticks->count < MAX_TICKS)
+        decades += WithinAxis(low, high, DecimalValue(1, e)) ? 1 : 0;
+    int stride = (decades + MAX_DECADE_TICKS - 1) / MAX_DECADE_TICKS;
+    for (int e = first_decade; e <= last_decade; ++e)
+        if (e % stride == 0 && WithinAxis(low, high, DecimalValue(1, e)) && ticks->count < MAX_DECADE_TICKS)
             AddTick(ticks, e, 1, e);
 }
 
@@ -395,8 +402,8 @@ void ChooseEvenSteps(double low, double high, FrequencyTicks *ticks)
     for (;; ++e) {
         for (int step : DECADE_STEPS) {
             double size = DecimalValue(step, e);
-            double first = -Floor(-low / size);
-            double last = Floor(high / size);
+            double first = -Floor(-low * (1 - TICK_TOLERANCE) / size);
+            double last = Floor(high * (1 + TICK_TOLERANCE) / size);
             if (last - first + 1 > MAX_EVEN_TICKS)
                 continue;
             for (double n = first; n <= last; ++n) {
@@ -413,8 +420,10 @@ void ChooseFrequencyTicks(double low, double high, FrequencyTicks *ticks)
 {
     ticks->count = 0;
     ticks->decade_steps = false;
-    int first_decade = FloorToInt(Log10(low));
-    int last_decade = FloorToInt(Log10(high));
+    // A decade more at each end, for logarithms a bit off a whole number;
+    // only the ticks within the axis count.
+    int first_decade = FloorToInt(Log10(low)) - 1;
+    int last_decade = FloorToInt(Log10(high)) + 1;
     int count = CountDecadeSteps(low, high, first_decade, last_decade);
     if (count > MAX_TICKS)
         ChooseDecades(low, high, first_decade, last_decade, ticks);
@@ -471,8 +480,8 @@ void PutVerticalLine(SvgOut *out, double x)
 void WriteMinorGrid(SvgOut *out, const PlotFrame *frame, const PlotData *data)
 {
     Put(out, "<path fill=\"none\" stroke=\"#ebebeb\" d=\"");
-    int first_decade = FloorToInt(frame->log_low);
-    int last_decade = FloorToInt(frame->log_low + frame->log_span);
+    int first_decade = FloorToInt(frame->log_low) - 1;
+    int last_decade = FloorToInt(frame->log_low + frame->log_span) + 1;
     for (int e = first_decade; e <= last_decade; ++e) {
         for (int digit = 3; digit <= DIGITS_PER_DECADE; ++digit) {
             double value = DecimalValue(digit, e);
@@ -591,15 +600,39 @@ FramePoint PointOnSegment(FramePoint a, FramePoint b, double t)
 }
 
 // A curve as polylines, one for each stretch inside the frame.
-void WriteCurve(SvgOut *out, const PlotFrame *frame, const PlotCurve *curve, const CurveStyle *style)
+// A halo is the same polylines drawn first, by reference, in its style.
+void WriteCurveStart(SvgOut *out, const CurveStyle *style)
 {
     Put(out, "<g data-trace=\"");
     Put(out, style->name);
-    Put(out, "\" fill=\"none\" stroke=\"");
+    Put(out, "\" fill=\"none\"");
+    if (style->halo != NULL) {
+        Put(out, ">\n<use href=\"#");
+        Put(out, style->name);
+        Put(out, "-line\" ");
+        Put(out, style->halo);
+        Put(out, "/>\n<g");
+    }
+    Put(out, " stroke=\"");
     Put(out, style->colour);
     Put(out, "\" ");
     Put(out, style->style);
+    if (style->halo != NULL) {
+        Put(out, "><g id=\"");
+        Put(out, style->name);
+        Put(out, "-line\"");
+    }
     Put(out, ">\n");
+}
+
+void WriteCurveEnd(SvgOut *out, const CurveStyle *style)
+{
+    Put(out, style->halo != NULL ? "</g></g>\n</g>\n" : "</g>\n");
+}
+
+void WriteCurve(SvgOut *out, const PlotFrame *frame, const PlotCurve *curve, const CurveStyle *style)
+{
+    WriteCurveStart(out, style);
     Polyline line = {};
     bool has_previous = false;
     FramePoint previous = {0, 0};
@@ -628,7 +661,7 @@ void WriteCurve(SvgOut *out, const PlotFrame *frame, const PlotCurve *curve, con
         has_previous = true;
     }
     EndPolyline(out, &line);
-    Put(out, "</g>\n");
+    WriteCurveEnd(out, style);
 }
 
 void WriteMarker(SvgOut *out, const PlotFrame *frame, double marker_mhz)
@@ -643,10 +676,9 @@ void WriteMarker(SvgOut *out, const PlotFrame *frame, double marker_mhz)
     Put(out, "\" stroke=\"#555\" d=\"");
     PutVerticalLine(out, x);
     Put(out, "\"/>\n<text");
-    bool label_left = x > FRAME_RIGHT - MARKER_LABEL_ROOM;
-    PutAttribute(out, "x", label_left ? x - MARKER_LABEL_GAP : x + MARKER_LABEL_GAP);
+    PutAttribute(out, "x", x);
     PutAttribute(out, "y", MARKER_LABEL_Y);
-    Put(out, label_left ? " text-anchor=\"end\" fill=\"#333\">" : " fill=\"#333\">");
+    Put(out, " text-anchor=\"middle\" font-size=\"12\" fill=\"#333\">");
     PutNumber(out, marker_mhz);
     Put(out, " MHz</text>\n");
 }
@@ -737,12 +769,12 @@ const int CURVE_COUNT = 6;
 void ListCurves(const PlotData *data, StyledCurve curves[CURVE_COUNT])
 {
     const StyledCurve list[CURVE_COUNT] = {
-        {&data->s11_ideal, {"s11-ideal", "|S11| ideal", S11_COLOUR, IDEAL_STYLE}},
-        {&data->s21_ideal, {"s21-ideal", "|S21| ideal", S21_COLOUR, IDEAL_STYLE}},
-        {&data->s11_built, {"s11-built", "|S11| as built", S11_COLOUR, BUILT_STYLE}},
-        {&data->s21_built, {"s21-built", "|S21| as built", S21_COLOUR, BUILT_STYLE}},
-        {&data->s11_measured, {"s11-measured", "|S11| measured", S11_COLOUR, MEASURED_STYLE}},
-        {&data->s21_measured, {"s21-measured", "|S21| measured", S21_COLOUR, MEASURED_STYLE}},
+        {&data->s11_ideal, {"s11-ideal", "|S11| ideal", S11_COLOUR, IDEAL_STYLE, NULL}},
+        {&data->s21_ideal, {"s21-ideal", "|S21| ideal", S21_COLOUR, IDEAL_STYLE, NULL}},
+        {&data->s11_built, {"s11-built", "|S11| as built", S11_COLOUR, BUILT_STYLE, NULL}},
+        {&data->s21_built, {"s21-built", "|S21| as built", S21_COLOUR, BUILT_STYLE, NULL}},
+        {&data->s11_measured, {"s11-measured", "|S11| measured", S11_COLOUR, MEASURED_STYLE, MEASURED_HALO}},
+        {&data->s21_measured, {"s21-measured", "|S21| measured", S21_COLOUR, MEASURED_STYLE, MEASURED_HALO}},
     };
     for (int i = 0; i < CURVE_COUNT; ++i)
         curves[i] = list[i];

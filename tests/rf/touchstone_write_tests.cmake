@@ -1,0 +1,30 @@
+# The Touchstone writer: its exact bytes, then the probe's whole file read
+# back by scikit-rf.
+add_executable(touchstone_write_test ${CMAKE_CURRENT_SOURCE_DIR}/rf/touchstone_write_test.cpp)
+target_link_libraries(touchstone_write_test PRIVATE ${VANTREL_TEST_LIBRARY} GTest::gtest_main)
+if(WIN32)
+  target_link_options(touchstone_write_test PRIVATE ${TEST_LINK_OPTIONS})
+  gtest_discover_tests(touchstone_write_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+else()
+  gtest_discover_tests(touchstone_write_test DISCOVERY_MODE PRE_TEST)
+endif()
+
+# The probe builds a diplexer through the network model and writes both
+# files, as the command does; the plot's tests use it too.
+add_executable(writers_probe ${CMAKE_CURRENT_SOURCE_DIR}/rf/writers_probe.cpp)
+target_link_libraries(writers_probe PRIVATE ${VANTREL_TEST_LIBRARY})
+if(WIN32)
+  target_link_options(writers_probe PRIVATE ${TEST_LINK_OPTIONS})
+endif()
+
+# The host build's probe, for the Windows one to match byte for byte
+# (scripts/test.sh builds the host first).
+set(WRITERS_HOST_PROBE ${PROJECT_SOURCE_DIR}/build/host/tests/writers_probe
+    CACHE FILEPATH "The host build's writers_probe, which the Windows build's must match")
+if(WIN32)
+  set(WRITERS_OTHER --other ${WRITERS_HOST_PROBE})
+endif()
+add_test(NAME touchstone_write_read_back
+  COMMAND ${DEBIAN_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/rf/touchstone_write_test.py $<TARGET_FILE:writers_probe>
+          ${WRITERS_OTHER})
+set_tests_properties(touchstone_write_read_back PROPERTIES TIMEOUT 300)
