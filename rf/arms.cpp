@@ -23,7 +23,7 @@ const double NOT_A_NUMBER = __builtin_nan("");
 // The shunt coil's loss bends its arm's susceptance a little (by 1/Q^2);
 // each round takes that out with the loss found in the round before, and
 // the error shrinks by about 1/Q^2 a round.
-const int LOSS_ROUNDS = 3;
+const int LOSS_ROUNDS = 4;
 // More turns than anyone winds on a toroid; keeps the count an int.
 const double MAX_ADVISED_TURNS = 10000;
 
