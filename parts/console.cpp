@@ -3,7 +3,9 @@
 #include "console.h"
 
 #include <errno.h>
+#include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -64,6 +66,15 @@ const ErrorReason ERROR_REASONS[] = {
 };
 const char CANNOT_BE_READ[] = "cannot be read";
 const char CANNOT_BE_WRITTEN[] = "cannot be written";
+
+bool IsPathSeparator(char c)
+{
+#ifdef _WIN32
+    return c == '/' || c == '\\';
+#else
+    return c == '/';
+#endif
+}
 
 }  // namespace
 
@@ -136,6 +147,34 @@ const char *FileErrorReason(int error, FileUse use)
             return known.reason;
     }
     return use == FILE_READ ? CANNOT_BE_READ : CANNOT_BE_WRITTEN;
+}
+
+int PathError(const char *path, int error)
+{
+    if (error != ENOENT && error != ENOTDIR)
+        return error;
+    size_t length = strlen(path);
+    char *folder = (char *)malloc(length + 1);
+    if (folder == NULL)
+        return error;
+    // Each folder on the path in turn, from the first: the first missing
+    // one makes the file missing, the first that is not a folder decides.
+    int refined = ENOENT;
+    for (size_t i = 1; i < length; ++i) {
+        if (!IsPathSeparator(path[i]) || IsPathSeparator(path[i - 1]))
+            continue;
+        memcpy(folder, path, i);
+        folder[i] = '\0';
+        struct stat status;
+        if (stat(folder, &status) != 0)
+            break;
+        if (!S_ISDIR(status.st_mode)) {
+            refined = ENOTDIR;
+            break;
+        }
+    }
+    free(folder);
+    return refined;
 }
 
 void ReportFileError(const char *path, int error, FileUse use)

@@ -41,6 +41,10 @@ void WriteQuotedArgument(const char *text);
 enum FileUse { FILE_READ, FILE_WRITTEN };
 // Why a file could not be opened, read or written, from the errno value.
 const char *FileErrorReason(int error, FileUse use);
+// A missing file's errno made the same on every system: ENOTDIR when a
+// folder on the path is a file (Linux says so, Windows says the path is
+// not found), ENOENT otherwise. Any other errno is returned as it is.
+int PathError(const char *path, int error);
 // "vantrel-parts: PATH: reason".
 void ReportFileError(const char *path, int error, FileUse use);
 

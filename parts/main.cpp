@@ -1,13 +1,18 @@
 // vantrel-parts: from the ideal values to parts on the bench, for one or
-// more frequencies given on the command line or on standard input.
+// more frequencies given on the command line or on standard input; for
+// one, also the response's files.
 #include "console.h"
 #include "options.h"
+#include "output_file.h"
 #include "report.h"
+#include "response_files.h"
 #include "word_reader.h"
 
 #include "res/version.h"
+#include "rf/response.h"
 
 #include <errno.h>
+#include <stdlib.h>
 #include <string.h>
 
 // mingw's C runtime would otherwise expand wildcards in the arguments.
@@ -17,12 +22,15 @@ namespace {
 
 const char USAGE[] =
     "Usage: vantrel-parts [--json] FREQUENCY...\n"
-    "  or:  vantrel-parts [OPTION]... -\n"
+    "  or:  vantrel-parts [OPTION]... FREQUENCY|-...\n"
     "For each frequency in MHz (above 0.09, up to 54), the values of a 50-ohm\n"
     "bridged-T diplexer as the Vantrel window shows them, the nearest standard\n"
     "capacitors (E12, E24 and the best pair of E12 values in parallel), the\n"
-    "turns for each iron-powder toroid that suits the frequency, and the\n"
-    "crossover and impedance those parts really give.\n"
+    "turns for each iron-powder toroid that suits the frequency, the\n"
+    "crossover and impedance those parts really give, and the response of\n"
+    "the circuit, ideal and as built: through and return loss at the\n"
+    "frequency, the through path's band, and the worst return loss from a\n"
+    "tenth of the frequency to ten times it.\n"
     "\n"
     "A frequency is written with a full stop as decimal point and may have an\n"
     "exponent after e or d (1.4e1, 14d0). Options may come before, between or\n"
@@ -31,15 +39,37 @@ const char USAGE[] =
     "standard input, separated by any white space or new lines; each is\n"
     "reported as if it had been given on the command line.\n"
     "\n"
-    "  --json      one JSON array on standard output, an object per frequency\n"
-    "  --help      show this help and exit\n"
-    "  --version   show the version and exit\n"
+    "  --json             one JSON array on standard output, an object per\n"
+    "                     frequency\n"
+    "  --resistor OHMS    each of the two series resistors (1 to 1000;\n"
+    "                     51 unless given)\n"
+    "  --coil-q Q         the coils' quality (5 to 1000; lossless unless given)\n"
+    "  --help             show this help and exit\n"
+    "  --version          show the version and exit\n"
+    "\n"
+    "For one frequency alone:\n"
+    "  --s2p FILE         the circuit as built over the sweep, as a Touchstone\n"
+    "                     1.1 two-port file that VNA programs load\n"
+    "  --svg FILE         a plot of the sweep: |S21| and |S11| in dB, as built\n"
+    "                     and ideal\n"
+    "  --sweep START:STOP:POINTS\n"
+    "                     the sweep of both files, in MHz, evenly spaced as a\n"
+    "                     VNA sweeps (above 0, up to 1000; 2 to 100001 points);\n"
+    "                     unless given, 1001 points from a tenth of the\n"
+    "                     frequency to ten times it on a logarithmic scale\n"
+"Every value is a number written as a frequency is; white space around\n"
+    "it is allowed. Options are given as --option VALUE or --option=VALUE.\n"
+    "A file of \"-\" is standard output, and then\n"
+    "the report is not written; only one file can go there. A file is\n"
+    "written under a temporary name in its folder and renamed once complete,\n"
+    "so a failure never leaves half a file.\n"
     "\n"
     "A refused frequency is named on standard error with the reason; one of\n"
     "more than 40 characters is named by its first 40 and an ellipsis.\n"
     "\n"
     "Exit status: 0 when every frequency was calculated, 1 when any was\n"
-    "refused, 2 for a wrong command line.\n";
+    "refused or a file could not be read or written, 2 for a wrong command\n"
+    "line.\n";
 
 // The frequencies in turn: the arguments, with the words of standard
 // input where "-" stands.
@@ -73,6 +103,14 @@ const char *NextFrequency(FrequencyList *list)
     }
 }
 
+bool StandardInputFailed(const FrequencyList *list)
+{
+    if (list->words == NULL || list->words->error == 0)
+        return false;
+    ReportFileError("standard input", list->words->error, FILE_READ);
+    return true;
+}
+
 void ReportRefusal(const char *argument, FrequencyVerdict verdict)
 {
     TextSink err = FileSink(stderr);
@@ -83,48 +121,200 @@ void ReportRefusal(const char *argument, FrequencyVerdict verdict)
     EndMessage();
 }
 
+// Everything one frequency's report says. Static: a report and its
+// figures are large for a stack, and there is one at a time.
+struct FrequencyWork {
+    PartsReport report;
+    ResponseFigures response;
+};
+
+FrequencyWork work;
+
+// The report as text or as a JSON array's member; blocks counts the text
+// blocks so far, for the blank line between them.
+void WriteReport(const TextSink *out, bool json, const char *argument, const ReportAddenda *addenda, int *blocks)
+{
+    if (json) {
+        WriteJsonReport(out, argument, &work.report, addenda);
+        return;
+    }
+    if ((*blocks)++ > 0)
+        WriteText(out, "\n");
+    WriteTextReport(out, &work.report, addenda);
+}
+
+// The parts and the response of an accepted frequency.
+void CalculateFrequency(const CommandLine *line, double frequency)
+{
+    ChooseParts(frequency, &work.report);
+    ComputeResponse(&work.report, line->resistor_ohms, line->coil_q, &work.response);
+}
+
 // Every frequency in turn, refused ones reported and skipped; returns the
 // exit status.
-int ReportFrequencies(FrequencyList *list, bool json)
+int ReportFrequencies(const CommandLine *line, FrequencyList *list)
 {
     TextSink out = FileSink(stdout);
     int status = EXIT_ALL_CALCULATED;
     int blocks = 0;
-    if (json)
+    if (line->json)
         WriteJsonArrayStart(&out);
     for (int i = 0;; ++i) {
         const char *argument = NextFrequency(list);
         if (argument == NULL)
             break;
         // Every argument has its object; a blank line only between blocks.
-        if (json && i > 0)
+        if (line->json && i > 0)
             WriteJsonSeparator(&out);
         double frequency;
         FrequencyVerdict verdict = ReadStrictFrequency(argument, &frequency);
         if (verdict != FREQUENCY_ACCEPTED) {
             ReportRefusal(argument, verdict);
-            if (json)
+            if (line->json)
                 WriteJsonRefusal(&out, argument, verdict);
             status = EXIT_SOME_REFUSED;
             continue;
         }
-        PartsReport report;
-        ChooseParts(frequency, &report);
-        ReportAddenda addenda = {NULL, NULL};
-        if (json) {
-            WriteJsonReport(&out, argument, &report, &addenda);
-        } else {
-            if (blocks++ > 0)
-                WriteText(&out, "\n");
-            WriteTextReport(&out, &report, &addenda);
-        }
+        CalculateFrequency(line, frequency);
+        ReportAddenda addenda = {&work.response, NULL};
+        WriteReport(&out, line->json, argument, &addenda, &blocks);
     }
-    if (json)
+    if (line->json)
         WriteJsonArrayEnd(&out);
-    if (list->words != NULL && list->words->error != 0) {
-        ReportFileError("standard input", list->words->error, FILE_READ);
+    if (StandardInputFailed(list))
         status = EXIT_SOME_REFUSED;
+    return status;
+}
+
+// ---- One frequency with its files ----
+
+// The one frequency a file option asks for, copied out of the list (a
+// word of standard input would not outlive the next); NULL with the
+// message written, and the exit status in status.
+char *TakeOneFrequency(const CommandLine *line, FrequencyList *list, int *status)
+{
+    const char *first = NextFrequency(list);
+    char *taken = first != NULL ? (char *)malloc(strlen(first) + 1) : NULL;
+    if (taken != NULL)
+        strcpy(taken, first);
+    bool more = first != NULL && NextFrequency(list) != NULL;
+    if (StandardInputFailed(list) || (first != NULL && taken == NULL)) {
+        if (taken == NULL)
+            ReportFileError("standard input", ENOMEM, FILE_READ);
+        free(taken);
+        *status = EXIT_SOME_REFUSED;
+        return NULL;
     }
+    if (first == NULL || more) {
+        const char *const pieces[] = {OneFrequencyOption(line), " needs exactly one frequency",
+                                      first == NULL ? "; none was given" : "; more were given"};
+        free(taken);
+        *status = UsageError(pieces, sizeof pieces / sizeof pieces[0]);
+        return NULL;
+    }
+    return taken;
+}
+
+bool WritesToStandardOutput(const char *path)
+{
+    return path != NULL && strcmp(path, STANDARD_STREAM) == 0;
+}
+
+Sweep FileSweep(const CommandLine *line)
+{
+    if (line->has_sweep)
+        return LinearSweep(line->sweep.start_mhz * HZ_PER_MHZ, line->sweep.stop_mhz * HZ_PER_MHZ, line->sweep.points);
+    return DefaultSweep(work.report.frequency_mhz * HZ_PER_MHZ);
+}
+
+struct FileJob {
+    const Sweep *sweep;
+};
+
+bool WriteTouchstoneJob(const TextSink *sink, const FileJob *job)
+{
+    WriteAsBuiltTouchstone(sink, &work.report, &work.response, job->sweep);
+    return true;
+}
+
+bool WriteSvgJob(const TextSink *sink, const FileJob *job)
+{
+    return WriteResponseSvg(sink, &work.report, &work.response, job->sweep, NULL);
+}
+
+// One file, whole or not at all; false with the message written.
+bool WriteOutputFile(const char *path, bool (*write)(const TextSink *, const FileJob *), const FileJob *job)
+{
+    OutputFile output;
+    if (!OpenOutputFile(&output, path)) {
+        ReportFileError(path, output.error, FILE_WRITTEN);
+        return false;
+    }
+    TextSink sink = OutputFileSink(&output);
+    if (!write(&sink, job)) {
+        AbandonOutputFile(&output);
+        ReportFileError(path, ENOMEM, FILE_WRITTEN);
+        return false;
+    }
+    if (!CloseOutputFile(&output)) {
+        ReportFileError(WritesToStandardOutput(path) ? "standard output" : path, output.error, FILE_WRITTEN);
+        return false;
+    }
+    return true;
+}
+
+// The files asked for, each whole; false at the first that fails.
+bool WriteFiles(const CommandLine *line)
+{
+    if ((line->s2p_path != NULL || line->svg_path != NULL) && !work.response.has_as_built) {
+        const char *const pieces[] = {OneFrequencyOption(line), ": no core suits the frequency, so nothing is built"};
+        WriteMessage(pieces, sizeof pieces / sizeof pieces[0]);
+        return false;
+    }
+    Sweep sweep = FileSweep(line);
+    FileJob job = {&sweep};
+    if (line->s2p_path != NULL && !WriteOutputFile(line->s2p_path, WriteTouchstoneJob, &job))
+        return false;
+    return line->svg_path == NULL || WriteOutputFile(line->svg_path, WriteSvgJob, &job);
+}
+
+// The one frequency: its files, then its report, which goes to standard
+// output only when no file does. Nothing is written to standard output
+// until every file is in place.
+int ReportOneFrequency(const CommandLine *line, FrequencyList *list)
+{
+    int status;
+    char *argument = TakeOneFrequency(line, list, &status);
+    if (argument == NULL)
+        return status;
+    bool report_out = !WritesToStandardOutput(line->s2p_path) && !WritesToStandardOutput(line->svg_path);
+    TextSink out = FileSink(stdout);
+    double frequency;
+    FrequencyVerdict verdict = ReadStrictFrequency(argument, &frequency);
+    status = EXIT_ALL_CALCULATED;
+    if (verdict != FREQUENCY_ACCEPTED) {
+        ReportRefusal(argument, verdict);
+        if (line->json && report_out) {
+            WriteJsonArrayStart(&out);
+            WriteJsonRefusal(&out, argument, verdict);
+            WriteJsonArrayEnd(&out);
+        }
+        free(argument);
+        return EXIT_SOME_REFUSED;
+    }
+    CalculateFrequency(line, frequency);
+    if (!WriteFiles(line)) {
+        status = EXIT_SOME_REFUSED;
+    } else if (report_out) {
+        ReportAddenda addenda = {&work.response, NULL};
+        int blocks = 0;
+        if (line->json)
+            WriteJsonArrayStart(&out);
+        WriteReport(&out, line->json, argument, &addenda, &blocks);
+        if (line->json)
+            WriteJsonArrayEnd(&out);
+    }
+    free(argument);
     return status;
 }
 
@@ -133,7 +323,7 @@ int CheckStandardOutput(int status)
 {
     if (fflush(stdout) != 0 || ferror(stdout)) {
         ReportFileError("standard output", errno, FILE_WRITTEN);
-        return EXIT_SOME_REFUSED;
+        return status == EXIT_USAGE ? status : EXIT_SOME_REFUSED;
     }
     return status;
 }
@@ -159,14 +349,15 @@ int main(int argc, char **argv)
         break;
     }
     if (line.frequency_count == 0) {
-        const char *const pieces[] = {"no frequency given"};
-        return UsageError(pieces, 1);
+        const char *const pieces[] = {WantsOneFrequency(&line) ? OneFrequencyOption(&line) : "no frequency given",
+                                      WantsOneFrequency(&line) ? " needs exactly one frequency; none was given" : ""};
+        return UsageError(pieces, sizeof pieces / sizeof pieces[0]);
     }
     // White space in the list, a CR among it, is only white space.
     UseBinaryMode(stdin);
     StartWordReader(&standard_input, stdin);
     FrequencyList list = {line.frequencies, line.frequency_count, 0, NULL};
-    int status = ReportFrequencies(&list, line.json);
+    int status = WantsOneFrequency(&line) ? ReportOneFrequency(&line, &list) : ReportFrequencies(&line, &list);
     EndWordReader(&standard_input);
     return CheckStandardOutput(status);
 }

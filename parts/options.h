@@ -9,8 +9,25 @@
 // as a file, for standard output.
 extern const char STANDARD_STREAM[];
 
+// The top of a VNA's sweep (--sweep, in MHz) that the command takes; the
+// resistor's, the coils' and the sweep's other bounds are the network's.
+const double MAX_SWEEP_MHZ = 1000;
+
+struct SweepOption {
+    double start_mhz;
+    double stop_mhz;
+    int points;
+};
+
 struct CommandLine {
     bool json;
+    double resistor_ohms;
+    double coil_q;  // LOSSLESS_COIL_Q for lossless coils
+    bool has_sweep;
+    SweepOption sweep;
+    // The files asked for, or NULL; STANDARD_STREAM for standard output.
+    const char *s2p_path;
+    const char *svg_path;
     // The frequencies in the order given, "-" among them; they are argv's
     // own, gathered at its start.
     char **frequencies;
@@ -27,5 +44,10 @@ enum CommandVerdict {
 // Reads argv into line. The first of --help, --version or a wrong option
 // decides, in the order given.
 CommandVerdict ReadCommandLine(int argc, char **argv, CommandLine *line);
+
+// Whether an option asks for a file that describes one frequency.
+bool WantsOneFrequency(const CommandLine *line);
+// The first such option's name ("--s2p"), for its message.
+const char *OneFrequencyOption(const CommandLine *line);
 
 #endif

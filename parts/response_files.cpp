@@ -1,0 +1,217 @@
+#include "response_files.h"
+
+#include "report.h"
+
+#include "calc/diplexer.h"
+#include "res/version.h"
+#include "rf/plot.h"
+#include "rf/shortest.h"
+#include "rf/touchstone_write.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+namespace {
+
+const char PROGRAM_NAME[] = "vantrel-parts";
+const int LOSS_DECIMALS = 2;
+// No bench instrument resolves a loss beyond this.
+const double LOSS_SHOWN_DB = 60;
+// The plot's texts: a frequency, the parts and a sentence or two.
+const size_t PLOT_TEXT_CAPACITY = 1024;
+
+// A text built in a fixed buffer; what does not fit is dropped.
+struct TextBuffer {
+    char text[PLOT_TEXT_CAPACITY];
+    size_t length;
+};
+
+void Append(TextBuffer *buffer, const char *text)
+{
+    size_t n = strlen(text);
+    size_t room = PLOT_TEXT_CAPACITY - 1 - buffer->length;
+    n = n < room ? n : room;
+    memcpy(buffer->text + buffer->length, text, n);
+    buffer->length += n;
+    buffer->text[buffer->length] = '\0';
+}
+
+void AppendShortest(TextBuffer *buffer, double value)
+{
+    char text[SHORTEST_TEXT_CAPACITY];
+    FormatShortest(text, value);
+    Append(buffer, text);
+}
+
+void AppendLoss(TextBuffer *buffer, double db)
+{
+    char text[NUMBER_TEXT_CAPACITY];
+    if (!(db <= LOSS_SHOWN_DB)) {
+        Append(buffer, "more than 60");
+    } else {
+        // A passive circuit gains nothing, but a rounding may show -0.
+        FormatFixed(text, sizeof text, db > 0 ? db : 0, LOSS_DECIMALS);
+        Append(buffer, text);
+    }
+    Append(buffer, " dB");
+}
+
+const CoilChoice *BuiltCoil(const PartsReport *report)
+{
+    return &report->coils[report->as_built.coil];
+}
+
+// "Diplexer at 14 MHz".
+void PlotTitle(TextBuffer *title, const PartsReport *report)
+{
+    Append(title, "Diplexer at ");
+    AppendShortest(title, report->frequency_mhz);
+    Append(title, " MHz");
+}
+
+// "As built: C1 = C2 = 227 pF, L1 = L2 = 0.569 uH (T68-6, 11 turns),
+// R = 51 ohms, coil Q 100".
+void PlotSubtitle(TextBuffer *subtitle, const PartsReport *report, const ResponseFigures *response)
+{
+    char text[NUMBER_TEXT_CAPACITY];
+    Append(subtitle, "As built: C1 = C2 = ");
+    FormatPicofarads(text, report->as_built.picofarads);
+    Append(subtitle, text);
+    Append(subtitle, " pF, L1 = L2 = ");
+    FormatCoilMicrohenries(text, report->as_built.microhenries);
+    Append(subtitle, text);
+    Append(subtitle, " uH (");
+    Append(subtitle, BuiltCoil(report)->core->name);
+    Append(subtitle, ", ");
+    AppendShortest(subtitle, BuiltCoil(report)->turns);
+    Append(subtitle, " turns), R = ");
+    AppendShortest(subtitle, response->resistor_ohms);
+    Append(subtitle, " ohms");
+    if (response->coil_q != LOSSLESS_COIL_Q) {
+        Append(subtitle, ", coil Q ");
+        AppendShortest(subtitle, response->coil_q);
+    }
+}
+
+// What a screen reader says for the plot: what it shows and the figures
+// that matter at the design frequency.
+void PlotDescription(TextBuffer *description, const PartsReport *report, const ResponseFigures *response,
+                     const Sweep *sweep, const Measurement *measurement)
+{
+    Append(description, "Through (|S21|) and return (|S11|) in dB from ");
+    AppendShortest(description, sweep->start_hz / HZ_PER_MHZ);
+    Append(description, " to ");
+    AppendShortest(description, sweep->stop_hz / HZ_PER_MHZ);
+    Append(description, " MHz");
+    Append(description, response->has_as_built ? ", as built in solid lines and ideal in dashed lines"
+                                               : ", ideal in dashed lines");
+    if (measurement != NULL)
+        Append(description, ", measured in dotted lines");
+    Append(description, ". ");
+    const CircuitFigures *figures = response->has_as_built ? &response->as_built_figures : &response->ideal_figures;
+    Append(description, response->has_as_built ? "As built at " : "Ideal at ");
+    AppendShortest(description, report->frequency_mhz);
+    Append(description, " MHz: through loss ");
+    AppendLoss(description, figures->through_loss_db);
+    Append(description, ", return loss ");
+    AppendLoss(description, figures->return_loss_db);
+    Append(description, ".");
+}
+
+// The measured points as levels in dB: |S21| only from a two-port.
+struct MeasuredLevels {
+    double *mhz;
+    double *s21_db;
+    double *s11_db;
+    int count;
+};
+
+void MeasuredLevelsDb(const Measurement *measurement, MeasuredLevels *levels)
+{
+    for (int i = 0; i < levels->count; ++i) {
+        const TouchstonePoint *point = &measurement->points[i];
+        levels->mhz[i] = point->frequency_hz / HZ_PER_MHZ;
+        levels->s11_db[i] = -LossDb(SquaredMagnitude(point->s.m[0][0]));
+        levels->s21_db[i] = -LossDb(SquaredMagnitude(point->s.m[1][0]));
+    }
+}
+
+PlotCurve Curve(const double *mhz, const double *db, int count)
+{
+    PlotCurve curve = {mhz, db, count};
+    return curve;
+}
+
+}  // namespace
+
+void WriteAsBuiltTouchstone(const TextSink *sink, const PartsReport *report, const ResponseFigures *response,
+                            const Sweep *sweep)
+{
+    const CoilChoice *coil = BuiltCoil(report);
+    TouchstoneHeader header = {VANTREL_PRODUCT,
+                               PROGRAM_NAME,
+                               VANTREL_VERSION_TEXT,
+                               report->frequency_mhz,
+                               report->as_built.picofarads,
+                               report->as_built.picofarads,
+                               report->as_built.microhenries,
+                               report->as_built.microhenries,
+                               coil->core->name,
+                               coil->turns,
+                               response->resistor_ohms,
+                               response->coil_q};
+    WriteTouchstoneHeader(sink, &header);
+    for (int k = 0; k < sweep->points; ++k) {
+        double hz = SweepFrequency(sweep, k);
+        WriteTouchstoneRecord(sink, hz, CircuitS(&response->as_built, hz));
+    }
+}
+
+bool WriteResponseSvg(const TextSink *sink, const PartsReport *report, const ResponseFigures *response,
+                      const Sweep *sweep, const Measurement *measurement)
+{
+    // The frequencies and four levels of the sweep, then the measurement's
+    // frequencies and two levels, in one block.
+    int points = sweep->points;
+    int measured = measurement != NULL ? (int)measurement->point_count : 0;
+    double *block = (double *)malloc(sizeof(double) * (5 * (size_t)points + 3 * (size_t)measured));
+    if (block == NULL)
+        return false;
+    double *mhz = block;
+    double *s21_built = mhz + points;
+    double *s11_built = s21_built + points;
+    double *s21_ideal = s11_built + points;
+    double *s11_ideal = s21_ideal + points;
+    MeasuredLevels levels = {s11_ideal + points, s11_ideal + points + measured, s11_ideal + points + 2 * measured,
+                             measured};
+    SweepLevelsDb(&response->ideal, sweep, 0, points, mhz, s21_ideal, s11_ideal);
+    int built = response->has_as_built ? points : 0;
+    if (built > 0)
+        SweepLevelsDb(&response->as_built, sweep, 0, points, mhz, s21_built, s11_built);
+    if (measured > 0)
+        MeasuredLevelsDb(measurement, &levels);
+    int measured_s21 = measurement != NULL && measurement->port_count == 2 ? measured : 0;
+
+    TextBuffer title = {"", 0};
+    TextBuffer subtitle = {"", 0};
+    TextBuffer description = {"", 0};
+    PlotTitle(&title, report);
+    if (response->has_as_built)
+        PlotSubtitle(&subtitle, report, response);
+    PlotDescription(&description, report, response, sweep, measurement);
+    PlotData data = {sweep->start_hz / HZ_PER_MHZ,
+                     sweep->stop_hz / HZ_PER_MHZ,
+                     report->frequency_mhz,
+                     title.text,
+                     response->has_as_built ? subtitle.text : NULL,
+                     description.text,
+                     Curve(mhz, s21_built, built),
+                     Curve(mhz, s11_built, built),
+                     Curve(mhz, s21_ideal, points),
+                     Curve(mhz, s11_ideal, points),
+                     Curve(levels.mhz, levels.s21_db, measured_s21),
+                     Curve(levels.mhz, levels.s11_db, measured)};
+    bool written = WriteResponsePlot(sink, &data);
+    free(block);
+    return written;
+}
