@@ -1,7 +1,8 @@
 // vantrel-parts: from the ideal values to parts on the bench, for one or
 // more frequencies given on the command line or on standard input; for
-// one, also the response's files.
+// one, also the response's files and a measurement's analysis.
 #include "console.h"
+#include "measurement_file.h"
 #include "options.h"
 #include "output_file.h"
 #include "report.h"
@@ -9,6 +10,7 @@
 #include "word_reader.h"
 
 #include "res/version.h"
+#include "rf/arms.h"
 #include "rf/response.h"
 
 #include <errno.h>
@@ -51,15 +53,20 @@ const char USAGE[] =
     "  --s2p FILE         the circuit as built over the sweep, as a Touchstone\n"
     "                     1.1 two-port file that VNA programs load\n"
     "  --svg FILE         a plot of the sweep: |S21| and |S11| in dB, as built\n"
-    "                     and ideal\n"
+    "                     and ideal, and the measurement when there is one\n"
     "  --sweep START:STOP:POINTS\n"
     "                     the sweep of both files, in MHz, evenly spaced as a\n"
     "                     VNA sweeps (above 0, up to 1000; 2 to 100001 points);\n"
     "                     unless given, 1001 points from a tenth of the\n"
     "                     frequency to ten times it on a logarithmic scale\n"
-"Every value is a number written as a frequency is; white space around\n"
+    "  --measured FILE    a VNA's Touchstone file (.s1p or .s2p) of the built\n"
+    "                     board: what it shows, each arm's coil and capacitor\n"
+    "                     as measured, and the turns to wind\n"
+    "  --turns N          the turns really wound on each coil (1 to 1000), for\n"
+    "                     the advice; the report's choice unless given\n"
+    "Every value is a number written as a frequency is; white space around\n"
     "it is allowed. Options are given as --option VALUE or --option=VALUE.\n"
-    "A file of \"-\" is standard output, and then\n"
+    "A file of \"-\" is standard output (--measured: standard input), and then\n"
     "the report is not written; only one file can go there. A file is\n"
     "written under a temporary name in its folder and renamed once complete,\n"
     "so a failure never leaves half a file.\n"
@@ -126,6 +133,9 @@ void ReportRefusal(const char *argument, FrequencyVerdict verdict)
 struct FrequencyWork {
     PartsReport report;
     ResponseFigures response;
+    TouchstoneReader reader;
+    Measurement measurement;
+    MeasuredFigures measured;
 };
 
 FrequencyWork work;
@@ -229,6 +239,7 @@ Sweep FileSweep(const CommandLine *line)
 
 struct FileJob {
     const Sweep *sweep;
+    const Measurement *measurement;  // or NULL
 };
 
 bool WriteTouchstoneJob(const TextSink *sink, const FileJob *job)
@@ -239,7 +250,7 @@ bool WriteTouchstoneJob(const TextSink *sink, const FileJob *job)
 
 bool WriteSvgJob(const TextSink *sink, const FileJob *job)
 {
-    return WriteResponseSvg(sink, &work.report, &work.response, job->sweep, NULL);
+    return WriteResponseSvg(sink, &work.report, &work.response, job->sweep, job->measurement);
 }
 
 // One file, whole or not at all; false with the message written.
@@ -263,8 +274,30 @@ bool WriteOutputFile(const char *path, bool (*write)(const TextSink *, const Fil
     return true;
 }
 
+// The measurement read, checked against the frequency and analysed;
+// false with the message written.
+bool AnalyseMeasuredFile(const CommandLine *line)
+{
+    const PartsReport *report = &work.report;
+    if (!ReadMeasurementFile(line->measured_path, report->frequency_mhz * HZ_PER_MHZ, &work.reader))
+        return false;
+    work.measurement = MeasurementFromReader(&work.reader, line->measured_path);
+    int turns = line->turns;
+    if (turns == 0 && report->has_as_built)
+        turns = report->coils[report->as_built.coil].turns;
+    MeasuredDesign design = {report->frequency_mhz, line->resistor_ohms, report->microhenries, report->picofarads,
+                             turns};
+    if (AnalyseMeasurement(&work.measurement, &design, &work.measured) == MEASURED_ANALYSED)
+        return true;
+    // The reader has checked both already; this is the last guard.
+    const char *const pieces[] = {line->measured_path, ": the sweep does not cover the frequency"};
+    WriteMessage(pieces, sizeof pieces / sizeof pieces[0]);
+    FreeTouchstone(&work.reader);
+    return false;
+}
+
 // The files asked for, each whole; false at the first that fails.
-bool WriteFiles(const CommandLine *line)
+bool WriteFiles(const CommandLine *line, const Measurement *measurement)
 {
     if ((line->s2p_path != NULL || line->svg_path != NULL) && !work.response.has_as_built) {
         const char *const pieces[] = {OneFrequencyOption(line), ": no core suits the frequency, so nothing is built"};
@@ -272,7 +305,7 @@ bool WriteFiles(const CommandLine *line)
         return false;
     }
     Sweep sweep = FileSweep(line);
-    FileJob job = {&sweep};
+    FileJob job = {&sweep, measurement};
     if (line->s2p_path != NULL && !WriteOutputFile(line->s2p_path, WriteTouchstoneJob, &job))
         return false;
     return line->svg_path == NULL || WriteOutputFile(line->svg_path, WriteSvgJob, &job);
@@ -280,7 +313,8 @@ bool WriteFiles(const CommandLine *line)
 
 // The one frequency: its files, then its report, which goes to standard
 // output only when no file does. Nothing is written to standard output
-// until every file is in place.
+// until the measurement is read and every file is in place, so a failure
+// never leaves half a report.
 int ReportOneFrequency(const CommandLine *line, FrequencyList *list)
 {
     int status;
@@ -303,10 +337,15 @@ int ReportOneFrequency(const CommandLine *line, FrequencyList *list)
         return EXIT_SOME_REFUSED;
     }
     CalculateFrequency(line, frequency);
-    if (!WriteFiles(line)) {
+    bool measured = line->measured_path != NULL;
+    if (measured && !AnalyseMeasuredFile(line)) {
+        free(argument);
+        return EXIT_SOME_REFUSED;
+    }
+    if (!WriteFiles(line, measured ? &work.measurement : NULL)) {
         status = EXIT_SOME_REFUSED;
     } else if (report_out) {
-        ReportAddenda addenda = {&work.response, NULL};
+        ReportAddenda addenda = {&work.response, measured ? &work.measured : NULL};
         int blocks = 0;
         if (line->json)
             WriteJsonArrayStart(&out);
@@ -314,6 +353,8 @@ int ReportOneFrequency(const CommandLine *line, FrequencyList *list)
         if (line->json)
             WriteJsonArrayEnd(&out);
     }
+    if (measured)
+        FreeTouchstone(&work.reader);
     free(argument);
     return status;
 }

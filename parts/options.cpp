@@ -78,6 +78,7 @@ struct Range {
 
 const Range RESISTOR_RANGE = {MIN_RESISTOR_OHMS, true, MAX_RESISTOR_OHMS, " is out of range: 1 to 1000 ohms"};
 const Range COIL_Q_RANGE = {MIN_COIL_Q, true, MAX_COIL_Q, " is out of range: 5 to 1000"};
+const Range TURNS_RANGE = {MIN_WOUND_TURNS, true, MAX_WOUND_TURNS, " is out of range: 1 to 1000"};
 const Range SWEEP_MHZ_RANGE = {0, false, MAX_SWEEP_MHZ, " is out of range: above 0, up to 1000 MHz"};
 const Range SWEEP_POINTS_RANGE = {MIN_SWEEP_POINTS, true, MAX_SWEEP_POINTS, " is out of range: 2 to 100001"};
 
@@ -143,6 +144,11 @@ bool ReadCoilQ(CommandLine *line, const char *option, char *value)
     return ReadBounded(option, "", value, COIL_Q_RANGE, &line->coil_q);
 }
 
+bool ReadTurns(CommandLine *line, const char *option, char *value)
+{
+    return ReadWhole(option, "", value, TURNS_RANGE, &line->turns);
+}
+
 // START:STOP:POINTS, each part a number of its own.
 bool ReadSweep(CommandLine *line, const char *option, char *value)
 {
@@ -193,6 +199,11 @@ bool ReadSvg(CommandLine *line, const char *option, char *value)
     return ReadPath(option, value, &line->svg_path);
 }
 
+bool ReadMeasured(CommandLine *line, const char *option, char *value)
+{
+    return ReadPath(option, value, &line->measured_path);
+}
+
 bool SetJson(CommandLine *line, const char *, char *)
 {
     line->json = true;
@@ -214,6 +225,8 @@ const OptionRule OPTIONS[] = {
     {"--sweep", true, ReadSweep},
     {"--s2p", true, ReadS2p},
     {"--svg", true, ReadSvg},
+    {"--measured", true, ReadMeasured},
+    {"--turns", true, ReadTurns},
 };
 
 // The rule for "--name" or "--name=value"; NULL for an unknown option.
@@ -237,12 +250,19 @@ const OptionRule *FindOption(const char *argument, char **inline_value)
 // What no single option shows: options that contradict each other.
 bool CheckTogether(const CommandLine *line)
 {
+    if (line->turns != 0 && line->measured_path == NULL)
+        return Refuse("--turns is for --measured", "", "");
     if (line->has_sweep && line->s2p_path == NULL && line->svg_path == NULL)
         return Refuse("--sweep is for --s2p and --svg", "", "");
     bool s2p_out = line->s2p_path != NULL && strcmp(line->s2p_path, STANDARD_STREAM) == 0;
     bool svg_out = line->svg_path != NULL && strcmp(line->svg_path, STANDARD_STREAM) == 0;
     if (s2p_out && svg_out)
         return Refuse("--s2p and --svg cannot both write to standard output", "", "");
+    bool measured_in = line->measured_path != NULL && strcmp(line->measured_path, STANDARD_STREAM) == 0;
+    for (int i = 0; measured_in && i < line->frequency_count; ++i) {
+        if (strcmp(line->frequencies[i], STANDARD_STREAM) == 0)
+            return Refuse("standard input cannot hold both the frequencies and the measurement", "", "");
+    }
     return true;
 }
 
@@ -257,6 +277,8 @@ void StartCommandLine(CommandLine *line, char **argv)
     line->sweep.points = 0;
     line->s2p_path = NULL;
     line->svg_path = NULL;
+    line->measured_path = NULL;
+    line->turns = 0;
     line->frequencies = argv + 1;
     line->frequency_count = 0;
 }
@@ -313,5 +335,6 @@ bool WantsOneFrequency(const CommandLine *line)
 
 const char *OneFrequencyOption(const CommandLine *line)
 {
-    return line->s2p_path != NULL ? "--s2p" : line->svg_path != NULL ? "--svg" : NULL;
+    return line->s2p_path != NULL ? "--s2p" : line->svg_path != NULL ? "--svg"
+                                          : line->measured_path != NULL ? "--measured" : NULL;
 }

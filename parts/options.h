@@ -9,9 +9,12 @@
 // as a file, for standard output.
 extern const char STANDARD_STREAM[];
 
-// The top of a VNA's sweep (--sweep, in MHz) that the command takes; the
-// resistor's, the coils' and the sweep's other bounds are the network's.
+// The top of a VNA's sweep (--sweep, in MHz) and the turns really wound
+// (--turns) that the command takes; the resistor's, the coils' and the
+// sweep's other bounds are the network's.
 const double MAX_SWEEP_MHZ = 1000;
+const int MIN_WOUND_TURNS = 1;
+const int MAX_WOUND_TURNS = 1000;
 
 struct SweepOption {
     double start_mhz;
@@ -28,6 +31,8 @@ struct CommandLine {
     // The files asked for, or NULL; STANDARD_STREAM for standard output.
     const char *s2p_path;
     const char *svg_path;
+    const char *measured_path;
+    int turns;  // as really wound, or 0 for the report's choice
     // The frequencies in the order given, "-" among them; they are argv's
     // own, gathered at its start.
     char **frequencies;
