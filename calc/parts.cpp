@@ -3,6 +3,7 @@
 #include "parts.h"
 
 #include <math.h>
+#include <stdint.h>
 #include <string.h>
 
 namespace {
@@ -25,9 +26,10 @@ const double TWO_PI = 2 * 3.14159265358979323846;
 const double MHZ_NANOSECONDS = 1000.0;
 const double OHMS_PER_ROOT = 1000.0;
 const double TURNS_PER_AL = 100.0;
+// AL is per 100 turns, so AL x N^2 counts ten-thousandths of a microhenry.
+const double SQUARED_TURNS_PER_AL = TURNS_PER_AL * TURNS_PER_AL;
 const double PERCENT = 100.0;
-// Far beyond any coil; keeps the turn count in an int for absurd ideals.
-const double MAX_TURNS = 1e8;
+const int EXACT_HALF_BITS = 30;
 
 // |a - b| by subtraction alone (the 32-bit compiler would take fabs to
 // the x87 unit, which the program's arithmetic never uses).
@@ -47,6 +49,14 @@ int SeriesValues(const int *series, int count, double *values)
     }
     values[n++] = (double)TOP_VALUE_TENTHS / TENTHS_PER_PICOFARAD;
     return n;
+}
+
+// A whole number from 0 below 2^53 as the double it equals, by halves:
+// the 32-bit build would convert a 64-bit integer on the x87 unit.
+double ExactDouble(int64_t n)
+{
+    const int64_t half = (int64_t)1 << EXACT_HALF_BITS;
+    return (double)(int32_t)(n >> EXACT_HALF_BITS) * (double)half + (double)(int32_t)(n & (half - 1));
 }
 
 CapacitorChoice NearestInSeries(const int *series, int count, double ideal)
@@ -116,8 +126,10 @@ CapacitorPair BestE12Pair(double ideal_picofarads)
 
 double CoilInductance(const ToroidCore *core, int turns)
 {
-    double hundreds = turns / TURNS_PER_AL;
-    return core->al_microhenries * (hundreds * hundreds);
+    // Below 2^53 for any AL up to 900,000 at MAX_TURNS: one rounding, in
+    // the division.
+    int64_t ten_thousandths = (int64_t)core->al_microhenries * turns * turns;
+    return ExactDouble(ten_thousandths) / SQUARED_TURNS_PER_AL;
 }
 
 CoilChoice WindCoil(const ToroidCore *core, double ideal_microhenries)
@@ -125,11 +137,11 @@ CoilChoice WindCoil(const ToroidCore *core, double ideal_microhenries)
     // The inductance grows with the turns, so the nearest count lies next
     // to the exact root; the neighbours cover its rounding.
     double exact = TURNS_PER_AL * sqrt(ideal_microhenries / core->al_microhenries);
-    int first = exact < MAX_TURNS ? (int)exact - 1 : (int)MAX_TURNS;
+    int first = exact < MAX_TURNS ? (int)exact - 1 : MAX_TURNS - 3;
     if (first < 1)
         first = 1;
     CoilChoice best = {core, first, CoilInductance(core, first), 0};
-    for (int turns = first + 1; turns <= first + 3; ++turns) {
+    for (int turns = first + 1; turns <= first + 3 && turns <= MAX_TURNS; ++turns) {
         double inductance = CoilInductance(core, turns);
         // Strictly nearer only: a tie keeps the fewer turns.
         if (Distance(inductance, ideal_microhenries) < Distance(best.microhenries, ideal_microhenries)) {

@@ -20,12 +20,12 @@ enum FrequencyVerdict {
 // frequency is the value the window would read from the same text.
 FrequencyVerdict ReadStrictFrequency(const char *text, double *frequency);
 
-// One iron-powder toroid: the inductance of 100 turns and the band it is
-// good for, both ends included.
+// One iron-powder toroid: the inductance of 100 turns, a whole number of
+// microhenries, and the band it is good for, both ends included.
 struct ToroidCore {
     const char *name;
     int mix;
-    double al_microhenries;  // per 100 turns
+    int al_microhenries;  // per 100 turns
     double low_mhz;
     double high_mhz;
 };
@@ -61,10 +61,12 @@ struct CoilChoice {
     double error_percent;
 };
 
-// The inductance of n turns: AL x (n / 100)^2.
+// The inductance of n turns, AL x n^2 / 10,000: the double nearest the
+// true value, so equal inductances on different cores are equal doubles.
 double CoilInductance(const ToroidCore *core, int turns);
-// The whole number of turns (at least one) nearest the ideal; equally near
-// counts go to the fewer turns.
+// The whole number of turns, from one up to MAX_TURNS, nearest the ideal;
+// equally near counts go to the fewer turns.
+const int MAX_TURNS = 100000;
 CoilChoice WindCoil(const ToroidCore *core, double ideal_microhenries);
 bool CoreCoversFrequency(const ToroidCore *core, double frequency_mhz);
 

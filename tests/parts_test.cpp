@@ -3,11 +3,14 @@
 #include "calc/parts.h"
 
 #include <gtest/gtest.h>
+#include <iomanip>
 
 #include <math.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -59,6 +62,13 @@ void BrutePair(const std::vector<double> &values, double ideal, double *a, doubl
     }
 }
 
+// Whether an error in percent of the ideal brings the ideal back to the
+// value, within the rounding of a few operations.
+bool ErrorSays(double percent, double value, double ideal)
+{
+    return fabs(ideal + ideal * (percent / 100) - value) <= 1e-13 * value;
+}
+
 // Ideal values: spread over the whole range and beyond it, and every
 // midpoint between two candidates or two pair totals, where ties lie.
 std::vector<double> IdealValues(const std::vector<double> &values)
@@ -86,7 +96,8 @@ TEST(PartSelection, NearestCapacitorsAgreeWithBruteForce)
         CapacitorChoice c12 = NearestE12Capacitor(ideal), c24 = NearestE24Capacitor(ideal);
         ASSERT_EQ(c12.picofarads, expected12) << ideal;
         ASSERT_EQ(c24.picofarads, expected24) << ideal;
-        ASSERT_EQ(c24.error_percent, (expected24 - ideal) / ideal * 100) << ideal;
+        ASSERT_TRUE(ErrorSays(c12.error_percent, expected12, ideal)) << c12.error_percent << " " << ideal;
+        ASSERT_TRUE(ErrorSays(c24.error_percent, expected24, ideal)) << c24.error_percent << " " << ideal;
         for (double v : e24)
             ties += v != expected24 && fabs(v - ideal) == fabs(expected24 - ideal);
     }
@@ -109,43 +120,112 @@ TEST(PartSelection, BestPairAgreesWithBruteForce)
         ASSERT_EQ(pair.larger, a) << ideal;
         ASSERT_EQ(pair.smaller, b) << ideal;
         ASSERT_EQ(pair.total, a + b) << ideal;
-        ASSERT_EQ(pair.error_percent, ((a + b) - ideal) / ideal * 100) << ideal;
+        ASSERT_TRUE(ErrorSays(pair.error_percent, a + b, ideal)) << pair.error_percent << " " << ideal;
     }
     CapacitorPair tie = BestE12Pair(352.0);
     EXPECT_EQ(tie.larger, 330.0);
     EXPECT_EQ(tie.smaller, 22.0);
 }
 
-TEST(PartSelection, TurnsAgreeWithBruteForce)
+// The double nearest k / 10,000, read by the C library from its exact
+// decimal text: the coil's true inductance in microhenries for k = AL N^2.
+double NearestTenThousandths(int64_t k)
 {
-    const ToroidCore cores[] = {{"A", 0, 40, 0, 1}, {"B", 0, 195, 0, 1}, {"C", 0, 10000, 0, 1}, {"D", 0, 3.7, 0, 1}};
-    int ties = 0;
-    for (const ToroidCore &core : cores) {
-        std::vector<double> ideals;
-        for (int n = 1; n < 400; ++n) {
-            double here = core.al_microhenries * ((n / 100.0) * (n / 100.0));
-            double next = core.al_microhenries * (((n + 1) / 100.0) * ((n + 1) / 100.0));
-            ideals.insert(ideals.end(), {here, (here + next) / 2, here * 1.0001, here * 0.9999});
-        }
-        ideals.insert(ideals.end(), {1e-9, 0.001});
-        for (double ideal : ideals) {
-            int best = 1;
-            double best_l = core.al_microhenries * 0.0001;
-            for (int n = 2; n < 1000; ++n) {
-                double l = core.al_microhenries * ((n / 100.0) * (n / 100.0));
-                if (fabs(l - ideal) < fabs(best_l - ideal)) {
-                    best = n;
-                    best_l = l;
-                } else if (fabs(l - ideal) == fabs(best_l - ideal)) {
-                    ++ties;
-                }
-            }
-            CoilChoice coil = WindCoil(&core, ideal);
-            ASSERT_EQ(coil.turns, best) << core.name << " " << ideal;
-            ASSERT_EQ(coil.microhenries, best_l) << core.name << " " << ideal;
+    char text[40];
+    snprintf(text, sizeof text, "%lld.%04lld", (long long)(k / 10000), (long long)(k % 10000));
+    return strtod(text, NULL);
+}
+
+// The sign of s - 20,000 x, exactly, for a whole s below 2^53 and x > 0.
+// x splits into halves of 26 bits, each of whose products with 20,000 is
+// exact; s less the larger is exact when the two are near, and when they
+// are not, the smaller cannot change the sign.
+int CompareWithTwentyThousandTimes(int64_t s, double x)
+{
+    double c = 134217729.0 * x;  // 2^27 + 1
+    double high = c - (c - x);
+    double low = x - high;
+    double r = (double)s - high * 20000;
+    double b = low * 20000;
+    return r > b ? 1 : r < b ? -1 : 0;
+}
+
+// The turns nearest the ideal by exact arithmetic: n + 1 turns are nearer
+// than n when the ideal lies above their midpoint, AL (n^2 + (n + 1)^2) /
+// 20,000; at the midpoint itself the fewer turns win. *tie tells whether
+// the ideal is exactly there.
+int ExactNearestTurns(int al, double ideal, bool *tie)
+{
+    *tie = false;
+    for (int64_t n = 1;; ++n) {
+        int sign = CompareWithTwentyThousandTimes(al * (n * n + (n + 1) * (n + 1)), ideal);
+        if (sign >= 0) {
+            *tie = sign == 0;
+            return (int)n;
         }
     }
-    EXPECT_GT(ties, 10) << "the midpoints should include exact ties";
+}
+
+TEST(PartSelection, InductanceIsTheNearestDoubleOfTheExactValue)
+{
+    // 30 x 14^2 / 10,000 is 0.588, and T50-1's 21 turns give exactly the
+    // 4.41 uH of T50-2's 30, as 28 and 40 turns give 7.84 uH.
+    const ToroidCore t37_6 = {"T37-6", 6, 30, 3, 40}, t50_1 = {"T50-1", 1, 100, 0.15, 2},
+                     t50_2 = {"T50-2", 2, 49, 0.25, 10};
+    EXPECT_EQ(CoilInductance(&t37_6, 14), 0.588);
+    EXPECT_EQ(CoilInductance(&t50_1, 21), 4.41);
+    EXPECT_EQ(CoilInductance(&t50_1, 21), CoilInductance(&t50_2, 30));
+    EXPECT_EQ(CoilInductance(&t50_1, 28), CoilInductance(&t50_2, 40));
+    EXPECT_EQ(CoilInductance(&t50_1, 28), 7.84);
+    for (int i = 0; i < TOROID_CORE_COUNT; ++i) {
+        const ToroidCore *core = &TOROID_CORES[i];
+        for (int n = 1; n <= 2000; ++n)
+            ASSERT_EQ(CoilInductance(core, n), NearestTenThousandths((int64_t)core->al_microhenries * n * n))
+                << core->name << " " << n;
+    }
+    const ToroidCore huge = {"H", 0, 900000, 0, 1};
+    EXPECT_EQ(CoilInductance(&huge, MAX_TURNS), NearestTenThousandths((int64_t)900000 * MAX_TURNS * MAX_TURNS));
+}
+
+TEST(PartSelection, TurnsAgreeWithExactBruteForce)
+{
+    // 625 and 10,000 per 100 turns give inductances that doubles hold
+    // exactly, so the midpoints between them are exact ties.
+    const ToroidCore cores[] = {{"A", 0, 40, 0, 1}, {"B", 0, 195, 0, 1}, {"C", 0, 10000, 0, 1},
+                                {"D", 0, 625, 0, 1}, {"E", 0, 3, 0, 1}};
+    int ties = 0, near_ties = 0;
+    for (const ToroidCore &core : cores) {
+        std::vector<double> ideals = {1e-9, 0.001};
+        for (int64_t n = 1; n < 400; ++n) {
+            double here = NearestTenThousandths(core.al_microhenries * n * n);
+            double next = NearestTenThousandths(core.al_microhenries * (n + 1) * (n + 1));
+            ideals.insert(ideals.end(), {here, (here + next) / 2, here * 1.0001, here * 0.9999});
+        }
+        for (double ideal : ideals) {
+            bool tie, unused;
+            int best = ExactNearestTurns(core.al_microhenries, ideal, &tie);
+            CoilChoice coil = WindCoil(&core, ideal);
+            // The choice is made on the doubles: where moving the ideal by a
+            // few units in its last place changes the nearest count, and the
+            // ideal is not exactly between two counts, either will do. The
+            // count is the exact nearest everywhere else.
+            int below = ExactNearestTurns(core.al_microhenries, ideal * (1 - 4e-16), &unused);
+            int above = ExactNearestTurns(core.al_microhenries, ideal * (1 + 4e-16), &unused);
+            if (!tie && below != above && coil.turns == (best == below ? above : below)) {
+                ++near_ties;
+                best = coil.turns;
+            }
+            ties += tie;
+            ASSERT_EQ(coil.turns, best) << core.name << " " << std::setprecision(17) << ideal;
+            ASSERT_EQ(coil.microhenries, NearestTenThousandths((int64_t)core.al_microhenries * best * best))
+                << core.name << " " << ideal;
+        }
+    }
+    EXPECT_GT(ties, 500) << "the midpoints on C and D should be exact ties";
+    EXPECT_LT(near_ties, ties) << "most midpoints should be decided";
+    printf("%d exact ties, %d within rounding\n", ties, near_ties);
+    // No count beyond the last one.
+    EXPECT_EQ(WindCoil(&cores[4], 1e12).turns, MAX_TURNS);
 }
 
 TEST(PartSelection, BandsIncludeBothEnds)

@@ -41,6 +41,18 @@ def run_json(args):
     return status, json.loads(out), err
 
 
+def assert_report(test, actual, expected, message=None):
+    """The JSON report is the oracle's, figure for figure."""
+    if not oracle.matches(actual, expected):
+        test.assertEqual(actual, expected, message)  # shows where they differ
+        test.fail("%s: a figure is beyond its rounding\n%r\n%r" % (message, actual, expected))
+
+
+def frequency_text(f):
+    """A frequency as an argument: the shortest text that reads back to it."""
+    return repr(f)
+
+
 def version_text():
     with open(os.path.join(ROOT, "res", "version.h")) as f:
         return re.search(r'VANTREL_VERSION_TEXT "([^"]+)"', f.read()).group(1)
@@ -91,10 +103,44 @@ class Table(unittest.TestCase):
         self.assertEqual(status, 0)
         for text, r in zip(texts, reports):
             with self.subTest(frequency=text):
-                self.assertEqual(r, oracle.report(text))
+                assert_report(self, r, oracle.report(text))
         # Key order as documented, for readers that keep it.
         self.assertEqual(list(reports[0]), ["input", "frequency_mhz", "inductance", "capacitance",
                                             "capacitors", "coils", "as_built"])
+
+    def test_equal_inductances_tie_to_the_core_higher_in_the_table(self):
+        # T50-1 with 21 turns and T50-2 with 30 give exactly 4.41 uH; 28 and
+        # 40 turns give 7.84 uH.
+        _, reports, _ = run_json(["1.8", "1"])
+        for r, turns, microhenries in zip(reports, (21, 28), (4.41, 7.84)):
+            with self.subTest(frequency=r["input"]):
+                coils = {c["core"]: c for c in r["coils"]}
+                self.assertEqual((coils["T50-1"]["turns"], coils["T50-1"]["microhenries"]), (turns, microhenries))
+                self.assertEqual(coils["T50-2"]["microhenries"], microhenries)
+                self.assertEqual(r["as_built"]["core"], "T50-1")
+                self.assertEqual(r["as_built"]["microhenries"], microhenries)
+
+    def test_every_core_and_turn_count_gives_its_exact_inductance(self):
+        # For each core, a frequency whose ideal inductance is each count's
+        # own, from the lowest to the highest the core's band can ask for.
+        wanted, texts = set(), []
+        for name, al, low, high in oracle.CORES:
+            low, high = max(low, oracle.BAND_LOW), min(high, oracle.BAND_HIGH)
+            fewest, most = (oracle.coil(al, oracle.ideal_values(f)[0])[0] for f in (high, low))
+            for n in range(fewest, most + 1):
+                wanted.add((name, n))
+                f = 50 / (float(oracle.inductance(al, n)) * float(oracle.ANGULAR))
+                texts.append(frequency_text(min(max(f, low), high)))
+        self.assertGreater(len(wanted), 400)
+        status, reports, _ = run_json(texts)
+        self.assertEqual(status, 0)
+        seen = set()
+        for r in reports:
+            for c in r["coils"]:
+                seen.add((c["core"], c["turns"]))
+                al = dict((row[0], row[1]) for row in oracle.CORES)[c["core"]]
+                self.assertEqual(c["microhenries"], float(oracle.inductance(al, c["turns"])), (r["input"], c))
+        self.assertLessEqual(wanted, seen)
 
     def test_coils_are_listed_in_table_order_for_the_cores_whose_band_holds_the_frequency(self):
         _, reports, _ = run_json(["0.15", "10", "40"])
@@ -117,7 +163,7 @@ class Table(unittest.TestCase):
 PLAIN_9 = """\
 9 MHz
   C1 and C2     353.7 pF          exactly 353.68807694453454 pF
-  L1 and L2     0.88 uH           exactly 0.88422019236133653 uH
+  L1 and L2     0.88 uH           exactly 0.8842201923613365 uH
   E12           330 pF            -6.70 %
   E24           360 pF            +1.78 %
   E12 pair      352 pF            = 330 pF + 22 pF, -0.48 %
@@ -236,7 +282,7 @@ class Sweep(unittest.TestCase):
                 if text in taken:
                     self.assertEqual([r["inductance"]["text"], r["capacitance"]["text"]], window[text], repr(text))
                 else:
-                    self.assertEqual(r, oracle.report(text), repr(text))
+                    assert_report(self, r, oracle.report(text), repr(text))
                 checked += 1
         self.assertEqual(checked, len(accepted) + len(refused))
 

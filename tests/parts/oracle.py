@@ -1,16 +1,22 @@
 """An independent account of what vantrel-parts must print, written from
 the rules alone: Python's own correctly rounded float reading, exact
-Decimal arithmetic for the window's texts, and brute force over every
-candidate part. It shares no code with the program."""
+Decimal arithmetic for the window's texts, exact fractions for the coils,
+and brute force over every candidate part. It shares no code with the
+program.
+
+A figure the program computes with a few roundings of its own is given as
+Near: the exact value's nearest double, which the program's may miss by a
+few units in the last place."""
 
 import math
 import os
 import re
 import sys
 from decimal import Decimal
+from fractions import Fraction
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "oracle"))
-from window_rules import BAND_HIGH, BAND_LOW, cut_half_up, ideal_values  # noqa: E402
+from window_rules import ANGULAR, BAND_HIGH, BAND_LOW, cut_half_up, ideal_values  # noqa: E402
 
 E12 = "10 12 15 18 22 27 33 39 47 56 68 82".split()
 E24 = "10 11 12 13 15 16 18 20 22 24 27 30 33 36 39 43 47 51 56 62 68 75 82 91".split()
@@ -57,15 +63,57 @@ def best_pair(values, ideal):
     return min(pairs, key=lambda p: (abs((p[0] + p[1]) - ideal), -p[0]))
 
 
+class Near(float):
+    """A double that the program may give a few units in the last place off,
+    and beyond them by what the figures it comes from may be off."""
+
+    ULPS = 8
+
+    def __new__(cls, value, slack=0.0):
+        self = super().__new__(cls, value)
+        self.tolerance = cls.ULPS * math.ulp(self) + slack
+        return self
+
+    def matches(self, value):
+        return isinstance(value, (int, float)) and abs(value - self) <= self.tolerance
+
+
+def near(exact, slack=0.0):
+    return Near(float(exact), slack)
+
+
 def error(value, ideal):
-    return (value - ideal) / ideal * 100.0
+    """value against ideal in percent, from the exact values of both doubles."""
+    slack = 100 * value.tolerance / ideal if isinstance(value, Near) else 0.0
+    return near((Fraction(value) - Fraction(ideal)) / Fraction(ideal) * 100, slack)
+
+
+def inductance(al, n):
+    """AL per 100 turns for n turns, exactly, in microhenries."""
+    return Fraction(al * n * n, 10000)
 
 
 def coil(al, ideal):
-    # Ties go to the fewer turns.
-    inductance = lambda n: al * ((n / 100.0) * (n / 100.0))
-    n = min(range(1, 5000), key=lambda n: (abs(inductance(n) - ideal), n))
-    return n, inductance(n)
+    """(turns, exact inductance) nearest the ideal; ties go to the fewer turns."""
+    target = Fraction(ideal)
+    n = min(range(1, 5000), key=lambda n: (abs(inductance(al, n) - target), n))
+    return n, inductance(al, n)
+
+
+def matches(actual, expected):
+    """Whether a JSON value is the expected one, a Near within its units."""
+    if isinstance(expected, Near):
+        return expected.matches(actual)
+    if isinstance(expected, dict):
+        return isinstance(actual, dict) and list(actual) == list(expected) and all(
+            matches(actual[k], expected[k]) for k in expected)
+    if isinstance(expected, list):
+        return isinstance(actual, list) and len(actual) == len(expected) and all(
+            matches(a, e) for a, e in zip(actual, expected))
+    if isinstance(expected, (int, float)) and not isinstance(expected, bool):
+        # JSON writes a whole number without a point: 14 reads back as an int.
+        return isinstance(actual, (int, float)) and not isinstance(actual, bool) and actual == expected
+    return type(actual) is type(expected) and actual == expected
 
 
 def report(text):
@@ -77,16 +125,18 @@ def report(text):
     e12, e24 = series(E12), series(E24)
     c12, c24 = nearest(e12, capacitance), nearest(e24, capacitance)
     a, b = best_pair(e12, capacitance)
-    coils = []
+    coils, exact = [], []
     for name, al, low, high in CORES:
         if low <= f <= high:
             n, l = coil(al, inductance)
-            coils.append({"core": name, "al": al, "turns": n, "microhenries": l,
-                          "error_percent": error(l, inductance)})
-    built = min(coils, key=lambda c: abs(c["microhenries"] - inductance))
+            coils.append({"core": name, "al": al, "turns": n, "microhenries": float(l),
+                          "error_percent": error(float(l), inductance)})
+            exact.append(l)
+    # The smallest miss of the exact inductance; a tie keeps the table's order.
+    built = coils[min(range(len(coils)), key=lambda i: (abs(exact[i] - Fraction(inductance)), i))]
     lc, pair_total = built["microhenries"], a + b
-    crossover = 1000.0 / (2 * math.pi * math.sqrt(lc * pair_total))
-    impedance = 1000.0 * math.sqrt(lc / pair_total)
+    crossover = near(1000 / (2 * Decimal(math.pi) * (Decimal(lc) * Decimal(pair_total)).sqrt()))
+    impedance = near(1000 * (Decimal(lc) / Decimal(pair_total)).sqrt())
     return {
         "input": text, "frequency_mhz": f,
         "inductance": {"text": cut_half_up(inductance, 2) + " uH", "microhenries": inductance},
