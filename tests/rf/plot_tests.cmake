@@ -8,3 +8,15 @@ if(WIN32)
 else()
   gtest_discover_tests(plot_test DISCOVERY_MODE PRE_TEST)
 endif()
+
+# writers_probe is made in touchstone_write_tests.cmake; the Windows build's
+# must match the host build's byte for byte.
+set(WRITERS_HOST_PROBE ${PROJECT_SOURCE_DIR}/build/host/tests/writers_probe
+    CACHE FILEPATH "The host build's writers_probe, which the Windows build's must match")
+if(WIN32)
+  set(WRITERS_OTHER --other ${WRITERS_HOST_PROBE})
+endif()
+find_program(XMLLINT xmllint REQUIRED)
+add_test(NAME plot_read_back
+  COMMAND ${DEBIAN_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/rf/plot_test.py $<TARGET_FILE:writers_probe> ${WRITERS_OTHER})
+set_tests_properties(plot_read_back PROPERTIES TIMEOUT 300)
