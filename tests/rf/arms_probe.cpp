@@ -1,0 +1,246 @@
+// Runs the measurement analysis on points in a plain text file and prints
+// every figure with 17 digits, then the report's text and JSON blocks, for
+// tests/rf/arms_test.py to hold against its own model of the circuit.
+//
+//   arms_probe FILE FREQUENCY_MHZ [--ports 1|2] [--forward-only]
+//              [--resistor OHMS] [--turns N] [--name NAME] [--arms]
+//              [--touchstone]
+//
+// A line of FILE is "f_hz s11re s11im s21re s21im s12re s12im s22re s22im",
+// or "f_hz s11re s11im" for one port. --touchstone reads FILE with the
+// program's Touchstone reader instead. --arms prints the de-embedded arms
+// at every point and nothing else.
+#include "calc/parts.h"
+#include "parts/report.h"
+#include "rf/arms.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <vector>
+
+namespace {
+
+const double DEFAULT_RESISTOR_OHMS = 51;
+const int TWO_PORT_VALUES = 9;
+const int ONE_PORT_VALUES = 3;
+
+struct Options {
+    const char *file;
+    double frequency_mhz;
+    int ports;
+    bool forward_only;
+    double resistor_ohms;
+    int turns;
+    const char *name;
+    bool arms;
+    bool touchstone;
+};
+
+bool ReadPlainPoints(const Options *options, std::vector<TouchstonePoint> *points)
+{
+    FILE *file = fopen(options->file, "r");
+    if (!file)
+        return false;
+    char line[4096];
+    int wanted = options->ports == 1 ? ONE_PORT_VALUES : TWO_PORT_VALUES;
+    while (fgets(line, sizeof line, file)) {
+        double v[TWO_PORT_VALUES] = {0};
+        char *p = line, *end = NULL;
+        int n = 0;
+        for (; n < wanted; ++n, p = end) {
+            v[n] = strtod(p, &end);
+            if (end == p)
+                break;
+        }
+        if (n == 0)
+            continue;
+        if (n != wanted) {
+            fclose(file);
+            return false;
+        }
+        TouchstonePoint point = {};
+        point.frequency_hz = v[0];
+        point.s.m[0][0] = MakeComplex(v[1], v[2]);
+        if (wanted == TWO_PORT_VALUES) {
+            point.s.m[1][0] = MakeComplex(v[3], v[4]);
+            point.s.m[0][1] = MakeComplex(v[5], v[6]);
+            point.s.m[1][1] = MakeComplex(v[7], v[8]);
+        }
+        points->push_back(point);
+    }
+    fclose(file);
+    return true;
+}
+
+bool ReadTouchstonePoints(const Options *options, std::vector<TouchstonePoint> *points, Options *found)
+{
+    FILE *file = fopen(options->file, "rb");
+    if (!file)
+        return false;
+    TouchstoneReader reader;
+    StartTouchstone(&reader, TouchstonePortsFromName(options->file));
+    char piece[4096];
+    size_t n;
+    bool ok = true;
+    while (ok && (n = fread(piece, 1, sizeof piece, file)) > 0)
+        ok = FeedTouchstone(&reader, piece, n);
+    fclose(file);
+    ok = ok && FinishTouchstone(&reader);
+    if (!ok) {
+        fprintf(stderr, "arms_probe: %s:%ld: %s\n", options->file, reader.error.line, reader.error.reason);
+    } else {
+        points->assign(reader.points, reader.points + reader.point_count);
+        found->ports = reader.ports;
+        found->forward_only = reader.forward_only;
+    }
+    FreeTouchstone(&reader);
+    return ok;
+}
+
+void WriteToFile(void *context, const char *text, size_t length)
+{
+    fwrite(text, 1, length, (FILE *)context);
+}
+
+void PrintArm(const char *name, const ArmFigures *arm)
+{
+    const struct {
+        const char *key;
+        double value;
+    } rows[] = {
+        {"microhenries", arm->microhenries},
+        {"inductance_error_percent", arm->inductance_error_percent},
+        {"picofarads", arm->picofarads},
+        {"capacitance_error_percent", arm->capacitance_error_percent},
+        {"resonance_mhz", arm->resonance_mhz},
+        {"resonance_error_percent", arm->resonance_error_percent},
+        {"impedance_ohms", arm->impedance_ohms},
+        {"impedance_error_percent", arm->impedance_error_percent},
+        {"coil_q", arm->coil_q},
+        {"needed_microhenries", arm->needed_microhenries},
+        {"inductance_change_percent", arm->inductance_change_percent},
+        {"turns_now", (double)arm->turns_now},
+        {"turns_advised", (double)arm->turns_advised},
+        {"advised_resonance_mhz", arm->advised_resonance_mhz},
+    };
+    for (const auto &row : rows)
+        printf("%s.%s %.17g\n", name, row.key, row.value);
+}
+
+void PrintFigures(const MeasuredFigures *figures)
+{
+    printf("points %.17g\n", (double)figures->points);
+    printf("from_mhz %.17g\n", figures->from_mhz);
+    printf("to_mhz %.17g\n", figures->to_mhz);
+    printf("forward_only %d\n", figures->forward_only ? 1 : 0);
+    printf("asymmetry %.17g\n", figures->asymmetry);
+    printf("return_loss_db %.17g\n", figures->return_loss_db);
+    printf("through_loss_db %.17g\n", figures->through_loss_db);
+    printf("worst_return_loss_db %.17g\n", figures->worst_return_loss_db);
+    printf("worst_return_loss_mhz %.17g\n", figures->worst_return_loss_mhz);
+    printf("has_arms %d\n", figures->has_arms ? 1 : 0);
+    if (figures->has_arms) {
+        PrintArm("bridge", &figures->bridge);
+        PrintArm("shunt", &figures->shunt);
+    }
+}
+
+void PrintArms(const Options *options, const std::vector<TouchstonePoint> &points)
+{
+    for (const TouchstonePoint &point : points) {
+        Arms arms = DeembedArms(SymmetrizeS(point.s, options->forward_only), options->resistor_ohms);
+        printf("%.17g %.17g %.17g %.17g %.17g\n", point.frequency_hz, arms.bridge_impedance.re,
+               arms.bridge_impedance.im, arms.shunt_admittance.re, arms.shunt_admittance.im);
+    }
+}
+
+const char *VerdictName(MeasuredVerdict verdict)
+{
+    switch (verdict) {
+    case MEASURED_ANALYSED:
+        return "analysed";
+    case MEASURED_TOO_FEW_POINTS:
+        return "too_few_points";
+    case MEASURED_FREQUENCY_OUTSIDE_SWEEP:
+        return "outside_sweep";
+    }
+    return "?";
+}
+
+int Analyse(const Options *options, const std::vector<TouchstonePoint> &points)
+{
+    PartsReport report;
+    ChooseParts(options->frequency_mhz, &report);
+    printf("ideal_microhenries %.17g\n", report.microhenries);
+    printf("ideal_picofarads %.17g\n", report.picofarads);
+    Measurement measurement = {options->name, points.data(), points.size(), options->ports, options->forward_only};
+    MeasuredDesign design = {options->frequency_mhz, options->resistor_ohms, report.microhenries,
+                             report.picofarads, options->turns};
+    MeasuredFigures figures;
+    MeasuredVerdict verdict = AnalyseMeasurement(&measurement, &design, &figures);
+    printf("verdict %s\n", VerdictName(verdict));
+    if (verdict != MEASURED_ANALYSED)
+        return 0;
+    PrintFigures(&figures);
+    TextSink out = {WriteToFile, stdout};
+    printf("--- text\n");
+    WriteMeasuredText(&out, &figures);
+    printf("--- json\n");
+    WriteMeasuredJson(&out, &figures);
+    printf("\n");
+    return 0;
+}
+
+bool ReadOptions(int argc, char **argv, Options *options)
+{
+    if (argc < 3)
+        return false;
+    *options = Options{argv[1], strtod(argv[2], NULL), 2, false, DEFAULT_RESISTOR_OHMS, 0, argv[1], false, false};
+    for (int i = 3; i < argc; ++i) {
+        const char *option = argv[i];
+        bool has_value = i + 1 < argc;
+        if (strcmp(option, "--forward-only") == 0)
+            options->forward_only = true;
+        else if (strcmp(option, "--arms") == 0)
+            options->arms = true;
+        else if (strcmp(option, "--touchstone") == 0)
+            options->touchstone = true;
+        else if (strcmp(option, "--ports") == 0 && has_value)
+            options->ports = atoi(argv[++i]);
+        else if (strcmp(option, "--resistor") == 0 && has_value)
+            options->resistor_ohms = strtod(argv[++i], NULL);
+        else if (strcmp(option, "--turns") == 0 && has_value)
+            options->turns = atoi(argv[++i]);
+        else if (strcmp(option, "--name") == 0 && has_value)
+            options->name = argv[++i];
+        else
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    Options options;
+    if (!ReadOptions(argc, argv, &options)) {
+        fprintf(stderr, "usage: arms_probe FILE FREQUENCY_MHZ [--ports N] [--forward-only] [--resistor OHMS] "
+                        "[--turns N] [--name NAME] [--arms] [--touchstone]\n");
+        return 2;
+    }
+    std::vector<TouchstonePoint> points;
+    bool read = options.touchstone ? ReadTouchstonePoints(&options, &points, &options)
+                                   : ReadPlainPoints(&options, &points);
+    if (!read) {
+        fprintf(stderr, "arms_probe: cannot read %s\n", options.file);
+        return 1;
+    }
+    if (options.arms) {
+        PrintArms(&options, points);
+        return 0;
+    }
+    return Analyse(&options, points);
+}
