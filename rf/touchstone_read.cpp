@@ -770,13 +770,15 @@ bool ReadLine(TouchstoneReader *reader, const char *line, size_t length)
         line += sizeof BYTE_ORDER_MARK;
         length -= sizeof BYTE_ORDER_MARK;
     }
-    const char *comment = (const char *)memchr(line, '!', length);
-    Cursor cursor = {line, comment != NULL ? comment : line + length};
+    Cursor cursor = {line, line + length};
     while (cursor.at < cursor.end && IsBlank(*cursor.at))
         ++cursor.at;
+    scan->text_seen = scan->text_seen || cursor.at != cursor.end;
+    const char *comment = (const char *)memchr(cursor.at, '!', (size_t)(cursor.end - cursor.at));
+    if (comment != NULL)
+        cursor.end = comment;
     if (cursor.at == cursor.end)
         return true;
-    scan->text_seen = true;
     if (scan->section == TOUCHSTONE_AFTER_END)
         return true;
     if (scan->in_information || scan->reading_reference)

@@ -62,7 +62,7 @@ struct TouchstoneScan {
     char *line;                // a line that a piece ended inside
     size_t line_length;
     size_t line_capacity;
-    bool text_seen;            // anything but blanks and comments
+    bool text_seen;            // anything but blanks
     bool option_line_seen;
     double unit_hz;            // the frequency unit
     TouchstoneFormat format;

@@ -7,16 +7,12 @@
 // then a line per point (frequency in Hz, then S11, S21, S12, S22 as real
 // and imaginary parts), each number in the core's shortest text so that
 // every build prints the same bytes. --summary leaves the points out and
-// prints the peak memory ("maxrss_kb" before and after) where the system
-// tells it. Refused: "error LINE: REASON". The exit status is 1 when any
+// prints the peak memory in kB ("maxrss_kb_before", "maxrss_kb_after")
+// where the system tells it. Refused: "error LINE: REASON". The exit status is 1 when any
 // file was refused.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-
-#ifndef _WIN32
-#include <sys/resource.h>
-#endif
 
 #include "rf/shortest.h"
 #include "rf/touchstone_read.h"
@@ -32,12 +28,18 @@ void PrintNumber(double value)
     printf(" %s", text);
 }
 
+// The peak resident size of this process's own address space (getrusage's
+// figure would carry the parent's peak over the exec).
 void PrintPeakMemory(const char *when)
 {
-#ifndef _WIN32
-    struct rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    printf("maxrss_kb_%s %ld\n", when, usage.ru_maxrss);
+#ifdef __linux__
+    FILE *status = fopen("/proc/self/status", "r");
+    char line[256];
+    while (status != NULL && fgets(line, sizeof line, status) != NULL)
+        if (strncmp(line, "VmHWM:", 6) == 0)
+            printf("maxrss_kb_%s %ld\n", when, strtol(line + 6, NULL, 10));
+    if (status != NULL)
+        fclose(status);
 #else
     (void)when;
 #endif

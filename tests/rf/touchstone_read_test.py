@@ -1,0 +1,513 @@
+"""The Touchstone reader through its probe, on whichever build is named:
+the native probe, or the Windows one under Wine.
+
+    touchstone_read_test.py PROBE [--large]
+
+Files come from scikit-rf and from this test, in every dialect the reader
+takes, each built from an independent two-port (an asymmetric, lossy,
+non-reciprocal L-section) whose S at 50 ohms is the truth the points are
+held to; the renormalisation to other references is numpy's own. Every
+refusal is held to its line and its exact reason. --large reads a
+100,001-point file and checks that memory is the points themselves."""
+
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+import numpy as np
+import skrf
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+WINE_RUN = os.path.join(ROOT, "scripts", "wine-run.sh")
+OPTIONS = None
+
+# Renormalisation and the format conversions lose a few ulp of the larger
+# entries; a misread order, unit or reference is wrong in the first digits.
+TOLERANCE = 1e-12
+POINT_BYTES = 8 + 8 * 8  # frequency and four complex numbers
+PAIR_NAMES = ["s11", "s21", "s12", "s22"]
+PAIR_INDEX = {"s11": (0, 0), "s21": (1, 0), "s12": (0, 1), "s22": (1, 1)}
+
+
+# ---- The independent network and its conversions ----
+
+def network_s(f_hz, z0=50.0, reciprocal=False):
+    """S of a series R-L followed by a shunt C with a leak resistor, from
+    its ABCD matrix; S12 is halved unless reciprocal, so that a swap of
+    S12 and S21 shows."""
+    w = 2 * np.pi * np.asarray(f_hz, dtype=float)
+    z = 5.0 + 1j * w * 1.2e-6
+    y = 1j * w * 180e-12 + 1 / 1000.0
+    a, b, c, d = 1 + z * y, z, y, np.ones_like(z)
+    den = a + b / z0 + c * z0 + d
+    s = np.empty((len(w), 2, 2), dtype=complex)
+    s[:, 0, 0] = (a + b / z0 - c * z0 - d) / den
+    s[:, 0, 1] = 2 * (a * d - b * c) / den * (1 if reciprocal else 0.5)
+    s[:, 1, 0] = 2 / den
+    s[:, 1, 1] = (-a + b / z0 - c * z0 + d) / den
+    return s
+
+
+def symmetric_s(f_hz):
+    """A symmetric network (a bridged T), as a forward-only file assumes."""
+    w = 2 * np.pi * np.asarray(f_hz, dtype=float)
+    r = 51.0
+    za = 1j * w * 0.57e-6 + 1 / (1j * w * 227e-12)
+    zb = 1 / (1 / (1j * w * 0.57e-6) + 1j * w * 227e-12)
+    # Nodal analysis of the three nodes with 50-ohm ports driven in turn.
+    g = 1 / 50.0
+    s = np.empty((len(w), 2, 2), dtype=complex)
+    for k in range(len(w)):
+        ya, yr, yb = 1 / za[k], 1 / r, 1 / zb[k]
+        y = np.array([[ya + yr, -ya, -yr], [-ya, ya + yr, -yr], [-yr, -yr, 2 * yr + yb]])
+        yport = y[:2, :2] - np.outer(y[:2, 2], y[2, :2]) / y[2, 2]
+        s[k] = np.linalg.solve(np.eye(2) + yport / g, np.eye(2) - yport / g).T
+    return s
+
+
+def renormalize(s, from_z0, to_z0):
+    """S at from_z0 as it would be at to_z0, by way of Z."""
+    eye = np.eye(s.shape[-1])
+    z = from_z0 * np.linalg.solve((eye - s).transpose(0, 2, 1), (eye + s).transpose(0, 2, 1)).transpose(0, 2, 1)
+    return np.linalg.solve((z + to_z0 * eye).transpose(0, 2, 1), (z - to_z0 * eye).transpose(0, 2, 1)).transpose(0, 2, 1)
+
+
+def pair_texts(value, form):
+    if form == "ri":
+        return repr(float(value.real)), repr(float(value.imag))
+    magnitude = abs(value)
+    first = 20 * np.log10(magnitude) if form == "db" else magnitude
+    return repr(float(first)), repr(float(np.degrees(np.angle(value))))
+
+
+# ---- Running the probe ----
+
+def command(program, args):
+    if program.endswith(".exe"):
+        return [WINE_RUN, program] + list(args)
+    return [program] + list(args)
+
+
+class Reading:
+    def __init__(self):
+        self.error = None
+        self.values = []
+
+
+def run_probe(paths, *options):
+    """The probe's readings by path, and its raw output."""
+    done = subprocess.run(command(OPTIONS.probe, list(options) + list(paths)), stdin=subprocess.DEVNULL,
+                          capture_output=True, timeout=600)
+    out = done.stdout.replace(b"\r\n", b"\n").decode("utf-8", "replace")
+    readings = {}
+    current = None
+    for line in out.splitlines():
+        key, _, rest = line.partition(" ")
+        if key == "file":
+            current = readings[rest] = Reading()
+        elif key == "error":
+            number, _, reason = rest.partition(": ")
+            current.error = (int(number), reason)
+        elif key in ("ports", "points"):
+            setattr(current, key, int(rest))
+        elif key == "forward_only":
+            current.forward_only = rest == "true"
+        elif key == "reference":
+            current.reference = float(rest)
+        elif key == "lines":
+            current.lines = tuple(int(n) for n in rest.split())
+        elif key.startswith("maxrss"):
+            setattr(current, key, int(rest))
+        else:
+            current.values.append([float(n) for n in line.split()])
+    for path in paths:
+        if path not in readings:
+            raise AssertionError("no reading of %s: %s" % (path, done.stderr.decode("utf-8", "replace")))
+    return readings, out
+
+
+def matrices(reading):
+    values = np.array(reading.values)
+    s = np.zeros((len(values), 2, 2), dtype=complex)
+    for k, name in enumerate(PAIR_NAMES):
+        row, column = PAIR_INDEX[name]
+        s[:, row, column] = values[:, 1 + 2 * k] + 1j * values[:, 2 + 2 * k]
+    return values[:, 0], s
+
+
+class Files:
+    """Files written into one folder, read by one run of the probe."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.count = 0
+
+    def write(self, name, text):
+        self.count += 1
+        path = os.path.join(self.folder, "%02d-%s" % (self.count, name))
+        with open(path, "wb") as f:
+            f.write(text if isinstance(text, bytes) else text.encode("utf-8"))
+        return path
+
+
+# ---- Files the test writes itself ----
+
+F_MHZ = np.linspace(1.0, 30.0, 12)
+
+
+def record_values(f_text, s, form, ports, order=("s11", "s21", "s12", "s22")):
+    values = [f_text]
+    for name in order[:1] if ports == 1 else order:
+        values.extend(pair_texts(s[PAIR_INDEX[name]], form))
+    return values
+
+
+def data_lines(f_texts, s_file, form="ri", ports=2, splits=None, separator=" ", order=("s11", "s21", "s12", "s22")):
+    """One line per record, or the record's values cut after the counts in
+    splits (taken in turn, record by record)."""
+    lines = []
+    for k, f_text in enumerate(f_texts):
+        values = record_values(f_text, s_file[k], form, ports, order)
+        if splits is None:
+            lines.append(separator.join(values))
+            continue
+        cuts = splits[k % len(splits)]
+        at = 0
+        for cut in cuts:
+            lines.append(separator.join(values[at:at + cut]))
+            at += cut
+    return lines
+
+
+def frequencies(unit_hz):
+    """The sweep's frequency texts in a unit, and the Hz the reader must
+    make of them: the text's double times the unit, one IEEE product."""
+    texts = [repr(float(f * 1e6 / unit_hz)) for f in F_MHZ]
+    return texts, np.array([float(t) * unit_hz for t in texts])
+
+
+class ReaderTest(unittest.TestCase):
+
+    def setUp(self):
+        self.folder = tempfile.TemporaryDirectory()
+        self.files = Files(self.folder.name)
+        self.cases = []
+
+    def tearDown(self):
+        self.folder.cleanup()
+
+    def assertPoints(self, reading, f_hz, s50, ports=2, exact=False, forward_only=False):
+        self.assertIsNone(reading.error)
+        self.assertEqual(reading.ports, ports)
+        self.assertEqual(reading.points, len(f_hz))
+        self.assertEqual(reading.forward_only, forward_only)
+        got_f, got_s = matrices(reading)
+        np.testing.assert_array_equal(got_f, f_hz)
+        want = s50.copy()
+        if ports == 1:
+            want[:, 0, 1] = want[:, 1, 0] = want[:, 1, 1] = 0
+        if forward_only:
+            want[:, 0, 1] = want[:, 1, 1] = 0
+        if exact:
+            np.testing.assert_array_equal(got_s, want)
+        else:
+            scale = np.maximum(1.0, np.abs(want).max(axis=(1, 2)))[:, None, None]
+            error = (np.abs(got_s - want) / scale).max()
+            self.assertLess(error, TOLERANCE)
+
+    # -- scikit-rf's files: every format at several references --
+
+    def test_files_written_by_scikit_rf(self):
+        cases = []
+        for ports, form, z0, unit in [(2, "ri", 50.0, "mhz"), (2, "ma", 75.0, "ghz"), (2, "db", 25.5, "khz"),
+                                      (2, "ri", 300.0, "hz"), (1, "ri", 50.0, "mhz"), (1, "ma", 75.0, "mhz"),
+                                      (1, "db", 12.5, "ghz")]:
+            f_hz = np.linspace(1e6, 30e6, 201)
+            frequency = skrf.Frequency.from_f(f_hz / skrf.Frequency.multiplier_dict[unit], unit=unit)
+            truth = network_s(frequency.f)
+            s_file = renormalize(truth[:, :ports, :ports], 50.0, z0)
+            network = skrf.Network(frequency=frequency, s=s_file, z0=z0)
+            path = os.path.join(self.folder.name, "%d-%s-%g.s%dp" % (ports, form, z0, ports))
+            network.write_touchstone(filename=path, form=form)
+            cases.append((path, ports, z0, unit))
+        readings, _ = run_probe([c[0] for c in cases])
+        for path, ports, z0, unit in cases:
+            with self.subTest(path=os.path.basename(path)):
+                scale = skrf.Frequency.multiplier_dict[unit]
+                with open(path) as f:
+                    texts = [line.split()[0] for line in f if line.strip() and line[0] not in "!#"]
+                f_hz = np.array([float(t) * scale for t in texts])
+                s50 = network_s(f_hz)
+                self.assertPoints(readings[path], f_hz, s50, ports=ports)
+                self.assertEqual(readings[path].reference, z0)
+
+    # -- The dialects, each made here --
+
+    def dialects(self):
+        """(name, text, f_hz, s50, options): what each file must read as."""
+        s50 = network_s(F_MHZ * 1e6)
+        mhz, mhz_hz = frequencies(1e6)
+        hz, hz_hz = frequencies(1.0)
+        khz, khz_hz = frequencies(1e3)
+        ghz, ghz_hz = frequencies(1e9)
+        at75 = renormalize(s50, 50.0, 75.0)
+        cases = []
+
+        def case(name, lines, f_hz, s=s50, **expect):
+            cases.append((name, "\n".join(lines) + "\n", f_hz, s, expect))
+
+        exact = {"exact": True}
+        case("plain.s2p", ["# MHz S RI R 50"] + data_lines(mhz, s50), mhz_hz, **exact)
+        case("wrapped.s2p", ["# MHz S RI R 50"] + data_lines(mhz, s50, splits=[[1, 8], [5, 4], [3, 3, 3], [1] * 9]),
+             mhz_hz, **exact)
+        case("reordered.s2p", ["#ri r 75 s khz"] + data_lines(khz, at75), khz_hz)
+        case("upper-case-spread.s2p", ["#   KHZ   s   RI   r   75   "] + data_lines(khz, at75, separator="   "), khz_hz)
+        case("no-option-line.s2p", ["! defaults: GHz, S, MA, R 50"] + data_lines(ghz, s50, form="ma"), ghz_hz)
+        case("only-r.s2p", ["# R 75"] + data_lines(ghz, at75, form="ma"), ghz_hz)
+        case("first-option-line-counts.s2p", ["# Hz S RI R 50", "# GHz S DB R 75"] + data_lines(hz, s50), hz_hz, **exact)
+        case("db-khz.s2p", ["# kHz S DB R 75"] + data_lines(khz, at75, form="db"), khz_hz)
+        body = data_lines(mhz, s50, separator="\t")
+        case("comments-tabs-blanks.s2p", ["! a VNA's header", "", "\t# MHz S RI R 50 ! the options", "!"] +
+             [line + ("\t! point %d" % k if k % 2 else "") for k, line in enumerate(body)] + ["", "! end"],
+             mhz_hz, **exact)
+        noise = ["%s 1.5 0.3 45 0.2" % t for t in mhz[:4]]
+        case("noise-block.s2p", ["# MHz S RI R 50"] + data_lines(mhz, s50) + ["! noise parameters"] + noise,
+             mhz_hz, **exact)
+        signed = [" ".join(("+" + v if not v.startswith("-") else v).upper() for v in line.split())
+                  for line in data_lines(mhz, s50)]
+        case("plus-signs-exponents.s2p", ["# MHz S RI R 50"] + signed, mhz_hz, **exact)
+        case("one-port.s1p", ["# Hz S RI R 50"] + data_lines(hz, s50, ports=1), hz_hz, ports=1, **exact)
+        case("one-port-ma-75.s1p", ["# MHz S MA R 75"] +
+             data_lines(mhz, renormalize(s50[:, :1, :1], 50.0, 75.0), form="ma", ports=1), mhz_hz, ports=1)
+        case("two-port-unnamed.txt", ["# MHz S RI R 50"] + data_lines(mhz, s50), mhz_hz, **exact)
+        case("one-port-unnamed.txt", ["# MHz S RI R 50"] + data_lines(mhz, s50, ports=1), mhz_hz, ports=1, **exact)
+
+        # A forward-only file: S12 and S22 written as zeros, at 50 ohms and
+        # at 75, where the reader takes the network as symmetric.
+        sym = symmetric_s(F_MHZ * 1e6)
+        for z0 in (50.0, 75.0):
+            s_file = renormalize(sym, 50.0, z0) if z0 != 50.0 else sym.copy()
+            s_file[:, 0, 1] = s_file[:, 1, 1] = 0
+            case("forward-only-%g.s2p" % z0, ["# MHz S RI R %g" % z0] + data_lines(mhz, s_file), mhz_hz, s=sym,
+                 forward_only=True, exact=z0 == 50.0)
+
+        # Touchstone 2.0.
+        order_12_21 = ("s11", "s12", "s21", "s22")
+        head = ["[Version] 2.0", "# MHz S RI R 50", "[Number of Ports] 2"]
+        count = "[Number of Frequencies] %d" % len(mhz)
+        case("v2-12-21.ts", head + ["[Two-Port Data Order] 12_21", count, "[Network Data]"] +
+             data_lines(mhz, s50, order=order_12_21) + ["[End]"], mhz_hz, **exact)
+        case("v2-21-12-wrapped.s2p", head + ["[Two-Port Data Order] 21_12", count, "[Network Data]"] +
+             data_lines(mhz, s50, splits=[[5, 4]]) + ["[End]"], mhz_hz, **exact)
+        case("v2-reference-noise-information.ts",
+             ["! 2.0 with everything", "[version] 2.0", "# mhz s ma r 50", "[Number of Ports] 2",
+              "[Two-Port Data Order] 12_21", count, "[Number of Noise Frequencies] 2", "[Reference]", "75",
+              "  75", "[Matrix Format] Full", "[Begin Information]", "[Manufacturer] a maker", "[End Information]",
+              "[Network Data]"] + data_lines(mhz, at75, form="ma", order=order_12_21) +
+             ["[Noise Data]", "1 1.5 0.3 45 0.2", "2 1.6 0.3 46 0.2", "[End]", "anything after the end"], mhz_hz)
+        # The lower triangle, S12 taken as S21.
+        mirrored = sym.copy()
+        mirrored[:, 0, 1] = sym[:, 1, 0]
+        lower = [" ".join(record_values(mhz[k], sym[k], "ri", 2)[:5] + list(pair_texts(sym[k][1, 1], "ri")))
+                 for k in range(len(mhz))]
+        case("v2-lower.ts", ["[Version] 2.0", "# MHz S RI", "[Number of Ports] 2", "[Two-Port Data Order] 12_21",
+                             count, "[Matrix Format] Lower", "[Network Data]"] + lower + ["[End]"], mhz_hz, s=mirrored,
+             exact=True)
+        case("v2-one-port.ts", ["[Version] 2.0", "# Hz S RI R 50", "[Number of Ports] 1", count, "[Reference] 50",
+                                "[Network Data]"] + data_lines(hz, s50, ports=1) + ["[End]"], hz_hz, ports=1, exact=True)
+        return cases
+
+    def test_dialects_in_pieces_of_any_size(self):
+        cases = self.dialects()
+        paths = [self.files.write(name, text) for name, text, _, _, _ in cases]
+        # CRLF and a byte order mark are the same file to the reader.
+        crlf = [self.files.write("crlf-" + name, b"\xef\xbb\xbf" + text.replace("\n", "\r\n").encode())
+                for name, text, _, _, _ in cases]
+        readings, out = run_probe(paths)
+        for path, (name, _, f_hz, s50, expect) in zip(paths, cases):
+            with self.subTest(name=name):
+                self.assertPoints(readings[path], f_hz, s50, **expect)
+        crlf_readings, _ = run_probe(crlf)
+        for path, crlf_path in zip(paths, crlf):
+            self.assertEqual(vars(readings[path]), vars(crlf_readings[crlf_path]), crlf_path)
+        for chunk in ("1", "7", "4096"):
+            _, pieces = run_probe(paths, "--chunk", chunk)
+            self.assertEqual(pieces, out)
+
+    def test_line_limit_is_the_limit(self):
+        limit = 65536
+        body = "# MHz S RI R 50\n" + "\n".join(data_lines(*frequencies(1e6)[:1], network_s(F_MHZ * 1e6))) + "\n"
+        longest = self.files.write("longest.s2p", "!" + "x" * (limit - 1) + "\n" + body)
+        too_long = self.files.write("too-long.s2p", body + "!" + "x" * limit + "\n")
+        for chunk in ("1000", "65536", "1000000"):
+            readings, _ = run_probe([longest, too_long], "--chunk", chunk)
+            self.assertIsNone(readings[longest].error)
+            self.assertEqual(readings[too_long].error,
+                             (14, "a line longer than any Touchstone file has (more than 65536 characters)"))
+
+    # -- Refusals --
+
+    def test_every_bad_file_with_its_line(self):
+        ok = "1 0.1 0.2 0.3 0.4 0.3 0.4 0.1 0.2"
+        sweep = ["%d %s" % (k, ok[2:]) for k in range(1, 6)]
+        one = ["%d 0.1 0.2" % k for k in range(1, 6)]
+        v2 = ["[Version] 2.0", "# MHz S RI R 50", "[Number of Ports] 2", "[Two-Port Data Order] 12_21",
+              "[Number of Frequencies] 5", "[Network Data]"]
+        cases = [
+            ("empty.s2p", "", 1, "the file is empty"),
+            ("comments.s2p", "! only\n! comments\n\n", 3, "no data in the file, only comments and options"),
+            ("options-only.s1p", "! a\n# MHz S RI R 50\n", 2, "no data in the file, only comments and options"),
+            ("nul.s2p", "# MHz S RI R 50\n1 0.1\x00 0.2\n", 2, "not a text file"),
+            ("utf16.s2p", "\ufeff# MHz S RI R 50\n".encode("utf-16-le"), 1, "not a text file"),
+            ("control.s2p", "# MHz S RI R 50\n\n\n1 2 3\x1b\n", 4, "not a text file"),
+            ("long-line.s2p", "# MHz S RI R 50\n" + "1 " * 40000 + "\n", 2,
+             "a line longer than any Touchstone file has (more than 65536 characters)"),
+            ("not-a-number.s2p", "# MHz S RI R 50\n" + "\n".join(sweep[:2]) + "\n3 1.2.3 0 0 0 0 0 0 0\n", 4,
+             "not a number: \"1.2.3\""),
+            ("comma.s1p", "# MHz S RI R 50\n1 0,5 0.2\n", 2, "not a number: \"0,5\""),
+            ("word.s1p", "# MHz S RI R 50\n\n1 0.5 zero\n", 3, "not a number: \"zero\""),
+            ("long-word.s1p", "1 " + "9" * 30 + "x" * 30 + " 0\n", 1,
+             "not a number: \"" + "9" * 30 + "x" * 10 + "...\""),
+            ("nan.s1p", "1 nan 0\n", 1, "not a finite number: \"nan\""),
+            ("infinity.s1p", "# MHz S RI R 50\n1 0.1 -Infinity\n", 2, "not a finite number: \"-Infinity\""),
+            ("inf.s2p", "1 0 0 0 0 inf 0 0 0\n", 1, "not a finite number: \"inf\""),
+            ("overflow.s1p", "1 1e400 0\n", 1, "a number too large for any measurement: \"1e400\""),
+            ("six-values.s2p", "# MHz S RI R 50\n! six each\n1 0.1 0.2 0.3 0.4 0.5\n2 0.1 0.2 0.3 0.4 0.5\n", 3,
+             "6 values for a frequency; a two-port record has 9"),
+            ("short-last.s2p", "# MHz S RI R 50\n" + "\n".join(sweep) + "\n6 0.1 0.2\n 0.3 0.4 0.5\n", 7,
+             "6 values for the last frequency; a two-port record has 9"),
+            ("eleven-values.s2p", "# MHz S RI R 50\n" + ok + " 0.5 0.6\n", 2,
+             "11 values for a frequency; a two-port record has 9"),
+            ("one-port-four.s1p", "# MHz S RI R 50\n1 0.1 0.2\n2 0.1 0.2 0.3\n", 3,
+             "4 values for a frequency; a one-port record has 3"),
+            ("two-port-as-one.s1p", "# MHz S RI R 50\n" + ok + "\n", 2,
+             "9 values for a frequency; a one-port record has 3"),
+            ("decreasing.s2p", "# MHz S RI R 50\n" + "\n".join(sweep[:4]) + "\n3.5" + ok[1:] + "\n", 6,
+             "frequency 3.5 is not above the one before it, 4"),
+            ("repeated.s1p", "# MHz S RI R 50\n" + "\n".join(one[:3]) + "\n3 0.1 0.2\n", 5,
+             "frequency 3 is not above the one before it, 3"),
+            ("one-port-noise.s1p", "# MHz S RI R 50\n" + "\n".join(one) + "\n1 1.5 0.3 45 0.2\n", 7,
+             "frequency 1 is not above the one before it, 5"),
+            ("negative.s1p", "# MHz S RI R 50\n-1 0.1 0.2\n", 2, "a negative frequency"),
+            ("noise-count.s2p", "# MHz S RI R 50\n" + "\n".join(sweep) + "\n1 1.5 0.3 45 0.2\n2 1.5 0.3 45\n", 8,
+             "4 values for a noise frequency; a noise record has 5"),
+            ("noise-garbage.s2p", "# MHz S RI R 50\n" + "\n".join(sweep) + "\n1 1.5 0.3 45 0.2\n2 1.5 x 45 0.2\n",
+             8, "not a number: \"x\""),
+            ("three-port.s3p", "# MHz S RI R 50\n" + ok + "\n", 1,
+             "a 3-port file: only one- and two-port files can be read"),
+            ("y.s2p", "! y\n# MHz Y RI R 50\n" + ok + "\n", 2, "Y-parameters: only S-parameter files can be read"),
+            ("z.s2p", "# z\n", 1, "Z-parameters: only S-parameter files can be read"),
+            ("h.s2p", "# MHz H\n", 1, "H-parameters: only S-parameter files can be read"),
+            ("g.s2p", "# G MHz\n", 1, "G-parameters: only S-parameter files can be read"),
+            ("unit.s2p", "# THz S RI R 50\n", 1, "unknown unit \"THz\"; the units are Hz, kHz, MHz and GHz"),
+            ("format.s2p", "# MHz S XY R 50\n", 1, "unknown format \"XY\"; the formats are RI, MA and DB"),
+            ("parameter.s2p", "# MHz T RI R 50\n", 1,
+             "unknown parameter \"T\"; only S-parameter files can be read"),
+            ("option.s2p", "# MHz S RI R 50 fifty\n", 1,
+             "unknown option \"fifty\"; the option line holds a unit, S, a format and R with its number"),
+            ("r-missing.s2p", "# MHz S RI R\n", 1, "R without its number on the option line"),
+            ("r-comment.s2p", "# MHz S RI R ! 50\n", 1, "R without its number on the option line"),
+            ("r-word.s2p", "# MHz S RI R ohms\n", 1, "the reference resistance must be a number, not \"ohms\""),
+            ("r-zero.s2p", "# MHz S RI R 0\n", 1, "a reference resistance of \"0\" ohms; it must be above 0"),
+            ("r-negative.s2p", "# MHz S RI R -50\n", 1, "a reference resistance of \"-50\" ohms; it must be above 0"),
+            ("r-nan.s2p", "# MHz S RI R NaN\n", 1, "not a finite number: \"NaN\""),
+            ("two-units.s2p", "# MHz S RI GHz\n", 1, "a second unit on the option line: \"GHz\""),
+            ("two-formats.s2p", "# MHz S RI ma\n", 1, "a second format on the option line: \"ma\""),
+            ("late-options.s2p", "\n".join(sweep) + "\n# MHz S RI R 50\n", 6,
+             "the option line comes after data; it must come before them"),
+            ("four-points.s2p", "# MHz S RI R 50\n" + "\n".join(sweep[:4]) + "\n! end\n", 5,
+             "only 4 points; a measurement needs at least 5"),
+            ("one-point.s1p", "1 0 0\n", 1, "only 1 point; a measurement needs at least 5"),
+            ("db-overflow.s1p", "# MHz S DB R 50\n1 -10 0\n2 7000 0\n", 3,
+             "a magnitude too large for any measurement"),
+            ("keyword-in-v1.s2p", "# MHz S RI R 50\n[Number of Ports] 2\n", 2,
+             "[Number of Ports] in a file without [Version] 2.0 first"),
+            ("v2-1.ts", "[Version] 2.1\n", 1, "Touchstone version \"2.1\"; versions 1.0, 1.1 and 2.0 can be read"),
+            ("v2-late-version.ts", "# MHz S RI R 50\n[Version] 2.0\n", 2,
+             "[Version] must be the first line that is not a comment"),
+            ("v2-four-ports.ts", "[Version] 2.0\n# MHz S RI R 50\n[Number of Ports] 4\n", 3,
+             "a 4-port file: only one- and two-port files can be read"),
+            ("v2-no-order.ts", "[Version] 2.0\n[Number of Ports] 2\n[Number of Frequencies] 5\n[Network Data]\n", 4,
+             "[Network Data] before [Two-Port Data Order]"),
+            ("v2-no-count.ts", "[Version] 2.0\n[Number of Ports] 1\n[Network Data]\n", 3,
+             "[Network Data] before [Number of Frequencies]"),
+            ("v2-bad-order.ts", "[Version] 2.0\n[Number of Ports] 2\n[Two-Port Data Order] 12-21\n", 3,
+             "[Two-Port Data Order] must be 12_21 or 21_12"),
+            ("v2-mixed-mode.ts", "[Version] 2.0\n[Number of Ports] 2\n[Mixed-Mode Order] D2,1 C2,1\n", 3,
+             "[Mixed-Mode Order]: mixed-mode files cannot be read"),
+            ("v2-unknown.ts", "[Version] 2.0\n[Number of Portz] 2\n", 2, "[Number of Portz]: not a Touchstone keyword"),
+            ("v2-two-references.ts", "[Version] 2.0\n[Number of Ports] 2\n[Reference] 50\n 75\n", 4,
+             "the ports have different references, 50 and 75 ohms; only files with one reference for both can be read"),
+            ("v2-reference-short.ts", "[Version] 2.0\n[Number of Ports] 2\n[Reference] 50\n[Network Data]\n", 4,
+             "[Reference] needs one resistance for each port"),
+            ("v2-data-early.ts", "[Version] 2.0\n[Number of Ports] 2\n" + ok + "\n", 3, "data before [Network Data]"),
+            ("v2-count.ts", "\n".join(v2 + sweep[:4]) + "\n[End]\n", 10,
+             "[Number of Frequencies] is 5, but the file has 4"),
+            ("v2-no-end.ts", "\n".join(v2 + sweep) + "\n", 11, "the file ends before [End]"),
+            ("v2-decreasing.ts", "\n".join(v2 + sweep[:2]) + "\n1 1.5 0.3 45 0.2\n", 9,
+             "frequency 1 is not above the one before it, 2"),
+            ("v2-no-bracket.ts", "[Version 2.0\n", 1, "a keyword without its closing \"]\""),
+        ]
+        paths = [self.files.write(name, text) for name, text, _, _ in cases]
+        readings, _ = run_probe(paths)
+        for path, (name, _, line, reason) in zip(paths, cases):
+            with self.subTest(name=name):
+                self.assertEqual(readings[path].error, (line, reason))
+
+    def test_the_sweep_must_reach_the_frequency(self):
+        text = "# MHz S RI R 50\n! from 1 to 5\n" + "\n".join("%g 0.1 0.2" % f for f in (1, 2, 3, 4.5, 5)) + "\n"
+        path = self.files.write("sweep.s1p", text)
+        cases = [("9e6", (7, "the sweep covers 1 to 5 MHz, not 9 MHz")),
+                 ("0.5e6", (3, "the sweep covers 1 to 5 MHz, not 0.5 MHz")),
+                 ("5000000.000000001", (7, "the sweep covers 1 to 5 MHz, not 5.000000000000001 MHz")),
+                 ("1e6", None), ("5e6", None), ("4.2e6", None)]
+        for frequency, error in cases:
+            with self.subTest(frequency=frequency):
+                readings, _ = run_probe([path], "--covers", frequency)
+                self.assertEqual(readings[path].error, error)
+
+
+class LargeFileTest(unittest.TestCase):
+
+    def test_a_hundred_thousand_points_in_one_pass(self):
+        count = 100001
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "large.s2p")
+            f_hz = np.linspace(1e6, 30e6, count)
+            s = network_s(f_hz)
+            # Each record carries a long comment, so the file is several
+            # times the points: a reader that kept the text would show it.
+            comment = " ! " + "m" * 300
+            with open(path, "w") as f:
+                f.write("# Hz S RI R 50\n")
+                for k in range(count):
+                    values = [repr(float(f_hz[k]))] + [repr(float(x)) for n in PAIR_NAMES
+                                                       for x in (s[k][PAIR_INDEX[n]].real, s[k][PAIR_INDEX[n]].imag)]
+                    f.write(" ".join(values) + comment + "\n")
+            file_bytes = os.path.getsize(path)
+            readings, _ = run_probe([path], "--summary")
+            reading = readings[path]
+            self.assertIsNone(reading.error)
+            self.assertEqual(reading.points, count)
+            self.assertEqual(reading.lines, (2, count + 1))
+            grown_kb = reading.maxrss_kb_after - reading.maxrss_kb_before
+            points_kb = count * POINT_BYTES / 1024
+            print("file %.1f MB, points %.1f MB, peak memory grew by %.1f MB (%.2f times the points)"
+                  % (file_bytes / 1e6, points_kb * 1024 / 1e6, grown_kb * 1024 / 1e6, grown_kb / points_kb))
+            # The point array doubles as it grows and may be copied as it
+            # moves, so a reader that keeps no more than the points stays
+            # under twice them; the file's text is over six times them.
+            self.assertLess(grown_kb, 2 * points_kb)
+            self.assertGreater(file_bytes / 1024, 2 * 3 * points_kb)
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("probe")
+    parser.add_argument("--large", action="store_true")
+    OPTIONS, rest = parser.parse_known_args()
+    tests = ["LargeFileTest"] if OPTIONS.large else ["ReaderTest"]
+    unittest.main(argv=[sys.argv[0]] + (rest or tests), verbosity=2)

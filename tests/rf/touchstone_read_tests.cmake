@@ -1,0 +1,33 @@
+# The Touchstone reader: files made by scikit-rf and by the test itself,
+# read through a small probe on both builds, every refusal with its line,
+# and on the host a fuzzer over its seeds of every dialect.
+add_executable(touchstone_probe ${CMAKE_CURRENT_SOURCE_DIR}/rf/touchstone_probe.cpp)
+target_link_libraries(touchstone_probe PRIVATE ${VANTREL_TEST_LIBRARY})
+if(WIN32)
+  target_link_options(touchstone_probe PRIVATE ${TEST_LINK_OPTIONS})
+endif()
+set(TOUCHSTONE_READ_TEST ${CMAKE_CURRENT_SOURCE_DIR}/rf/touchstone_read_test.py)
+add_test(NAME touchstone_read
+  COMMAND ${DEBIAN_PYTHON} ${TOUCHSTONE_READ_TEST} $<TARGET_FILE:touchstone_probe>)
+set_tests_properties(touchstone_read PROPERTIES TIMEOUT 600)
+
+if(NOT WIN32)
+  # Peak memory is measured without the sanitizers, whose shadow memory
+  # and quarantine would hide what the reader itself keeps.
+  add_executable(touchstone_probe_plain ${CMAKE_CURRENT_SOURCE_DIR}/rf/touchstone_probe.cpp)
+  target_link_libraries(touchstone_probe_plain PRIVATE vantrel_parts)
+  add_test(NAME touchstone_read_large
+    COMMAND ${DEBIAN_PYTHON} ${TOUCHSTONE_READ_TEST} $<TARGET_FILE:touchstone_probe_plain> --large)
+
+  add_executable(fuzz_touchstone ${CMAKE_CURRENT_SOURCE_DIR}/rf/fuzz_touchstone.cpp)
+  target_link_libraries(fuzz_touchstone PRIVATE vantrel_parts_fuzzed)
+  target_compile_options(fuzz_touchstone PRIVATE -fsanitize=fuzzer)
+  target_link_options(fuzz_touchstone PRIVATE -fsanitize=fuzzer)
+  # New inputs go to a corpus in the build tree; the seeds stay as
+  # committed.
+  set(TOUCHSTONE_CORPUS ${CMAKE_CURRENT_BINARY_DIR}/touchstone_corpus)
+  file(MAKE_DIRECTORY ${TOUCHSTONE_CORPUS})
+  add_test(NAME fuzz_touchstone
+    COMMAND fuzz_touchstone -runs=300000 -max_len=2048 -seed=1 -dict=${CMAKE_CURRENT_SOURCE_DIR}/rf/fuzz_touchstone.dict
+            ${TOUCHSTONE_CORPUS} ${CMAKE_CURRENT_SOURCE_DIR}/rf/touchstone_seeds)
+endif()
