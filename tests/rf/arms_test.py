@@ -12,7 +12,6 @@ import argparse
 import json
 import math
 import os
-import re
 import subprocess
 import sys
 import tempfile
@@ -536,14 +535,13 @@ class BothBuilds(unittest.TestCase):
         f = sweep(14.0, 0.25, 4.0, 1001)
         s = add_noise(circuit_s(Parts(l * 1.04, c * 0.97, l * 0.95, c * 1.02, 47.0, q1=120, q2=60), f)[0], 5,
                       forward_only=False)
-        path = os.path.join(PROBE.folder.name, "both.txt")
-        write_points(path, f, s)
-        for args in (["14", "--resistor", "47", "--turns", "11"], ["14", "--forward-only"], ["14", "--ports", "1"],
-                     ["3.6", "--arms"]):
-            with self.subTest(args=args):
-                if args[1:] == ["--ports", "1"]:
-                    write_points(path, f, s, ports=1)
-                self.assertEqual(run_probe([path] + args), run_probe([path] + args, OPTIONS.other))
+        two_port, one_port = (os.path.join(PROBE.folder.name, name) for name in ("both2.txt", "both1.txt"))
+        write_points(two_port, f, s)
+        write_points(one_port, f, s, ports=1)
+        for args in ([two_port, "14", "--resistor", "47", "--turns", "11"], [two_port, "14", "--forward-only"],
+                     [one_port, "14", "--ports", "1"], [two_port, "3.6", "--arms"]):
+            with self.subTest(args=args[1:]):
+                self.assertEqual(run_probe(args), run_probe(args, OPTIONS.other))
 
 
 def main():
