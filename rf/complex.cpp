@@ -140,28 +140,32 @@ Matrix2 InvertMatrix(const Matrix2 &a)
     return inverse;
 }
 
+// Each conversion (I - A)(I + A)^-1 is written 2 (I + A)^-1 - I: the
+// inverse's entries are bounded for a passive network however large A's
+// are, so no difference of large products is formed.
 Matrix2 YToS(const Matrix2 &y, double z0)
 {
     Matrix2 identity = Identity();
-    return RightDivide(AddScaled(identity, y, -z0), AddScaled(identity, y, z0));
+    return AddScaled(ScaleMatrix(InvertMatrix(AddScaled(identity, y, z0)), 2), identity, -1);
 }
 
 Matrix2 SToY(const Matrix2 &s, double z0)
 {
     Matrix2 identity = Identity();
-    return ScaleMatrix(RightDivide(AddScaled(identity, s, -1), AddScaled(identity, s, 1)), 1 / z0);
+    return ScaleMatrix(AddScaled(ScaleMatrix(InvertMatrix(AddScaled(identity, s, 1)), 2), identity, -1), 1 / z0);
 }
 
 Matrix2 SToZ(const Matrix2 &s, double z0)
 {
     Matrix2 identity = Identity();
-    return ScaleMatrix(RightDivide(AddScaled(identity, s, 1), AddScaled(identity, s, -1)), z0);
+    return ScaleMatrix(AddScaled(ScaleMatrix(InvertMatrix(AddScaled(identity, s, -1)), 2), identity, -1), z0);
 }
 
+// S = (Z - z0 I)(Z + z0 I)^-1 = I - 2 z0 (Z + z0 I)^-1.
 Matrix2 ZToS(const Matrix2 &z, double z0)
 {
     Matrix2 identity = Identity();
-    return RightDivide(AddScaled(z, identity, -z0), AddScaled(z, identity, z0));
+    return AddScaled(identity, InvertMatrix(AddScaled(z, identity, z0)), -2 * z0);
 }
 
 // With r = (to - from) / (to + from), S' = (S - r I)(I - r S)^-1: the

@@ -22,40 +22,48 @@ Complex CoilImpedance(double reactance, double coil_q)
     return MakeComplex(resistance, reactance);
 }
 
-Complex Determinant(const Matrix2 &a)
-{
-    return Subtract(Multiply(a.m[0][0], a.m[1][1]), Multiply(a.m[0][1], a.m[1][0]));
-}
+// The tee (the two resistors and the shunt arm) with both ports
+// terminated in z0 and the centre junction eliminated: the nodal matrix
+// A = g0 I + Yt, g0 = 1/z0, Yt_ij = G_i delta_ij - G_i G_j / Ycc with
+// Ycc = G1 + G2 + Yb. Its determinant and the sum u^T adj(A) u for
+// u = (1, -1) are expanded so that no term is subtracted: formed from the
+// entries, both would cancel to a small difference of large terms where
+// the shunt arm resonates and the resistors are small.
+struct TerminatedTee {
+    Matrix2 a;
+    Complex determinant;  // [(g0+G1)(g0+G2) Yb + g0 (G1 (g0+G2) + G2 (g0+G1))] / Ycc
+    Complex bridge_sum;   // A11 + A22 + A12 + A21 = 2 g0 + (G1+G2) Yb / Ycc
+};
 
-Matrix2 Adjugate(const Matrix2 &a)
+TerminatedTee TerminateTee(const DiplexerCircuit *circuit, double frequency_hz, double z0)
 {
-    Matrix2 adjugate;
-    adjugate.m[0][0] = a.m[1][1];
-    adjugate.m[0][1] = Scale(a.m[0][1], -1);
-    adjugate.m[1][0] = Scale(a.m[1][0], -1);
-    adjugate.m[1][1] = a.m[0][0];
-    return adjugate;
-}
-
-// I + factor z0 Y.
-Matrix2 IdentityPlus(const Matrix2 &y, double factor)
-{
-    Matrix2 sum;
+    double g0 = 1 / z0;
+    double g[2] = {1 / circuit->r1_ohms, 1 / circuit->r2_ohms};
+    Complex shunt = ShuntAdmittance(circuit, frequency_hz);
+    Complex centre = shunt;
+    centre.re += g[0] + g[1];
+    TerminatedTee tee;
     for (int i = 0; i < 2; ++i) {
         for (int j = 0; j < 2; ++j) {
-            sum.m[i][j] = Scale(y.m[i][j], factor);
-            if (i == j)
-                sum.m[i][j].re += 1;
+            if (i == j) {
+                // G_i - G_i^2 / Ycc = G_i (G_other + Yb) / Ycc.
+                Complex rest = shunt;
+                rest.re += g[1 - i];
+                tee.a.m[i][i] = Divide(Scale(rest, g[i]), centre);
+                tee.a.m[i][i].re += g0;
+            } else {
+                tee.a.m[i][j] = Divide(MakeComplex(-g[i] * g[j], 0), centre);
+            }
         }
     }
-    return sum;
-}
-
-// The sum of a's four entries: u^T adj(a) u for u = (1, -1), the factor
-// by which a bridge between the ports changes the determinant.
-Complex EntrySum(const Matrix2 &a)
-{
-    return Add(Add(a.m[0][0], a.m[0][1]), Add(a.m[1][0], a.m[1][1]));
+    double loaded = (g0 + g[0]) * (g0 + g[1]);
+    double through_resistors = g0 * (g[0] * (g0 + g[1]) + g[1] * (g0 + g[0]));
+    Complex determinant = Scale(shunt, loaded);
+    determinant.re += through_resistors;
+    tee.determinant = Divide(determinant, centre);
+    tee.bridge_sum = Divide(Scale(shunt, g[0] + g[1]), centre);
+    tee.bridge_sum.re += 2 * g0;
+    return tee;
 }
 
 }  // namespace
@@ -93,57 +101,33 @@ Complex ShuntAdmittance(const DiplexerCircuit *circuit, double frequency_hz)
     return coil;
 }
 
-// The nodes are port 1, port 2 and the centre junction c. Each resistor
-// joins its port to c; the shunt arm joins c to ground. Eliminating c:
-// Y'_ij = Y_ij - Y_ic Y_cj / Y_cc.
-Matrix2 TeeAdmittance(const DiplexerCircuit *circuit, double frequency_hz)
+// The bridge adds (1/Za) J to A, J = [1 -1; -1 1] = u u^T, so
+//   det(A + J/Za) = det A + u^T adj(A) u / Za
+//   adj(A + J/Za) = adj A + K / Za,   K = adj J = [1 1; 1 1]
+// and, multiplied by Za, (A + J/Za)^-1 = (Za adj A + K) / (Za det A +
+// u^T adj(A) u), finite for any Za. With Y the two-port's whole
+// admittance, I + z0 Y = z0 (A + J/Za), and
+// S = (I - z0 Y)(I + z0 Y)^-1 = 2 (I + z0 Y)^-1 - I = 2 g0 (A + J/Za)^-1 - I.
+Matrix2 CircuitS(const DiplexerCircuit *circuit, double frequency_hz)
 {
-    double conductance[2] = {1 / circuit->r1_ohms, 1 / circuit->r2_ohms};
-    Complex centre = ShuntAdmittance(circuit, frequency_hz);
-    centre.re += conductance[0] + conductance[1];
-    Matrix2 y;
+    double z0 = NETWORK_REFERENCE_OHMS;
+    TerminatedTee tee = TerminateTee(circuit, frequency_hz, z0);
+    Complex bridge = BridgeImpedance(circuit, frequency_hz);
+    Complex denominator = Add(Multiply(bridge, tee.determinant), tee.bridge_sum);
+    Matrix2 s;
     for (int i = 0; i < 2; ++i) {
         for (int j = 0; j < 2; ++j) {
-            // Y_ic Y_cj = (-G_i)(-G_j).
-            Complex through_centre = Divide(MakeComplex(conductance[i] * conductance[j], 0), centre);
-            Complex direct = MakeComplex(i == j ? conductance[i] : 0, 0);
-            y.m[i][j] = Subtract(direct, through_centre);
-        }
-    }
-    return y;
-}
-
-// With Y = Yt + (1/Za) J, J = [1 -1; -1 1], M = I + z0 Yt, P = I - z0 Yt:
-//   det(I + z0 Y)  = det M + (z0/Za) EntrySum(M)        (J = u u^T)
-//   adj(I + z0 Y)  = adj M + (z0/Za) K,   K = adj J = [1 1; 1 1]
-//   (I - z0 Y) adj(I + z0 Y) = P adj M + (z0/Za)(P K - J adj M)
-// since J K = 0. Both multiplied by Za, S is finite for any Za.
-Matrix2 BridgedTeeS(const Matrix2 &tee_admittance, Complex bridge_impedance, double z0)
-{
-    Matrix2 m = IdentityPlus(tee_admittance, z0);
-    Matrix2 p = IdentityPlus(tee_admittance, -z0);
-    Matrix2 adjugate = Adjugate(m);
-    Matrix2 k = {{{{1, 0}, {1, 0}}, {{1, 0}, {1, 0}}}};
-    Matrix2 j = {{{{1, 0}, {-1, 0}}, {{-1, 0}, {1, 0}}}};
-    Matrix2 tee_part = MultiplyMatrices(p, adjugate);
-    Matrix2 p_k = MultiplyMatrices(p, k);
-    Matrix2 j_adjugate = MultiplyMatrices(j, adjugate);
-    Complex denominator = Add(Multiply(bridge_impedance, Determinant(m)), Scale(EntrySum(m), z0));
-    Matrix2 s;
-    for (int row = 0; row < 2; ++row) {
-        for (int column = 0; column < 2; ++column) {
-            Complex bridge_part = Scale(Subtract(p_k.m[row][column], j_adjugate.m[row][column]), z0);
-            Complex numerator = Add(Multiply(bridge_impedance, tee_part.m[row][column]), bridge_part);
-            s.m[row][column] = Divide(numerator, denominator);
+            // adj(A)_ij: the other diagonal entry, or minus the other
+            // off-diagonal one.
+            Complex adjugate = i == j ? tee.a.m[1 - i][1 - j] : Scale(tee.a.m[i][j], -1);
+            Complex numerator = Multiply(bridge, adjugate);
+            numerator.re += 1;
+            s.m[i][j] = Scale(Divide(numerator, denominator), 2 / z0);
+            if (i == j)
+                s.m[i][j].re -= 1;
         }
     }
     return s;
-}
-
-Matrix2 CircuitS(const DiplexerCircuit *circuit, double frequency_hz)
-{
-    return BridgedTeeS(TeeAdmittance(circuit, frequency_hz), BridgeImpedance(circuit, frequency_hz),
-                       NETWORK_REFERENCE_OHMS);
 }
 
 double BridgeResonanceHz(const DiplexerCircuit *circuit)

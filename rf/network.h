@@ -52,22 +52,14 @@ Complex BridgeImpedance(const DiplexerCircuit *circuit, double frequency_hz);
 // resonance of lossless parts.
 Complex ShuntAdmittance(const DiplexerCircuit *circuit, double frequency_hz);
 
-// The two-port's Y-matrix without the bridge arm: the nodal admittances of
-// the two resistors and the shunt arm, with the centre junction eliminated
-// (Y' = Y_pp - Y_pc Y_cp / Y_cc). The bridge arm adds 1/Za on the diagonal
-// and -1/Za off it; it is kept apart because 1/Za is unbounded at the
-// arm's series resonance.
-Matrix2 TeeAdmittance(const DiplexerCircuit *circuit, double frequency_hz);
-
 // S of the whole circuit at frequency_hz > 0, referred to
-// NETWORK_REFERENCE_OHMS: S = (I - z0 Y)(I + z0 Y)^-1 with
-// Y = TeeAdmittance + (1/Za) [1 -1; -1 1], the bridge's 1/Za multiplied
-// out of numerator and denominator, so it stays exact as Za goes to 0.
+// NETWORK_REFERENCE_OHMS at both ports: S = (I - z0 Y)(I + z0 Y)^-1, Y
+// the two-port's admittance matrix from a nodal analysis of the three
+// nodes (the ports and the centre junction) with the junction
+// eliminated. The bridge arm enters as its impedance, since its
+// admittance is unbounded at its series resonance (lossless coils), and
+// nothing is taken to be symmetric.
 Matrix2 CircuitS(const DiplexerCircuit *circuit, double frequency_hz);
-
-// The same S from a tee admittance and a bridge impedance, for a caller
-// that has them (YToS with the bridge carried as an impedance).
-Matrix2 BridgedTeeS(const Matrix2 &tee_admittance, Complex bridge_impedance, double z0);
 
 // The arms' resonances, 1 / (2 pi sqrt(L C)), in hertz.
 double BridgeResonanceHz(const DiplexerCircuit *circuit);
