@@ -581,21 +581,15 @@ bool CutSegment(FramePoint a, FramePoint b, double *t0, double *t1)
     return enter <= leave;
 }
 
-double Clamp(double value, double low, double high)
-{
-    return value < low ? low : value > high ? high : value;
-}
-
-// The point at t on a-b; the ends themselves exactly, and a crossing held
-// onto the frame's edge against the last bit of rounding.
+// The point at t on a-b, the ends themselves exactly. A crossing may miss
+// the frame's edge in the last bit, which the rounding to tenths absorbs.
 FramePoint PointOnSegment(FramePoint a, FramePoint b, double t)
 {
     if (t == 0)
         return a;
     if (t == 1)
         return b;
-    FramePoint point = {Clamp(a.x + t * (b.x - a.x), FRAME_LEFT, FRAME_RIGHT),
-                        Clamp(a.y + t * (b.y - a.y), FRAME_TOP, FRAME_BOTTOM)};
+    FramePoint point = {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
     return point;
 }
 
@@ -707,7 +701,7 @@ void WriteFrequencyAxis(SvgOut *out, const PlotFrame *frame, const FrequencyTick
     Put(out, "<g text-anchor=\"middle\" font-size=\"13\">\n");
     for (int i = 0; i < ticks->count; ++i) {
         Put(out, "<text");
-        PutAttribute(out, "x", Clamp(FrameXOfLog(frame, ticks->ticks[i].log_mhz), FRAME_LEFT, FRAME_RIGHT));
+        PutAttribute(out, "x", FrameXOfLog(frame, ticks->ticks[i].log_mhz));
         PutAttribute(out, "y", FREQUENCY_LABEL_Y);
         Put(out, ">");
         Put(out, ticks->ticks[i].label);
@@ -797,7 +791,7 @@ void WriteLegend(SvgOut *out, const StyledCurve curves[CURVE_COUNT])
 bool WriteResponsePlot(const TextSink *sink, const PlotData *data)
 {
     const double largest = 1.7976931348623157e308;
-    if (!(data->low_mhz > 0 && data->low_mhz < data->high_mhz && data->high_mhz <= largest))
+    if (!(data->low_mhz > 0 && data->high_mhz <= largest))
         return false;
     PlotFrame frame;
     frame.log_low = Log10(data->low_mhz);

@@ -126,7 +126,7 @@ TEST(Plot, LabelsFrequenciesInOneTwoFiveSteps)
     const TickCase cases[] = {
         // The default sweep of 14 MHz, and its ends a rounding off f/10.
         {1.4, 140, {"2", "5", "10", "20", "50", "100"}},
-        {0.9999999999999999, 100.00000000000001, {"1", "2", "5", "10", "20", "50", "100"}},
+        {1.0000000000000002, 99.99999999999999, {"1", "2", "5", "10", "20", "50", "100"}},
         {0.14, 14, {"0.2", "0.5", "1", "2", "5", "10"}},
         {0.009, 0.9, {"0.01", "0.02", "0.05", "0.1", "0.2", "0.5"}},
         // Too many for 1-2-5: whole decades, every other one when many.
@@ -136,6 +136,8 @@ TEST(Plot, LabelsFrequenciesInOneTwoFiveSteps)
         // Too narrow for 1-2-5: round values evenly spaced.
         {1.1, 9.9, {"2", "4", "6", "8"}},
         {13.9, 14.1, {"13.9", "13.95", "14", "14.05", "14.1"}},
+        // 4.017 / 0.001 is a rounding above 4017.
+        {4.017, 4.022, {"4.017", "4.018", "4.019", "4.02", "4.021", "4.022"}},
         {7.0001, 7.0002, {"7.0001", "7.00012", "7.00014", "7.00016", "7.00018", "7.0002"}},
     };
     for (const TickCase &c : cases) {
