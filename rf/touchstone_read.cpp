@@ -61,11 +61,17 @@ void Append(ReasonText *reason, const char *text, size_t length)
 
 void Append(ReasonText *reason, const char *text) { Append(reason, text, strlen(text)); }
 
+bool IsUtf8Continuation(char c) { return ((unsigned char)c & 0xC0) == 0x80; }
+
+// A long token is cut at a character's start, so a UTF-8 text stays whole.
 void AppendQuoted(ReasonText *reason, const char *token, size_t length)
 {
     Append(reason, "\"");
     if (length > QUOTED_TOKEN_LIMIT) {
-        Append(reason, token, QUOTED_TOKEN_LIMIT);
+        size_t cut = QUOTED_TOKEN_LIMIT;
+        while (cut > 0 && IsUtf8Continuation(token[cut]))
+            --cut;
+        Append(reason, token, cut);
         Append(reason, "...");
     } else {
         Append(reason, token, length);

@@ -1,13 +1,14 @@
 """The Touchstone reader through its probe, on whichever build is named:
 the native probe, or the Windows one under Wine.
 
-    touchstone_read_test.py PROBE [--large]
+    touchstone_read_test.py PROBE [--other OTHER_BUILDS_PROBE] [--large]
 
 Files come from scikit-rf and from this test, in every dialect the reader
 takes, each built from an independent two-port (an asymmetric, lossy,
 non-reciprocal L-section) whose S at 50 ohms is the truth the points are
 held to; the renormalisation to other references is numpy's own. Every
-refusal is held to its line and its exact reason. --large reads a
+refusal is held to its line and its exact reason; the other build's
+probe, when named, must print the same bytes. --large reads a
 100,001-point file and checks that memory is the points themselves."""
 
 import argparse
@@ -199,6 +200,18 @@ class ReaderTest(unittest.TestCase):
     def tearDown(self):
         self.folder.cleanup()
 
+    def assertSameOnOtherBuild(self, paths, out):
+        if not OPTIONS.other:
+            return
+        if not os.path.exists(OPTIONS.other):
+            self.skipTest("the other build's probe is not built: " + OPTIONS.other)
+        saved, OPTIONS.probe = OPTIONS.probe, OPTIONS.other
+        try:
+            _, other = run_probe(paths)
+        finally:
+            OPTIONS.probe = saved
+        self.assertEqual(other, out)
+
     def assertPoints(self, reading, f_hz, s50, ports=2, exact=False, forward_only=False):
         self.assertIsNone(reading.error)
         self.assertEqual(reading.ports, ports)
@@ -233,7 +246,8 @@ class ReaderTest(unittest.TestCase):
             path = os.path.join(self.folder.name, "%d-%s-%g.s%dp" % (ports, form, z0, ports))
             network.write_touchstone(filename=path, form=form)
             cases.append((path, ports, z0, unit))
-        readings, _ = run_probe([c[0] for c in cases])
+        readings, out = run_probe([c[0] for c in cases])
+        self.assertSameOnOtherBuild([c[0] for c in cases], out)
         for path, ports, z0, unit in cases:
             with self.subTest(path=os.path.basename(path)):
                 scale = skrf.Frequency.multiplier_dict[unit]
@@ -327,6 +341,7 @@ class ReaderTest(unittest.TestCase):
         crlf = [self.files.write("crlf-" + name, b"\xef\xbb\xbf" + text.replace("\n", "\r\n").encode())
                 for name, text, _, _, _ in cases]
         readings, out = run_probe(paths)
+        self.assertSameOnOtherBuild(paths, out)
         for path, (name, _, f_hz, s50, expect) in zip(paths, cases):
             with self.subTest(name=name):
                 self.assertPoints(readings[path], f_hz, s50, **expect)
@@ -371,6 +386,7 @@ class ReaderTest(unittest.TestCase):
             ("word.s1p", "# MHz S RI R 50\n\n1 0.5 zero\n", 3, "not a number: \"zero\""),
             ("long-word.s1p", "1 " + "9" * 30 + "x" * 30 + " 0\n", 1,
              "not a number: \"" + "9" * 30 + "x" * 10 + "...\""),
+            ("long-utf8-word.s1p", "1 " + "9" * 39 + "\u00e9" * 5 + " 0\n", 1, "not a number: \"" + "9" * 39 + "...\""),
             ("nan.s1p", "1 nan 0\n", 1, "not a finite number: \"nan\""),
             ("infinity.s1p", "# MHz S RI R 50\n1 0.1 -Infinity\n", 2, "not a finite number: \"-Infinity\""),
             ("inf.s2p", "1 0 0 0 0 inf 0 0 0\n", 1, "not a finite number: \"inf\""),
@@ -452,7 +468,8 @@ class ReaderTest(unittest.TestCase):
             ("v2-no-bracket.ts", "[Version 2.0\n", 1, "a keyword without its closing \"]\""),
         ]
         paths = [self.files.write(name, text) for name, text, _, _ in cases]
-        readings, _ = run_probe(paths)
+        readings, out = run_probe(paths)
+        self.assertSameOnOtherBuild(paths, out)
         for path, (name, _, line, reason) in zip(paths, cases):
             with self.subTest(name=name):
                 self.assertEqual(readings[path].error, (line, reason))
@@ -507,6 +524,7 @@ class LargeFileTest(unittest.TestCase):
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()
     parser.add_argument("probe")
+    parser.add_argument("--other")
     parser.add_argument("--large", action="store_true")
     OPTIONS, rest = parser.parse_known_args()
     tests = ["LargeFileTest"] if OPTIONS.large else ["ReaderTest"]

@@ -7,8 +7,13 @@ if(WIN32)
   target_link_options(touchstone_probe PRIVATE ${TEST_LINK_OPTIONS})
 endif()
 set(TOUCHSTONE_READ_TEST ${CMAKE_CURRENT_SOURCE_DIR}/rf/touchstone_read_test.py)
+if(WIN32)
+  # Under Wine, and byte for byte the same as the native probe (which
+  # scripts/test.sh builds first).
+  set(TOUCHSTONE_OTHER_BUILD --other ${PROJECT_SOURCE_DIR}/build/host/tests/touchstone_probe)
+endif()
 add_test(NAME touchstone_read
-  COMMAND ${DEBIAN_PYTHON} ${TOUCHSTONE_READ_TEST} $<TARGET_FILE:touchstone_probe>)
+  COMMAND ${DEBIAN_PYTHON} ${TOUCHSTONE_READ_TEST} $<TARGET_FILE:touchstone_probe> ${TOUCHSTONE_OTHER_BUILD})
 set_tests_properties(touchstone_read PROPERTIES TIMEOUT 600)
 
 if(NOT WIN32)
