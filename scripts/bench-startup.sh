@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Start-up figures:
 #   the native vantrel-parts, one whole run of `vantrel-parts 14`, in CPU
-#     time against a bare C program from the same compiler;
+#     time against a bare C program from the same compiler; and of
+#     `vantrel-parts --version`, which calculates nothing, so the two
+#     ratios tell loading from calculating;
 #   vantrel.exe against a minimal dialog program, under Wine on a headless
 #     display.
 #   bench-startup.sh [RUNS]   (RUNS of the window, default 15)
@@ -16,7 +18,9 @@ parts_pairs=20
 
 cmake --preset host -B "$host_build" >/dev/null
 cmake --build "$host_build" --target vantrel-parts bare_program process_startup_bench >/dev/null
-"$host_build/process_startup_bench" "$parts_pairs" "$host_build/bare_program" "$host_build/vantrel-parts" 14
+for arguments in 14 --version; do
+  "$host_build/process_startup_bench" "$parts_pairs" "$host_build/bare_program" "$host_build/vantrel-parts" $arguments
+done
 
 cmake --preset win32 -B "$win32_build" >/dev/null
 cmake --build "$win32_build" --target startup_bench >/dev/null
