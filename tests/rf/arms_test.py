@@ -544,6 +544,54 @@ class BothBuilds(unittest.TestCase):
                 self.assertEqual(run_probe(args), run_probe(args, OPTIONS.other))
 
 
+def write_touchstone(path, frequencies, s, ports=2, forward_only=False, reference=50.0, form="RI"):
+    """A Touchstone 1.1 file in MHz, S referred to reference ohms."""
+    if reference != Z0:
+        unit = np.eye(ports)[None, :, :]
+        z = Z0 * np.matmul(unit + s, np.linalg.inv(unit - s))
+        s = np.matmul(z - reference * unit, np.linalg.inv(z + reference * unit))
+    with open(path, "w") as out:
+        out.write("! made by the arms test\n# MHz S %s R %r\n" % (form, reference))
+        for f, m in zip(frequencies, s):
+            values = [m[0, 0]] if ports == 1 else [m[0, 0], m[1, 0], m[0, 1], m[1, 1]]
+            if forward_only:
+                values[2] = values[3] = 0j
+            pairs = []
+            for v in values:
+                if form == "RI":
+                    pairs.append("%r %r" % (v.real, v.imag))
+                else:
+                    pairs.append("%r %r" % (abs(v), math.degrees(math.atan2(v.imag, v.real))))
+            out.write(" ".join([repr(f / 1e6)] + pairs) + "\n")
+
+
+class ThroughTheReader(unittest.TestCase):
+    """Files read by the program's Touchstone reader give the figures the
+    same points give as plain numbers."""
+
+    def test_dialects(self):
+        l, c = ideal_parts(9)
+        f = sweep(9)
+        s = add_noise(circuit_s(Parts(l * 1.05, c * 0.98, l * 0.96, c, 51.0, q1=100, q2=80), f)[0], 13,
+                      forward_only=False)
+        cases = [("board.s2p", 2, True, 50.0, "RI"), ("board.s2p", 2, False, 75.0, "MA"),
+                 ("board.s1p", 1, False, 50.0, "RI")]
+        for name, ports, forward_only, reference, form in cases:
+            with self.subTest(forward_only=forward_only, reference=reference, ports=ports):
+                path = os.path.join(PROBE.folder.name, name)
+                write_touchstone(path, f, s[:, :ports, :ports], ports, forward_only, reference, form)
+                read = Result(run_probe([path, "9", "--touchstone", "--turns", "15"]))
+                plain = PROBE.analyse(9.0, f, s[:, :ports, :ports], ports=ports, forward_only=forward_only,
+                                      turns=15, name=path)
+                self.assertEqual(read["forward_only"], 1 if forward_only else 0)
+                self.assertEqual(read["has_arms"], 1 if ports == 2 else 0)
+                for key, value in plain.figures.items():
+                    if key == "verdict" or math.isnan(value):
+                        self.assertEqual(str(read[key]), str(value), key)
+                    else:
+                        self.assertLess(abs(read[key] - value), 1e-9 * (abs(value) + 1), key)
+
+
 def main():
     global OPTIONS
     parser = argparse.ArgumentParser()
