@@ -215,6 +215,8 @@ class Plots(unittest.TestCase):
         for name, (_, _, _, root) in self.runs.items():
             with self.subTest(case=name):
                 self.assertEqual(root.get("viewBox"), "0 0 900 560")
+                frame = Frame(root)
+                self.assertTrue(0 < frame.left < frame.right < 900 and 0 < frame.top < frame.bottom < 560)
                 self.assertNotIn("width", root.attrib)
                 self.assertNotIn("height", root.attrib)
                 title = root.find(SVG + "title").text

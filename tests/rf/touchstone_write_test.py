@@ -123,8 +123,10 @@ class TouchstoneFiles(unittest.TestCase):
                     self.assertEqual(len(tokens), 9, line)
                     for token, value in zip(tokens, values):
                         self.assertEqual(float(token), value, line)
-                        # The shortest digits: those of Python's repr.
+                        # The shortest digits: those of Python's repr, and
+                        # no zero after the last of them.
                         self.assertEqual(digits_and_exponent(token), digits_and_exponent(repr(value)), line)
+                        self.assertIsNone(re.search(r"\.\d*0(e|$)", token), line)
 
     def test_comments_name_the_program_and_the_parts(self):
         lines = self.runs[0][3].decode("ascii").split("\n")
