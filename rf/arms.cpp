@@ -110,6 +110,7 @@ struct ArmModel {
     double bridge_capacitive;  // 1 / (w0 C1)
     double shunt_capacitive;   // w0 C2
     double shunt_inductive;    // 1 / (w0 L2)
+    // The four above are a fit's, so they can weigh the points of the next.
     bool weighted;
     // The coils' series resistance r in ohms against u: the bridge's is
     // Re(Za); the shunt's is Re of the coil's impedance once C2 is taken

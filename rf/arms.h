@@ -53,8 +53,14 @@ struct ArmFigures {
     double resonance_error_percent;  // of the design frequency
     double impedance_ohms;  // sqrt(L / C)
     double impedance_error_percent;  // of the design resistance
-    // w0 L / r at the arm's resonance w0, r the coil's series resistance;
-    // NaN when the measurement shows no loss (r <= 0).
+    // w0 L / r at the arm's resonance w0, r the coil's series resistance
+    // there; NaN when the measurement shows no loss (r <= 0). The bridge's
+    // r is Re(Za). In the shunt arm the coil's r shows as the conductance
+    // Re(1/Zb) = r / (r^2 + (w L2)^2), which at resonance is
+    // 1 / (r (1 + Q^2)); r is taken as Re(1 / (1/Zb - j w C2)), the coil's
+    // own impedance, which is r exactly at every frequency. Either r is
+    // fitted over the sweep as a straight line in frequency, which holds
+    // a constant resistance and the w L / Q of a constant Q alike.
     double coil_q;
     // The coil's inductance that puts the arm on the design frequency with
     // the capacitance as measured, and the winding that comes nearest.
