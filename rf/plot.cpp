@@ -49,6 +49,11 @@ const double LEGEND_TEXT_GAP = 8;
 // blindness tell apart.
 const char S21_COLOUR[] = "#0072B2";
 const char S11_COLOUR[] = "#D55E00";
+// The ideal curves, thin and dashed on top of the built ones, in the same
+// colours at 60 % of their brightness, so they show even where the two
+// coincide.
+const char S21_IDEAL_COLOUR[] = "#00446B";
+const char S11_IDEAL_COLOUR[] = "#803800";
 const char BUILT_STYLE[] = "stroke-width=\"2.2\" stroke-linejoin=\"round\"";
 const char IDEAL_STYLE[] = "stroke-width=\"1.3\" stroke-dasharray=\"7 4\"";
 const char MEASURED_STYLE[] = "stroke-width=\"2.6\" stroke-dasharray=\"0.1 4.6\" stroke-linecap=\"round\"";
@@ -758,15 +763,15 @@ struct StyledCurve {
 
 const int CURVE_COUNT = 6;
 
-// The curves in the order they are drawn: the ideal under the built, the
+// The curves in the order they are drawn: the ideal over the built, the
 // measurement on top.
 void ListCurves(const PlotData *data, StyledCurve curves[CURVE_COUNT])
 {
     const StyledCurve list[CURVE_COUNT] = {
-        {&data->s11_ideal, {"s11-ideal", "|S11| ideal", S11_COLOUR, IDEAL_STYLE, NULL}},
-        {&data->s21_ideal, {"s21-ideal", "|S21| ideal", S21_COLOUR, IDEAL_STYLE, NULL}},
         {&data->s11_built, {"s11-built", "|S11| as built", S11_COLOUR, BUILT_STYLE, NULL}},
         {&data->s21_built, {"s21-built", "|S21| as built", S21_COLOUR, BUILT_STYLE, NULL}},
+        {&data->s11_ideal, {"s11-ideal", "|S11| ideal", S11_IDEAL_COLOUR, IDEAL_STYLE, NULL}},
+        {&data->s21_ideal, {"s21-ideal", "|S21| ideal", S21_IDEAL_COLOUR, IDEAL_STYLE, NULL}},
         {&data->s11_measured, {"s11-measured", "|S11| measured", S11_COLOUR, MEASURED_STYLE, MEASURED_HALO}},
         {&data->s21_measured, {"s21-measured", "|S21| measured", S21_COLOUR, MEASURED_STYLE, MEASURED_HALO}},
     };
@@ -777,7 +782,7 @@ void ListCurves(const PlotData *data, StyledCurve curves[CURVE_COUNT])
 // The legend lists |S21| first, as built, ideal, measured, then |S11|.
 void WriteLegend(SvgOut *out, const StyledCurve curves[CURVE_COUNT])
 {
-    const int order[CURVE_COUNT] = {3, 1, 5, 2, 0, 4};
+    const int order[CURVE_COUNT] = {1, 3, 5, 0, 2, 4};
     Put(out, "<g font-size=\"13\">\n");
     int row = 0;
     for (int index : order)

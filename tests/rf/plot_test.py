@@ -229,12 +229,14 @@ class Plots(unittest.TestCase):
 
     def test_styles_tell_the_parameters_and_the_sources_apart(self):
         root = self.runs["measured"][3]
-        colours = {"s21": "#0072B2", "s11": "#D55E00"}
+        # Okabe and Ito's blue and vermillion, the ideal ones darker.
+        colours = {"s21-built": "#0072B2", "s11-built": "#D55E00", "s21-ideal": "#00446B", "s11-ideal": "#803800"}
+        colours.update({"s21-measured": colours["s21-built"], "s11-measured": colours["s11-built"]})
         for trace in ["s21-built", "s11-built", "s21-ideal", "s11-ideal", "s21-measured", "s11-measured"]:
             with self.subTest(trace=trace):
                 group = [g for g in root.iter(SVG + "g") if g.get("data-trace") == trace][0]
                 styled = [e for e in group.iter() if e.get("stroke", "#fff") != "#fff"][0]
-                self.assertEqual(styled.get("stroke"), colours[trace[:3]])
+                self.assertEqual(styled.get("stroke"), colours[trace])
                 dashes = styled.get("stroke-dasharray")
                 source = trace[4:]
                 if source == "built":
