@@ -173,25 +173,68 @@ enum NumberVerdict {
     NUMBER_TOO_LARGE,   // digits beyond the largest double
 };
 
-// The whole token must be one decimal number, as fast_float reads it
-// (correctly rounded, no locale), with an optional leading plus that some
-// writers put before positive values. A value too small for a double is
-// zero, as a VNA's noise floor would be.
+// The largest power of ten, and the largest digits, that make a double
+// exactly: then one division or product, correctly rounded, is the whole
+// conversion (Clinger's fast path).
+const int64_t EXACT_POWER_OF_TEN_LIMIT = 22;
+const uint64_t EXACT_DIGITS_LIMIT = (uint64_t)1 << 53;
+const int LOW_DIGIT_BITS = 26;
+
+// Digits of at most 53 bits as a double, in two exact 32-bit conversions:
+// a 32-bit build converts a 64-bit integer on the x87 unit.
+double ExactDouble(uint64_t digits)
+{
+    int32_t high = (int32_t)(digits >> LOW_DIGIT_BITS);
+    int32_t low = (int32_t)(digits & (((uint64_t)1 << LOW_DIGIT_BITS) - 1));
+    return (double)high * (double)((uint64_t)1 << LOW_DIGIT_BITS) + (double)low;
+}
+
+// fast_float's from_chars for a double, step for step, but for the fast
+// path's conversion of the digits (ExactDouble); the program never leaves
+// the round-to-nearest mode that the fast path needs. The words NaN and
+// infinity are recognised only to be named in the refusal.
+NumberVerdict ReadDecimal(const char *first, const char *last, double *value)
+{
+    fast_float::parsed_number_string number = fast_float::parse_number_string(first, last, fast_float::parse_options());
+    if (!number.valid) {
+        fast_float::from_chars_result word = fast_float::detail::parse_infnan(first, last, *value);
+        return word.ec == std::errc() && word.ptr == last ? NUMBER_NOT_FINITE : NUMBER_NOT_A_NUMBER;
+    }
+    if (number.lastmatch != last)
+        return NUMBER_NOT_A_NUMBER;
+    typedef fast_float::binary_format<double> Format;
+    if (number.exponent >= -EXACT_POWER_OF_TEN_LIMIT && number.exponent <= EXACT_POWER_OF_TEN_LIMIT &&
+        !number.too_many_digits && number.mantissa <= EXACT_DIGITS_LIMIT) {
+        *value = ExactDouble(number.mantissa);
+        if (number.exponent < 0)
+            *value = *value / Format::exact_power_of_ten(-number.exponent);
+        else
+            *value = *value * Format::exact_power_of_ten(number.exponent);
+        if (number.negative)
+            *value = -*value;
+    } else {
+        fast_float::adjusted_mantissa rounded = fast_float::compute_float<Format>(number.exponent, number.mantissa);
+        if (number.too_many_digits && rounded.power2 >= 0 &&
+            rounded != fast_float::compute_float<Format>(number.exponent, number.mantissa + 1))
+            rounded = fast_float::compute_error<Format>(number.exponent, number.mantissa);
+        if (rounded.power2 < 0)
+            rounded = fast_float::digit_comp<double>(number, rounded);
+        fast_float::to_float(number.negative, rounded, *value);
+    }
+    return *value - *value == 0 ? NUMBER_READ : NUMBER_TOO_LARGE;
+}
+
+// The whole token must be one decimal number, correctly rounded, with no
+// locale, and an optional leading plus that some writers put before
+// positive values. A value too small for a double is zero, as a VNA's
+// noise floor would be.
 NumberVerdict ReadNumber(Token token, double *value)
 {
     const char *first = token.text;
     const char *last = token.text + token.length;
     if (first + 1 < last && *first == '+' && (first[1] == '.' || (first[1] >= '0' && first[1] <= '9')))
         ++first;
-    fast_float::from_chars_result result = fast_float::from_chars(first, last, *value);
-    if (result.ec != std::errc() || result.ptr != last)
-        return NUMBER_NOT_A_NUMBER;
-    if (*value - *value == 0)
-        return NUMBER_READ;
-    const char *word = first;
-    if (*word == '-')
-        ++word;
-    return (*word >= '0' && *word <= '9') || *word == '.' ? NUMBER_TOO_LARGE : NUMBER_NOT_FINITE;
+    return ReadDecimal(first, last, value);
 }
 
 bool RefuseNumber(TouchstoneReader *reader, NumberVerdict verdict, Token token)

@@ -352,6 +352,40 @@ class ReaderTest(unittest.TestCase):
             _, pieces = run_probe(paths, "--chunk", chunk)
             self.assertEqual(pieces, out)
 
+    def test_numbers_are_read_correctly_rounded(self):
+        """Python's float() is correctly rounded: every text must give its
+        double, on the fast path (up to 2^53 and 1e22), past it, at the
+        halfway cases and at both ends of the range."""
+        edges = ["9007199254740992", "9007199254740993", "9007199254740993e-22", "1e22", "1e23", "-0", "-0.0",
+                 "4.9e-324", "2.4703282292062327e-324", "2.4703282292062328e-324", "1e-400", ".5", "5.",
+                 "2.2250738585072011e-308", "2.2250738585072012e-308", "1.7976931348623157e308",
+                 "1.7976931348623158e308", "7.3177701707893310e+15", "123456789012345678901234567890",
+                 "1.00000000000000011102230246251565404236316680908203125",
+                 "1.00000000000000011102230246251565404236316680908203126", "0." + "0" * 30 + "1", "1E-5",
+                 "+0.25", "-.75e+2", "0.1", "0.2", "0.3"]
+        rng = np.random.default_rng(14)
+        texts = list(edges)
+        for _ in range(20000):
+            digits = "".join(rng.choice(list("0123456789"), size=int(rng.integers(1, 26))))
+            point = int(rng.integers(0, len(digits) + 1))
+            text = digits[:point] + "." + digits[point:] if point < len(digits) else digits
+            if rng.random() < 0.7:
+                text += "e%d" % int(rng.integers(-330, 300))
+            if np.isfinite(float(text)):
+                texts.append(("-" if rng.random() < 0.5 else "") + text)
+        if len(texts) % 2:
+            texts.append("1")
+        pairs = [texts[k:k + 2] for k in range(0, len(texts), 2)]
+        path = self.files.write("numbers.s1p", "# Hz S RI R 50\n" +
+                                "".join("%d %s %s\n" % (k + 1, a, b) for k, (a, b) in enumerate(pairs)))
+        reading = run_probe([path])[0][path]
+        self.assertIsNone(reading.error)
+        got = [value for row in reading.values for value in row[1:3]]
+        want = [float(t) for t in texts]
+        # (The probe's shortest text, as JavaScript's, writes -0 as 0.)
+        mismatches = [(t, g, w) for t, g, w in zip(texts, got, want) if g != w]
+        self.assertEqual(mismatches[:5], [])
+
     def test_line_limit_is_the_limit(self):
         limit = 65536
         body = "# MHz S RI R 50\n" + "\n".join(data_lines(*frequencies(1e6)[:1], network_s(F_MHZ * 1e6))) + "\n"
