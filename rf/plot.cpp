@@ -327,15 +327,20 @@ double DecimalValue(double m, int e)
     return e < 0 ? m / power : m * power;
 }
 
-// Beyond 2^52 every double is a whole number already.
+// Beyond 2^52 every double is a whole number already. Below it, adding and
+// taking away 2^52 rounds to a whole number in plain double arithmetic (a
+// conversion to a 64-bit integer would take the x87 unit on i686).
 const double WHOLE_FROM = 4503599627370496.0;
 
 double Floor(double value)
 {
     if (!(value > -WHOLE_FROM && value < WHOLE_FROM))
         return value;
-    double whole = (double)(long long)value;
-    return whole > value ? whole - 1 : whole;
+    double magnitude = value < 0 ? -value : value;
+    double nearest = (magnitude + WHOLE_FROM) - WHOLE_FROM;
+    if (value < 0)
+        nearest = -nearest;
+    return nearest > value ? nearest - 1 : nearest;
 }
 
 // For logarithms of doubles, which lie within +-330.
