@@ -2,6 +2,8 @@
 // the 32-bit build choose the same parts and print the same figures.
 #include "parts.h"
 
+#include "rf/math.h"
+
 #include <math.h>
 #include <stdint.h>
 #include <string.h>
@@ -20,7 +22,8 @@ const int TOP_VALUE_TENTHS = 1000000;
 const int MAX_SERIES_VALUES = 24 * SERIES_DECADES + 1;
 
 // Real pi, not the window's 6.283: the as-built figures are physics.
-const double TWO_PI = 2 * 3.14159265358979323846;
+const double PI = 3.14159265358979323846;
+const double TWO_PI = 2 * PI;
 // With L in uH and C in pF, sqrt(L C) is in nanoseconds and sqrt(L / C)
 // in thousandths of an ohm.
 const double MHZ_NANOSECONDS = 1000.0;
@@ -30,6 +33,19 @@ const double TURNS_PER_AL = 100.0;
 const double SQUARED_TURNS_PER_AL = TURNS_PER_AL * TURNS_PER_AL;
 const double PERCENT = 100.0;
 const int EXACT_HALF_BITS = 30;
+
+// An inch is 25.4 mm exactly: 254 ten-thousandths of a millimetre per
+// thousandth of an inch, 25.4 per ten-thousandth.
+const int MM_TEN_THOUSANDTHS_PER_MIL = 254;
+const double MM_TEN_THOUSANDTHS = 10000.0;
+const double TENTHS_PER_MIL = 10.0;
+// The gauge's definition: AWG 36 is 0.005 in, AWG 0000 is 0.46 in, and
+// the 39 steps between them are in a constant ratio.
+const double AWG_36_MILLIMETRES = 0.127;
+const int AWG_REFERENCE = 36;
+const double AWG_DIAMETER_RATIO = 92;
+const double AWG_STEPS = 39;
+const int LEADS = 2;
 
 // |a - b| by subtraction alone (the 32-bit compiler would take fabs to
 // the x87 unit, which the program's arithmetic never uses).
@@ -71,6 +87,33 @@ CapacitorChoice NearestInSeries(const int *series, int count, double ideal)
     }
     CapacitorChoice choice = {best, ErrorPercent(best, ideal)};
     return choice;
+}
+
+double TenthMilsToMillimetres(int tenth_mils)
+{
+    return tenth_mils * MM_TEN_THOUSANDTHS_PER_MIL / (MM_TEN_THOUSANDTHS * TENTHS_PER_MIL);
+}
+
+bool HasBuiltWire(const CoilChoice *coil)
+{
+    return coil->wire.awg != 0 && coil->wire.awg <= THINNEST_BUILT_AWG;
+}
+
+// The coil of the report whose inductance is nearest the ideal, among those
+// with a wire to build with or among all; -1 when there is none.
+int NearestCoil(const PartsReport *report, bool with_built_wire)
+{
+    int best = -1;
+    for (int i = 0; i < report->coil_count; ++i) {
+        const CoilChoice *coil = &report->coils[i];
+        if (with_built_wire && !HasBuiltWire(coil))
+            continue;
+        double miss = Distance(coil->microhenries, report->microhenries);
+        // Strictly smaller only: a tie keeps the core higher in the table.
+        if (best < 0 || miss < Distance(report->coils[best].microhenries, report->microhenries))
+            best = i;
+    }
+    return best;
 }
 
 }  // namespace
@@ -132,6 +175,50 @@ double CoilInductance(const ToroidCore *core, int turns)
     return ExactDouble(ten_thousandths) / SQUARED_TURNS_PER_AL;
 }
 
+double MilsToMillimetres(int mils)
+{
+    return mils * MM_TEN_THOUSANDTHS_PER_MIL / MM_TEN_THOUSANDTHS;
+}
+
+double BareWireMillimetres(int awg)
+{
+    return AWG_36_MILLIMETRES * Pow(AWG_DIAMETER_RATIO, (AWG_REFERENCE - awg) / AWG_STEPS);
+}
+
+double WireMillimetres(const MagnetWire *wire)
+{
+    double thinnest = BareWireMillimetres(wire->awg) + TenthMilsToMillimetres(wire->min_increase);
+    return (thinnest + TenthMilsToMillimetres(wire->max_overall)) / 2;
+}
+
+bool TurnsLieInOneLayer(const ToroidCore *core, int turns, double diameter_mm)
+{
+    return turns * diameter_mm <= PI * (MilsToMillimetres(core->inner_mils) - diameter_mm);
+}
+
+double WireLengthMillimetres(const ToroidCore *core, int turns)
+{
+    // In whole ten-thousandths of a millimetre, exact below 2^53, then
+    // divided once.
+    int turn_mils = (core->outer_mils - core->inner_mils) + 2 * core->height_mils;
+    double turns_length = (double)turns * turn_mils * MM_TEN_THOUSANDTHS_PER_MIL;
+    return (turns_length + LEADS * LEAD_MILLIMETRES * MM_TEN_THOUSANDTHS) / MM_TEN_THOUSANDTHS;
+}
+
+WireChoice ChooseWire(const ToroidCore *core, int turns)
+{
+    WireChoice choice = {0, 0, WireLengthMillimetres(core, turns)};
+    for (int i = 0; i < MAGNET_WIRE_COUNT; ++i) {
+        double diameter = WireMillimetres(&MAGNET_WIRES[i]);
+        if (TurnsLieInOneLayer(core, turns, diameter)) {
+            choice.awg = MAGNET_WIRES[i].awg;
+            choice.diameter_mm = diameter;
+            break;
+        }
+    }
+    return choice;
+}
+
 CoilChoice WindCoil(const ToroidCore *core, double ideal_microhenries)
 {
     // The inductance grows with the turns, so the nearest count lies next
@@ -140,7 +227,7 @@ CoilChoice WindCoil(const ToroidCore *core, double ideal_microhenries)
     int first = exact < MAX_TURNS ? (int)exact - 1 : MAX_TURNS - 3;
     if (first < 1)
         first = 1;
-    CoilChoice best = {core, first, CoilInductance(core, first), 0};
+    CoilChoice best = {core, first, CoilInductance(core, first), 0, {0, 0, 0}};
     for (int turns = first + 1; turns <= first + 3 && turns <= MAX_TURNS; ++turns) {
         double inductance = CoilInductance(core, turns);
         // Strictly nearer only: a tie keeps the fewer turns.
@@ -162,6 +249,7 @@ AsBuilt BuildCircuit(double frequency_mhz, double picofarads, double microhenrie
 {
     AsBuilt built;
     built.coil = -1;
+    built.needs_thinner_wire = false;
     built.picofarads = picofarads;
     built.microhenries = microhenries;
     built.crossover_mhz = MHZ_NANOSECONDS / (TWO_PI * sqrt(microhenries * picofarads));
@@ -183,20 +271,23 @@ void ChooseParts(double frequency_mhz, PartsReport *report)
     report->e24 = NearestE24Capacitor(report->picofarads);
     report->e12_pair = BestE12Pair(report->picofarads);
 
-    int best = -1;
     for (int i = 0; i < TOROID_CORE_COUNT && report->coil_count < MAX_COILS; ++i) {
         if (!CoreCoversFrequency(&TOROID_CORES[i], frequency_mhz))
             continue;
         CoilChoice coil = WindCoil(&TOROID_CORES[i], report->microhenries);
-        double miss = Distance(coil.microhenries, report->microhenries);
-        // Strictly smaller only: a tie keeps the core higher in the table.
-        if (best < 0 || miss < Distance(report->coils[best].microhenries, report->microhenries))
-            best = report->coil_count;
+        coil.wire = ChooseWire(coil.core, coil.turns);
         report->coils[report->coil_count++] = coil;
+    }
+    bool needs_thinner_wire = false;
+    int best = NearestCoil(report, true);
+    if (best < 0) {
+        best = NearestCoil(report, false);
+        needs_thinner_wire = true;
     }
     report->has_as_built = best >= 0;
     if (report->has_as_built) {
         report->as_built = BuildCircuit(frequency_mhz, report->e12_pair.total, report->coils[best].microhenries);
         report->as_built.coil = best;
+        report->as_built.needs_thinner_wire = needs_thinner_wire;
     }
 }

@@ -21,18 +21,60 @@ enum FrequencyVerdict {
 FrequencyVerdict ReadStrictFrequency(const char *text, double *frequency);
 
 // One iron-powder toroid: the inductance of 100 turns, a whole number of
-// microhenries, and the band it is good for, both ends included.
+// microhenries, the band it is good for, both ends included, and its size
+// in thousandths of an inch, as the figures are published.
 struct ToroidCore {
     const char *name;
     int mix;
     int al_microhenries;  // per 100 turns
     double low_mhz;
     double high_mhz;
+    int outer_mils;  // diameter
+    int inner_mils;  // diameter
+    int height_mils;
 };
 
 extern const char TOROID_CORES_SOURCE[];
 extern const ToroidCore TOROID_CORES[];
 extern const int TOROID_CORE_COUNT;
+
+// Thousandths of an inch in millimetres, the double nearest the exact value.
+double MilsToMillimetres(int mils);
+
+// One size of enamelled copper wire with a single build of enamel: the
+// published limits of its overall diameter, in ten-thousandths of an inch.
+struct MagnetWire {
+    int awg;
+    int min_increase;  // of the diameter, over the bare wire
+    int max_overall;
+};
+
+// The sizes from AWG 16 to AWG 36, thickest first.
+extern const char MAGNET_WIRE_SOURCE[];
+extern const MagnetWire MAGNET_WIRES[];
+extern const int MAGNET_WIRE_COUNT;
+
+// The bare copper by the gauge's definition, 0.127 mm x 92^((36 - n) / 39).
+double BareWireMillimetres(int awg);
+// The overall diameter of the nominal wire: midway between the thinnest
+// the limits allow on the bare wire (its minimum increase) and the
+// thickest (the maximum overall diameter).
+double WireMillimetres(const MagnetWire *wire);
+
+// The thickest wire whose turns lie side by side in one layer around the
+// core's inner circumference, N d <= pi (ID - d), and the length to cut:
+// N turns around the core's cross-section, (OD - ID) + 2 H each, and a
+// lead at each end.
+struct WireChoice {
+    int awg;  // 0 when even the thinnest does not lie in one layer
+    double diameter_mm;
+    double length_mm;
+};
+
+const int LEAD_MILLIMETRES = 25;
+bool TurnsLieInOneLayer(const ToroidCore *core, int turns, double diameter_mm);
+double WireLengthMillimetres(const ToroidCore *core, int turns);
+WireChoice ChooseWire(const ToroidCore *core, int turns);
 
 // Capacitor values run over the E-series decades from 1 pF to 100,000 pF.
 // "Nearest" is the smallest absolute difference from the ideal, computed in
@@ -59,6 +101,7 @@ struct CoilChoice {
     int turns;
     double microhenries;
     double error_percent;
+    WireChoice wire;
 };
 
 // The inductance of n turns, AL x n^2 / 10,000: the double nearest the
@@ -71,9 +114,15 @@ CoilChoice WindCoil(const ToroidCore *core, double ideal_microhenries);
 bool CoreCoversFrequency(const ToroidCore *core, double frequency_mhz);
 
 // The circuit as built from the best E12 pair and the coil of smallest
-// absolute error, with true pi: the crossover and impedance it really has.
+// absolute error among those whose wire is AWG 30 or thicker in one layer
+// (a tie keeps the table's order), with true pi: the crossover and
+// impedance it really has. When no coil has such a wire, the coil of
+// smallest error of all.
+const int THINNEST_BUILT_AWG = 30;
+
 struct AsBuilt {
     int coil;  // index into the report's coils
+    bool needs_thinner_wire;  // than THINNEST_BUILT_AWG
     double picofarads;
     double microhenries;
     double crossover_mhz;

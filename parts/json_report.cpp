@@ -136,7 +136,20 @@ void WriteCoil(const TextSink *sink, const CoilChoice *coil)
     WriteNumberMember(sink, "al", coil->core->al_microhenries);
     WriteNumberMember(sink, "turns", coil->turns);
     WriteNumberMember(sink, "microhenries", coil->microhenries);
-    WriteNumberMember(sink, "error_percent", coil->error_percent, true);
+    WriteNumberMember(sink, "error_percent", coil->error_percent);
+    WriteKey(sink, "wire");
+    if (coil->wire.awg == 0) {
+        WriteText(sink, "null, ");
+    } else {
+        WriteText(sink, "{");
+        WriteNumberMember(sink, "awg", coil->wire.awg);
+        WriteNumberMember(sink, "diameter_mm", coil->wire.diameter_mm);
+        WriteNumberMember(sink, "length_mm", coil->wire.length_mm, true);
+        WriteText(sink, "}, ");
+    }
+    WriteNumberMember(sink, "od_mm", MilsToMillimetres(coil->core->outer_mils));
+    WriteNumberMember(sink, "id_mm", MilsToMillimetres(coil->core->inner_mils));
+    WriteNumberMember(sink, "height_mm", MilsToMillimetres(coil->core->height_mils), true);
     WriteText(sink, "}");
 }
 

@@ -9,7 +9,13 @@ namespace {
 const int LABEL_WIDTH = 14;
 const int VALUE_WIDTH = 18;
 const int CORE_WIDTH = 8;
-const int COLUMN_WIDTH = 10;
+const int AL_WIDTH = 16;
+const int TURNS_WIDTH = 10;
+const int INDUCTANCE_WIDTH = 12;
+const int WIRE_DECIMALS = 3;
+const int LENGTH_DECIMALS = 0;
+const int INCH_DECIMALS = 1;
+const double MM_PER_INCH = 25.4;
 
 void WritePadded(const TextSink *sink, const char *text, int width)
 {
@@ -68,6 +74,35 @@ void WritePair(const TextSink *sink, const CapacitorPair *pair)
     WriteError(sink, pair->error_percent);
 }
 
+void WriteFixed(const TextSink *sink, double value, int decimals)
+{
+    char text[NUMBER_TEXT_CAPACITY];
+    FormatFixed(text, sizeof text, value, decimals);
+    WriteText(sink, text);
+}
+
+// The coil's wire on a line of its own below it, under the core's name.
+void WriteWire(const TextSink *sink, const WireChoice *wire)
+{
+    WriteLabel(sink, "");
+    WritePadded(sink, "", CORE_WIDTH);
+    if (wire->awg == 0) {
+        WriteText(sink, "does not fit in one layer\n");
+        return;
+    }
+    char awg[NUMBER_TEXT_CAPACITY];
+    FormatRoundTrip(awg, wire->awg);
+    WriteText(sink, "AWG ");
+    WriteText(sink, awg);
+    WriteText(sink, " (");
+    WriteFixed(sink, wire->diameter_mm, WIRE_DECIMALS);
+    WriteText(sink, " mm), cut ");
+    WriteFixed(sink, wire->length_mm, LENGTH_DECIMALS);
+    WriteText(sink, " mm (");
+    WriteFixed(sink, wire->length_mm / MM_PER_INCH, INCH_DECIMALS);
+    WriteText(sink, " in)\n");
+}
+
 void WriteCoil(const TextSink *sink, const CoilChoice *coil, const char *label)
 {
     char al[NUMBER_TEXT_CAPACITY], turns[NUMBER_TEXT_CAPACITY], inductance[NUMBER_TEXT_CAPACITY];
@@ -76,11 +111,13 @@ void WriteCoil(const TextSink *sink, const CoilChoice *coil, const char *label)
     FormatCoilMicrohenries(inductance, coil->microhenries);
     WriteLabel(sink, label);
     WritePadded(sink, coil->core->name, CORE_WIDTH);
-    WriteText(sink, "AL ");
-    WritePadded(sink, al, COLUMN_WIDTH - 3);
-    WriteQuantity(sink, turns, "turns", COLUMN_WIDTH);
-    WriteQuantity(sink, inductance, "uH", COLUMN_WIDTH + 2);
+    char al_text[NUMBER_TEXT_CAPACITY + 16] = "AL ";
+    strcat(al_text, al);
+    WriteQuantity(sink, al_text, "uH/100t", AL_WIDTH);
+    WriteQuantity(sink, turns, "turns", TURNS_WIDTH);
+    WriteQuantity(sink, inductance, "uH", INDUCTANCE_WIDTH);
     WriteError(sink, coil->error_percent);
+    WriteWire(sink, &coil->wire);
 }
 
 void WriteIdeal(const TextSink *sink, const char *label, const char *text, double value, const char *unit)
@@ -127,6 +164,14 @@ void WriteAsBuilt(const TextSink *sink, const PartsReport *report)
     WriteText(sink, " turns, ");
     WriteText(sink, inductance);
     WriteText(sink, " uH\n");
+    if (built->needs_thinner_wire) {
+        WriteLabel(sink, "");
+        WriteText(sink, "which needs wire thinner than AWG ");
+        char awg[NUMBER_TEXT_CAPACITY];
+        FormatRoundTrip(awg, THINNEST_BUILT_AWG);
+        WriteText(sink, awg);
+        WriteText(sink, " to lie in one layer\n");
+    }
     WriteMeasure(sink, "crossover", built->crossover_mhz, FormatCrossoverMhz, "MHz", built->crossover_error_percent);
     WriteMeasure(sink, "impedance", built->impedance_ohms, FormatImpedanceOhms, "ohms", built->impedance_error_percent);
 }

@@ -170,8 +170,9 @@ TEST(PartSelection, InductanceIsTheNearestDoubleOfTheExactValue)
 {
     // 30 x 14^2 / 10,000 is 0.588, and T50-1's 21 turns give exactly the
     // 4.41 uH of T50-2's 30, as 28 and 40 turns give 7.84 uH.
-    const ToroidCore t37_6 = {"T37-6", 6, 30, 3, 40}, t50_1 = {"T50-1", 1, 100, 0.15, 2},
-                     t50_2 = {"T50-2", 2, 49, 0.25, 10};
+    const ToroidCore t37_6 = {"T37-6", 6, 30, 3, 40, 375, 205, 128};
+    const ToroidCore t50_1 = {"T50-1", 1, 100, 0.15, 2, 500, 303, 190};
+    const ToroidCore t50_2 = {"T50-2", 2, 49, 0.25, 10, 500, 303, 190};
     EXPECT_EQ(CoilInductance(&t37_6, 14), 0.588);
     EXPECT_EQ(CoilInductance(&t50_1, 21), 4.41);
     EXPECT_EQ(CoilInductance(&t50_1, 21), CoilInductance(&t50_2, 30));
@@ -183,7 +184,7 @@ TEST(PartSelection, InductanceIsTheNearestDoubleOfTheExactValue)
             ASSERT_EQ(CoilInductance(core, n), NearestTenThousandths((int64_t)core->al_microhenries * n * n))
                 << core->name << " " << n;
     }
-    const ToroidCore huge = {"H", 0, 900000, 0, 1};
+    const ToroidCore huge = {"H", 0, 900000, 0, 1, 500, 303, 190};
     EXPECT_EQ(CoilInductance(&huge, MAX_TURNS), NearestTenThousandths((int64_t)900000 * MAX_TURNS * MAX_TURNS));
 }
 
@@ -191,8 +192,9 @@ TEST(PartSelection, TurnsAgreeWithExactBruteForce)
 {
     // 625 and 10,000 per 100 turns give inductances that doubles hold
     // exactly, so the midpoints between them are exact ties.
-    const ToroidCore cores[] = {{"A", 0, 40, 0, 1}, {"B", 0, 195, 0, 1}, {"C", 0, 10000, 0, 1},
-                                {"D", 0, 625, 0, 1}, {"E", 0, 3, 0, 1}};
+    const ToroidCore cores[] = {{"A", 0, 40, 0, 1, 500, 303, 190},    {"B", 0, 195, 0, 1, 500, 303, 190},
+                                {"C", 0, 10000, 0, 1, 500, 303, 190}, {"D", 0, 625, 0, 1, 500, 303, 190},
+                                {"E", 0, 3, 0, 1, 500, 303, 190}};
     int ties = 0, near_ties = 0;
     for (const ToroidCore &core : cores) {
         std::vector<double> ideals = {1e-9, 0.001};
@@ -228,9 +230,32 @@ TEST(PartSelection, TurnsAgreeWithExactBruteForce)
     EXPECT_EQ(WindCoil(&cores[4], 1e12).turns, MAX_TURNS);
 }
 
+TEST(PartSelection, WireTableRunsFromThickToThinWithinItsLimits)
+{
+    // The bare diameters as the gauge's table publishes them, in ten-
+    // thousandths of an inch, AWG 16 to 36.
+    const int bare[] = {508, 453, 403, 359, 320, 285, 253, 226, 201, 179, 159,
+                        142, 126, 113, 100, 89,  80,  71,  63,  56,  50};
+    ASSERT_EQ(MAGNET_WIRE_COUNT, 21);
+    for (int i = 0; i < MAGNET_WIRE_COUNT; ++i) {
+        const MagnetWire *wire = &MAGNET_WIRES[i];
+        EXPECT_EQ(wire->awg, 16 + i);
+        EXPECT_NEAR(BareWireMillimetres(wire->awg), bare[i] * 0.00254, 0.00005 * 25.4) << wire->awg;
+        // The limits leave room for the nominal wire, which lies between.
+        EXPECT_LT(bare[i] + wire->min_increase, wire->max_overall) << wire->awg;
+        double d = WireMillimetres(wire);
+        EXPECT_GT(d, (bare[i] + wire->min_increase) * 0.00254 - 0.0001) << wire->awg;
+        EXPECT_LT(d, wire->max_overall * 0.00254) << wire->awg;
+        if (i > 0) {
+            EXPECT_LT(d, WireMillimetres(wire - 1)) << wire->awg;
+        }
+    }
+    EXPECT_EQ(BareWireMillimetres(36), 0.127);
+}
+
 TEST(PartSelection, BandsIncludeBothEnds)
 {
-    const ToroidCore core = {"T", 2, 49, 0.25, 10};
+    const ToroidCore core = {"T", 2, 49, 0.25, 10, 500, 303, 190};
     EXPECT_TRUE(CoreCoversFrequency(&core, 0.25));
     EXPECT_TRUE(CoreCoversFrequency(&core, 10));
     EXPECT_FALSE(CoreCoversFrequency(&core, 0.24999999999999997));

@@ -13,6 +13,7 @@ import re
 import subprocess
 import sys
 import unittest
+from fractions import Fraction
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import oracle  # noqa: E402
@@ -105,8 +106,11 @@ class Table(unittest.TestCase):
             with self.subTest(frequency=text):
                 assert_report(self, r, oracle.report(text))
         # Key order as documented, for readers that keep it.
-        self.assertEqual(list(reports[0]), ["input", "frequency_mhz", "inductance", "capacitance",
-                                            "capacitors", "coils", "as_built"])
+        self.assertEqual(list(reports[0])[:7], ["input", "frequency_mhz", "inductance", "capacitance",
+                                                "capacitors", "coils", "as_built"])
+        self.assertEqual(list(reports[0]["coils"][0]), ["core", "al", "turns", "microhenries", "error_percent",
+                                                        "wire", "od_mm", "id_mm", "height_mm"])
+        self.assertEqual(list(reports[0]["coils"][0]["wire"]), ["awg", "diameter_mm", "length_mm"])
 
     def test_equal_inductances_tie_to_the_core_higher_in_the_table(self):
         # T50-1 with 21 turns and T50-2 with 30 give exactly 4.41 uH; 28 and
@@ -124,7 +128,7 @@ class Table(unittest.TestCase):
         # For each core, a frequency whose ideal inductance is each count's
         # own, from the lowest to the highest the core's band can ask for.
         wanted, texts = set(), []
-        for name, al, low, high in oracle.CORES:
+        for name, al, low, high, *_ in oracle.CORES:
             low, high = max(low, oracle.BAND_LOW), min(high, oracle.BAND_HIGH)
             fewest, most = (oracle.coil(al, oracle.ideal_values(f)[0])[0] for f in (high, low))
             for n in range(fewest, most + 1):
@@ -141,6 +145,57 @@ class Table(unittest.TestCase):
                 al = dict((row[0], row[1]) for row in oracle.CORES)[c["core"]]
                 self.assertEqual(c["microhenries"], float(oracle.inductance(al, c["turns"])), (r["input"], c))
         self.assertLessEqual(wanted, seen)
+
+    def test_wire_and_length_for_each_coil(self):
+        # Worked out by hand from the rules: 70 turns on a T37 take wire of
+        # 0.2236 mm at most, 58 on a T50 0.3954 mm.
+        cases = [
+            # frequency, core, AWG, diameter, length in mm (leads included)
+            ("0.137", "T37-3", 33, "0.199", "807.4"),
+            ("0.137", "T50-3", 27, "0.389", "900.0"),
+            ("0.137", "T68-3", 25, "0.485", "1027.9"),
+            ("9.0", "T37-2", 20, "0.852", "212.3"),
+            ("9.0", "T68-6", 16, "1.338", "298.9"),
+        ]
+        _, reports, _ = run_json(sorted({c[0] for c in cases}))
+        coils = {(r["input"], c["core"]): c for r in reports for c in r["coils"]}
+        for frequency, core, awg, diameter, length in cases:
+            with self.subTest(frequency=frequency, core=core):
+                w = coils[frequency, core]["wire"]
+                self.assertEqual((w["awg"], oracle.cut_half_up(w["diameter_mm"], 3),
+                                  oracle.cut_half_up(w["length_mm"], 1)), (awg, diameter, length))
+        self.assertEqual([coils["9.0", "T50-6"][k] for k in ("od_mm", "id_mm", "height_mm")], [12.7, 7.6962, 4.826])
+
+    def test_every_coil_the_command_can_give_has_a_clear_wire(self):
+        # The independent account decides no fit by less than its margin,
+        # so the program's rounding cannot tip one.
+        close = [(name, n) for name, al, low, high, *size in oracle.CORES
+                 for n in range(1, 400) if oracle.wire(tuple(size), n)[3]]
+        self.assertEqual(close, [])
+
+    def test_the_built_coil_lies_in_one_layer_of_awg_30_or_thicker(self):
+        # Where that rule, and not the smallest error alone, picks the coil:
+        # at 0.137 MHz 70 turns on a T37-3 need AWG 33, and T50-3 is built.
+        texts = ["%.3f" % (k / 1000) for k in range(91, 2501)]
+        changed = []
+        for text in texts:
+            r = oracle.report(text)
+            ideal = Fraction(r["inductance"]["microhenries"])
+            best = min(r["coils"], key=lambda c: abs(Fraction(c["microhenries"]) - ideal))
+            if best["core"] != r["as_built"]["core"]:
+                changed.append(text)
+        self.assertIn("0.137", changed)
+        self.assertIn("0.250", changed)
+        status, reports, _ = run_json(changed)
+        self.assertEqual(status, 0)
+        for text, r in zip(changed, reports):
+            with self.subTest(frequency=text):
+                assert_report(self, r, oracle.report(text))
+        built = {r["input"]: (r["as_built"]["core"], next(c["turns"] for c in r["coils"]
+                                                           if c["core"] == r["as_built"]["core"])) for r in reports}
+        self.assertEqual(built["0.137"], ("T50-3", 58))
+        self.assertEqual(built["0.250"], ("T68-2", 75))
+        print("the wire changes the built coil at %d of %d frequencies" % (len(changed), len(texts)))
 
     def test_coils_are_listed_in_table_order_for_the_cores_whose_band_holds_the_frequency(self):
         _, reports, _ = run_json(["0.15", "10", "40"])
@@ -167,12 +222,18 @@ PLAIN_9 = """\
   E12           330 pF            -6.70 %
   E24           360 pF            +1.78 %
   E12 pair      352 pF            = 330 pF + 22 pF, -0.48 %
-  coils         T37-2   AL 40     15 turns  0.900 uH    +1.78 %
-                T50-2   AL 49     13 turns  0.828 uH    -6.35 %
-                T68-2   AL 57     12 turns  0.821 uH    -7.17 %
-                T37-6   AL 30     17 turns  0.867 uH    -1.95 %
-                T50-6   AL 40     15 turns  0.900 uH    +1.78 %
-                T68-6   AL 47     14 turns  0.921 uH    +4.18 %
+  coils         T37-2   AL 40 uH/100t   15 turns  0.900 uH    +1.78 %
+                        AWG 20 (0.852 mm), cut 212 mm (8.4 in)
+                T50-2   AL 49 uH/100t   13 turns  0.828 uH    -6.35 %
+                        AWG 16 (1.338 mm), cut 241 mm (9.5 in)
+                T68-2   AL 57 uH/100t   12 turns  0.821 uH    -7.17 %
+                        AWG 16 (1.338 mm), cut 263 mm (10.4 in)
+                T37-6   AL 30 uH/100t   17 turns  0.867 uH    -1.95 %
+                        AWG 21 (0.760 mm), cut 234 mm (9.2 in)
+                T50-6   AL 40 uH/100t   15 turns  0.900 uH    +1.78 %
+                        AWG 17 (1.196 mm), cut 270 mm (10.6 in)
+                T68-6   AL 47 uH/100t   14 turns  0.921 uH    +4.18 %
+                        AWG 16 (1.338 mm), cut 299 mm (11.8 in)
   as built      352 pF            with T37-2, 15 turns, 0.900 uH
   crossover     8.942 MHz         -0.65 %
   impedance     50.56 ohms        +1.13 %

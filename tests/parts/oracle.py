@@ -8,6 +8,7 @@ A figure the program computes with a few roundings of its own is given as
 Near: the exact value's nearest double, which the program's may miss by a
 few units in the last place."""
 
+import functools
 import math
 import os
 import re
@@ -20,13 +21,73 @@ from window_rules import ANGULAR, BAND_HIGH, BAND_LOW, cut_half_up, ideal_values
 
 E12 = "10 12 15 18 22 27 33 39 47 56 68 82".split()
 E24 = "10 11 12 13 15 16 18 20 22 24 27 30 33 36 39 43 47 51 56 62 68 75 82 91".split()
-CORES = [  # name, AL, low, high
-    ("T37-3", 120, 0.02, 1), ("T50-3", 175, 0.02, 1), ("T68-3", 195, 0.02, 1),
-    ("T37-1", 80, 0.15, 2), ("T50-1", 100, 0.15, 2), ("T68-1", 115, 0.15, 2),
-    ("T37-2", 40, 0.25, 10), ("T50-2", 49, 0.25, 10), ("T68-2", 57, 0.25, 10),
-    ("T37-6", 30, 3, 40), ("T50-6", 40, 3, 40), ("T68-6", 47, 3, 40),
-    ("T37-10", 25, 10, 100), ("T50-10", 31, 10, 100), ("T68-10", 32, 10, 100),
+# name, AL, band, and outer and inner diameter and height in thousandths of
+# an inch.
+T37, T50, T68 = (375, 205, 128), (500, 303, 190), (690, 370, 190)
+CORES = [
+    ("T37-3", 120, 0.02, 1) + T37, ("T50-3", 175, 0.02, 1) + T50, ("T68-3", 195, 0.02, 1) + T68,
+    ("T37-1", 80, 0.15, 2) + T37, ("T50-1", 100, 0.15, 2) + T50, ("T68-1", 115, 0.15, 2) + T68,
+    ("T37-2", 40, 0.25, 10) + T37, ("T50-2", 49, 0.25, 10) + T50, ("T68-2", 57, 0.25, 10) + T68,
+    ("T37-6", 30, 3, 40) + T37, ("T50-6", 40, 3, 40) + T50, ("T68-6", 47, 3, 40) + T68,
+    ("T37-10", 25, 10, 100) + T37, ("T50-10", 31, 10, 100) + T50, ("T68-10", 32, 10, 100) + T68,
 ]
+
+# The single build of enamel by NEMA MW 1000, as a maker publishes it, in
+# thousandths of an inch: AWG, the least increase of the diameter over the
+# bare wire, the greatest overall diameter.
+SINGLE_BUILD = [
+    (16, "1.4", "53.1"), (17, "1.4", "47.5"), (18, "1.3", "42.4"), (19, "1.2", "37.9"), (20, "1.2", "33.9"),
+    (21, "1.1", "30.3"), (22, "1.1", "27.0"), (23, "1.0", "24.3"), (24, "1.0", "21.7"), (25, "0.9", "19.4"),
+    (26, "0.9", "17.3"), (27, "0.8", "15.6"), (28, "0.8", "14.0"), (29, "0.7", "12.6"), (30, "0.7", "11.2"),
+    (31, "0.6", "10.0"), (32, "0.6", "9.1"), (33, "0.5", "8.1"), (34, "0.5", "7.2"), (35, "0.4", "6.4"),
+    (36, "0.4", "5.8"),
+]
+THINNEST_BUILT_AWG = 30
+LEAD_MM = 25
+MM_PER_MIL = Fraction(254, 10000)
+# pi lies between these: a fit decided with both is decided for pi itself.
+PI_BOUNDS = (Fraction(314159265358979323846, 10 ** 20), Fraction(314159265358979323847, 10 ** 20))
+# A fit whose slack is smaller than this (in mm) is too close to call
+# against a program that rounds: the tests must not lean on one.
+BORDERLINE_MM = Fraction(1, 10 ** 9)
+
+
+def millimetres(mils):
+    return Fraction(mils) * MM_PER_MIL
+
+
+def bare_mm(awg):
+    """The gauge's definition, AWG 36 being 0.005 in and 0000 0.46 in."""
+    return Fraction(0.127 * math.pow(92, (36 - awg) / 39))
+
+
+def overall_mm(awg, least, greatest):
+    """Midway between the thinnest and the thickest wire the build allows."""
+    bare = bare_mm(awg)
+    return (bare + millimetres(Fraction(least)) + millimetres(Fraction(greatest))) / 2
+
+
+def layer_slack(inner, turns, d):
+    """(least, most) of pi (ID - d) - N d over pi's bounds, in mm."""
+    return tuple(pi * (inner - d) - turns * d for pi in PI_BOUNDS)
+
+
+@functools.lru_cache(maxsize=None)
+def wire(size, turns):
+    """(AWG, diameter, length, borderline) of the thickest single-build
+    wire whose turns lie side by side in one layer; AWG None when none."""
+    outer, inner, height = (millimetres(m) for m in size)
+    length = turns * ((outer - inner) + 2 * height) + 2 * LEAD_MM
+    borderline = False
+    for awg, least, greatest in SINGLE_BUILD:
+        d = overall_mm(awg, least, greatest)
+        low, high = layer_slack(inner, turns, d)
+        borderline |= abs(low) < BORDERLINE_MM or abs(high) < BORDERLINE_MM
+        if low >= 0:
+            # Every thicker gauge was seen not to fit above.
+            return awg, d, length, borderline
+    return None, None, length, borderline
+
 
 # The strict reader: white space, then one number and nothing after it.
 STRICT = re.compile(r"[ \t\n\v\f\r]*[+-]?(\d+\.?\d*|\.\d+)([eEdD][+-]?\d+)?\Z")
@@ -94,9 +155,12 @@ def inductance(al, n):
 
 
 def coil(al, ideal):
-    """(turns, exact inductance) nearest the ideal; ties go to the fewer turns."""
+    """(turns, exact inductance) nearest the ideal; ties go to the fewer turns.
+    The inductance grows with the turns, so the nearest count is one of
+    those around the exact root."""
     target = Fraction(ideal)
-    n = min(range(1, 5000), key=lambda n: (abs(inductance(al, n) - target), n))
+    root = math.isqrt(math.floor(target * 10000 / al))
+    n = min(range(max(1, root - 1), root + 3), key=lambda n: (abs(inductance(al, n) - target), n))
     return n, inductance(al, n)
 
 
@@ -125,15 +189,24 @@ def report(text):
     e12, e24 = series(E12), series(E24)
     c12, c24 = nearest(e12, capacitance), nearest(e24, capacitance)
     a, b = best_pair(e12, capacitance)
-    coils, exact = [], []
-    for name, al, low, high in CORES:
+    coils, exact, gauges = [], [], []
+    for name, al, low, high, *size in CORES:
         if low <= f <= high:
             n, l = coil(al, inductance)
+            awg, d, length, _ = wire(tuple(size), n)
             coils.append({"core": name, "al": al, "turns": n, "microhenries": float(l),
-                          "error_percent": error(float(l), inductance)})
+                          "error_percent": error(float(l), inductance),
+                          "wire": None if awg is None else {"awg": awg, "diameter_mm": near(d),
+                                                            "length_mm": float(length)},
+                          "od_mm": float(millimetres(size[0])), "id_mm": float(millimetres(size[1])),
+                          "height_mm": float(millimetres(size[2]))})
             exact.append(l)
-    # The smallest miss of the exact inductance; a tie keeps the table's order.
-    built = coils[min(range(len(coils)), key=lambda i: (abs(exact[i] - Fraction(inductance)), i))]
+            gauges.append(awg)
+    # The smallest miss of the exact inductance among the coils wound with
+    # AWG 30 or thicker in one layer, or of all when there is none; a tie
+    # keeps the table's order.
+    built_with = [i for i, awg in enumerate(gauges) if awg is not None and awg <= THINNEST_BUILT_AWG]
+    built = coils[min(built_with or range(len(coils)), key=lambda i: (abs(exact[i] - Fraction(inductance)), i))]
     lc, pair_total = built["microhenries"], a + b
     crossover = near(1000 / (2 * Decimal(math.pi) * (Decimal(lc) * Decimal(pair_total)).sqrt()))
     impedance = near(1000 * (Decimal(lc) / Decimal(pair_total)).sqrt())
