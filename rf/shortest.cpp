@@ -29,47 +29,64 @@ const int LOG2_SCALE_BITS = 19;
 
 // The powers of ten the scaling needs: 10^m for m from -292 to 324, each
 // as g = floor(10^m 2^(127 - e)) + 1 with e = floor(log2(10^m)), so that
-// 2^127 <= g < 2^128. Rather than 617 entries, every 27th one is kept
-// (as the floor, without the +1) and the others are that one times 5^j,
-// shifted: the product lies at most 3 below the wanted g, and the exact
-// difference is kept in two bits per power. Both tables were computed with
-// exact rational arithmetic.
+// 2^127 <= g < 2^128. Rather than 617 entries, those for m = 27i (from
+// -297 up) are kept, as the floor without the +1, and the others are such
+// an entry times 5^j: the top 128 bits of the 192-bit product, with 5^j
+// shifted up to fill 64 bits. That lies at most 3 below the wanted g, and
+// the exact difference is kept in two bits a power. Both tables were
+// computed with exact rational arithmetic.
 const int POW10_MIN = -292;
+const int POW10_FIRST_BASE = -297;
 const int POW10_STEP = 27;
 struct Uint128 {
     uint64_t high;
     uint64_t low;
 };
 const Uint128 POW10_BASES[] = {
-    {0xff77b1fcbebcdc4f, 0x25e8e89c13bb0f7a}, {0xce5d73ff402d98e3, 0xfb0a3d212dc8128f},
-    {0xa6b34ad8c9dfc06f, 0xf42faa48c0ea481e}, {0x86a8d39ef77164bc, 0xae5dff9c02033197},
-    {0xd98ddaee19068c76, 0x3badd624dd9b0957}, {0xafbd2350644eeacf, 0xe5d1929ef90898fa},
-    {0x8df5efabc5979c8f, 0xca8d3ffa1ef463c1}, {0xe55990879ddcaabd, 0xcc420a6a101d0515},
-    {0xb94470938fa89bce, 0xf808e40e8d5b3e69}, {0x95a8637627989aad, 0xdde7001379a44aa8},
-    {0xf1c90080baf72cb1, 0x5324c68b12dd6338}, {0xc350000000000000, 0x0000000000000000},
-    {0x9dc5ada82b70b59d, 0xf020000000000000}, {0xfee50b7025c36a08, 0x02f236d04753d5b4},
-    {0xcde6fd5e09abcf26, 0xed4c0226b55e6f86}, {0xa6539930bf6bff45, 0x84db8346b786151c},
-    {0x865b86925b9bc5c2, 0x0b8a2392ba45a9b2}, {0xd910f7ff28069da4, 0x1b2ba1518094da04},
-    {0xaf58416654a6babb, 0x387ac8d1970027b2}, {0x8da471a9de737e24, 0x5ceaecfed289e5d2},
-    {0xe4d5e82392a40515, 0x0fabaf3feaa5334a}, {0xb8da1662e7b00a17, 0x3d6a751f3b936243},
-    {0x95527a5202df0ccb, 0x0f37801e0c43ebc8},
+    {0xa76c582338ed2621, 0xaf2af2b80af6f24e},
+    {0x873e4f75e2224e68, 0x5a7744a6e804a291},
+    {0xda7f5bf590966848, 0xaf39a475506a899e},
+    {0xb080392cc4349dec, 0xbd8d794d96aacfb3},
+    {0x8e938662882af53e, 0x547eb47b7282ee9c},
+    {0xe65829b3046b0afa, 0x0cb4a5a3112a5112},
+    {0xba121a4650e4ddeb, 0x92f34d62616ce413},
+    {0x964e858c91ba2655, 0x3a6a07f8d510f86f},
+    {0xf2d56790ab41c2a2, 0xfae27299423fb9c3},
+    {0xc428d05aa4751e4c, 0xaa97e14c3c26b886},
+    {0x9e74d1b791e07e48, 0x775ea264cf55347d},
+    {0x8000000000000000, 0x0000000000000000},
+    {0xcecb8f27f4200f3a, 0x0000000000000000},
+    {0xa70c3c40a64e6c51, 0x999090b65f67d924},
+    {0x86f0ac99b4e8dafd, 0x69a028bb3ded71a3},
+    {0xda01ee641a708de9, 0xe80e6f4820cc9495},
+    {0xb01ae745b101e9e4, 0x5ec05dcff72e7f8f},
+    {0x8e41ade9fbebc27d, 0x14588f13be847307},
+    {0xe5d3ef282a242e81, 0x8f1668c8a86da5fa},
+    {0xb9a74a0637ce2ee1, 0x6d953e2bd7173692},
+    {0x95f83d0a1fb69cd9, 0x4abdaf101564f98e},
+    {0xf24a01a73cf2dccf, 0xbc633b39673c8cec},
+    {0xc3b8358109e84f07, 0x0a862f80ec4700c8},
+    {0x9e19db92b4e31ba9, 0x6c07a2c26a8346d1},
 };
-// g minus the shifted product, less one, two bits a power from 10^-292 up.
+// g minus the product, less one, two bits a power from 10^-292 up.
 const uint32_t POW10_CORRECTIONS[] = {
-    0x50001400, 0x54044100, 0x54014555, 0x55954415, 0x54115555, 0x00000001, 0x50000000, 0x00104000,
-    0x54010004, 0x05004001, 0x55555544, 0x41545555, 0x54040551, 0x15445545, 0x51555514, 0x10000015,
-    0x00101100, 0x01100015, 0x00015500, 0x00000000, 0x00000000, 0x00000000, 0x04450514, 0x45414110,
-    0x55555145, 0x50544050, 0x15040155, 0x11054140, 0x50111514, 0x11451454, 0x00400541, 0x00000000,
-    0x55555450, 0x10056551, 0x10054011, 0x55551014, 0x69514555, 0x05151109, 0x00015555,
+    0x50001400, 0x94454100, 0x69565555, 0x54454411, 0x54105540, 0x59652555, 0x51041551, 0x44105400,
+    0x54010404, 0x01004001, 0x00000000, 0x95540000, 0x59551556, 0x05040116, 0x40010000, 0x11505155,
+    0x54515544, 0x45105519, 0x00000045, 0x00000000, 0x00000000, 0x00000000, 0x00000000, 0x55559000,
+    0x5969965a, 0x55545550, 0x15050155, 0x51454551, 0x00010555, 0x00011010, 0x55515541, 0x44554545,
+    0x44415050, 0x00001541, 0x00010000, 0x40040000, 0x00000000, 0x00000000, 0x00000000,
 };
 const int CORRECTIONS_PER_WORD = 16;
 const uint64_t FIVE = 5;
+const uint64_t TOP_BIT = (uint64_t)1 << 63;
 
 // Where plain notation gives way to the exponent form, as JavaScript
 // decides it: the decimal point's place counted from the first digit.
 const int PLAIN_POINT_MAX = 21;
 const int PLAIN_POINT_MIN = -5;
 const int MAX_DIGITS = 17;
+const uint64_t DIVIDE_BY_10_FACTOR = 0xCCCCCCCCCCCCCCCD;
+const int DIVIDE_BY_10_SHIFT = 3;
 
 // a * b in full, from four 32-bit products (no 128-bit type on i686).
 Uint128 Multiply64(uint64_t a, uint64_t b)
@@ -87,6 +104,13 @@ Uint128 Multiply64(uint64_t a, uint64_t b)
     return product;
 }
 
+// s / 10 for any 64-bit s, as the high half of s x ceil(2^67 / 10) shifted
+// by 3: a 64-bit division would call a library routine on i686.
+uint64_t DivideBy10(uint64_t s)
+{
+    return Multiply64(s, DIVIDE_BY_10_FACTOR).high >> DIVIDE_BY_10_SHIFT;
+}
+
 int FloorLog2Pow10(int m)
 {
     return (int)(((int64_t)m * LOG2_10_SCALED) >> LOG2_SCALE_BITS);
@@ -95,25 +119,22 @@ int FloorLog2Pow10(int m)
 // g for 10^m, as described beside the tables.
 Uint128 Pow10Significand(int m)
 {
-    int index = (m - POW10_MIN) / POW10_STEP;
-    int base = POW10_MIN + index * POW10_STEP;
+    int index = (m - POW10_FIRST_BASE) / POW10_STEP;
     uint64_t five_power = 1;
-    for (int j = base; j < m; ++j)
+    for (int j = POW10_FIRST_BASE + index * POW10_STEP; j < m; ++j)
         five_power *= FIVE;
-    // base * 5^j as 192 bits: top, middle, bottom.
+    while ((five_power & TOP_BIT) == 0)
+        five_power <<= 1;
+    // base x 5^j as 192 bits, of which the top 128 are kept; the leading
+    // bit is the highest or the one below.
     Uint128 low = Multiply64(POW10_BASES[index].low, five_power);
     Uint128 high = Multiply64(POW10_BASES[index].high, five_power);
-    uint64_t bottom = low.low;
-    uint64_t middle = high.low + low.high;
-    uint64_t top = high.high + (middle < low.high);
-    int shift = FloorLog2Pow10(m) - FloorLog2Pow10(base) - (m - base);
     Uint128 g;
-    if (shift == 0) {
-        g.high = middle;
-        g.low = bottom;
-    } else {
-        g.high = (top << (64 - shift)) | (middle >> shift);
-        g.low = (middle << (64 - shift)) | (bottom >> shift);
+    g.low = high.low + low.high;
+    g.high = high.high + (g.low < low.high);
+    if ((g.high & TOP_BIT) == 0) {
+        g.high = g.high << 1 | g.low >> 63;
+        g.low = g.low << 1 | low.low >> 63;
     }
     int slot = m - POW10_MIN;
     uint64_t correction = 1 + ((POW10_CORRECTIONS[slot / CORRECTIONS_PER_WORD] >> (2 * (slot % CORRECTIONS_PER_WORD))) & 3);
@@ -164,7 +185,7 @@ Decimal ShortestDecimal(uint64_t c, int q, bool lower_gap_smaller)
     // One digit fewer than the scaling gives, if exactly one of its two
     // candidates lies in the interval.
     if (s >= 10) {
-        uint64_t shorter = s / 10;
+        uint64_t shorter = DivideBy10(s);
         bool below_inside = lower <= 40 * shorter;
         bool above_inside = 40 * shorter + 40 <= upper;
         if (below_inside != above_inside) {
@@ -185,52 +206,39 @@ Decimal ShortestDecimal(uint64_t c, int q, bool lower_gap_smaller)
     return result;
 }
 
-size_t WriteUnsigned(char *text, unsigned value)
-{
-    char reversed[MAX_DIGITS];
-    size_t count = 0;
-    do {
-        reversed[count++] = (char)('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    for (size_t i = 0; i < count; ++i)
-        text[i] = reversed[count - 1 - i];
-    return count;
-}
-
 // digits[0..count) x 10^(point - count), as JavaScript's Number::toString.
 size_t WriteNotation(char *text, const char *digits, int count, int point)
 {
     size_t n = 0;
-    if (count <= point && point <= PLAIN_POINT_MAX) {
-        memcpy(text, digits, (size_t)count);
-        n = (size_t)count;
-        for (int i = count; i < point; ++i)
+    if (PLAIN_POINT_MIN <= point && point <= PLAIN_POINT_MAX) {
+        if (point <= 0) {
             text[n++] = '0';
-    } else if (0 < point && point <= PLAIN_POINT_MAX) {
-        memcpy(text, digits, (size_t)point);
-        n = (size_t)point;
-        text[n++] = '.';
-        memcpy(text + n, digits + point, (size_t)(count - point));
-        n += (size_t)(count - point);
-    } else if (PLAIN_POINT_MIN <= point && point <= 0) {
-        text[n++] = '0';
-        text[n++] = '.';
-        for (int i = point; i < 0; ++i)
-            text[n++] = '0';
-        memcpy(text + n, digits, (size_t)count);
-        n += (size_t)count;
+            text[n++] = '.';
+            for (int i = point; i < 0; ++i)
+                text[n++] = '0';
+        }
+        for (int i = 0; i < count || i < point; ++i) {
+            if (i == point && i > 0)
+                text[n++] = '.';
+            text[n++] = i < count ? digits[i] : '0';
+        }
     } else {
         text[n++] = digits[0];
-        if (count > 1) {
+        if (count > 1)
             text[n++] = '.';
-            memcpy(text + n, digits + 1, (size_t)(count - 1));
-            n += (size_t)(count - 1);
-        }
+        for (int i = 1; i < count; ++i)
+            text[n++] = digits[i];
         int exponent = point - 1;
         text[n++] = 'e';
         text[n++] = exponent < 0 ? '-' : '+';
-        n += WriteUnsigned(text + n, (unsigned)(exponent < 0 ? -exponent : exponent));
+        if (exponent < 0)
+            exponent = -exponent;
+        // Three digits at most: 1e-324 to 1e+308.
+        if (exponent >= 100)
+            text[n++] = (char)('0' + exponent / 100);
+        if (exponent >= 10)
+            text[n++] = (char)('0' + exponent / 10 % 10);
+        text[n++] = (char)('0' + exponent % 10);
     }
     text[n] = '\0';
     return n;
@@ -262,16 +270,18 @@ size_t FormatShortest(char *text, double value)
     bool lower_gap_smaller = fraction == 0 && biased > 1;
     Decimal decimal = ShortestDecimal(c, q, lower_gap_smaller);
 
-    while (decimal.digits % 10 == 0) {
-        decimal.digits /= 10;
+    // The digits from the last, then the trailing zeros dropped.
+    char digits[MAX_DIGITS];
+    int first = MAX_DIGITS;
+    for (uint64_t rest = decimal.digits; rest != 0;) {
+        uint64_t quotient = DivideBy10(rest);
+        digits[--first] = (char)('0' + (rest - 10 * quotient));
+        rest = quotient;
+    }
+    int count = MAX_DIGITS - first;
+    while (digits[first + count - 1] == '0') {
+        --count;
         ++decimal.exponent;
     }
-    char digits[MAX_DIGITS];
-    int count = 0;
-    char reversed[MAX_DIGITS];
-    for (uint64_t rest = decimal.digits; rest != 0; rest /= 10)
-        reversed[count++] = (char)('0' + rest % 10);
-    for (int i = 0; i < count; ++i)
-        digits[i] = reversed[count - 1 - i];
-    return n + WriteNotation(text + n, digits, count, decimal.exponent + count);
+    return n + WriteNotation(text + n, digits + first, count, decimal.exponent + count);
 }
