@@ -529,12 +529,13 @@ bool StartRecord(TouchstoneReader *reader, const double *values, int count)
         Append(&reason, "frequency ");
         AppendNumber(&reason, values[0]);
         Append(&reason, " is not above the one before it, ");
-        AppendNumber(&reason, reader->points[reader->point_count - 1].frequency_hz / scan->unit_hz);
+        AppendNumber(&reason, scan->previous_frequency);
         return false;
     }
     if (count > scan->values_per_record)
         return RefuseCount(reader, scan->line_number, (unsigned long)count, " values for a frequency");
     memcpy(scan->record, values, (size_t)count * sizeof values[0]);
+    scan->previous_frequency = values[0];
     scan->record_count = count;
     scan->record_line = scan->line_number;
     return true;
@@ -546,41 +547,40 @@ bool ReadDataLine(TouchstoneReader *reader, Cursor cursor)
 {
     TouchstoneScan *scan = &reader->scan;
     double values[TOUCHSTONE_RECORD_CAPACITY];
-    unsigned long count = 0;
+    int count = 0;  // a line's length bounds it
     Token token;
     while (NextToken(&cursor, &token)) {
         double value;
         NumberVerdict verdict = ReadNumber(token, &value);
         if (verdict != NUMBER_READ)
             return RefuseNumber(reader, verdict, token);
-        if (count < (unsigned long)TOUCHSTONE_RECORD_CAPACITY)
+        if (count < TOUCHSTONE_RECORD_CAPACITY)
             values[count] = value;
         ++count;
     }
     if (scan->section == TOUCHSTONE_NOISE_DATA) {
-        if (count != (unsigned long)NOISE_VALUES) {
-            ReasonText reason = Refuse(reader, scan->line_number);
-            AppendCount(&reason, count);
-            Append(&reason, " values for a noise frequency; a noise record has 5");
-            return false;
-        }
-        return true;
+        if (count == NOISE_VALUES)
+            return true;
+        ReasonText reason = Refuse(reader, scan->line_number);
+        AppendCount(&reason, (unsigned long)count);
+        Append(&reason, " values for a noise frequency; a noise record has ");
+        AppendCount(&reason, (unsigned long)NOISE_VALUES);
+        return false;
     }
     if (scan->record_count == 0) {
-        int first_count = count > (unsigned long)TOUCHSTONE_RECORD_CAPACITY ? TOUCHSTONE_RECORD_CAPACITY + 1 : (int)count;
-        if (count > (unsigned long)TOUCHSTONE_RECORD_CAPACITY) {
-            DecidePorts(reader, first_count);
-            return RefuseCount(reader, scan->line_number, count, " values for a frequency");
+        if (count > TOUCHSTONE_RECORD_CAPACITY) {
+            DecidePorts(reader, count);
+            return RefuseCount(reader, scan->line_number, (unsigned long)count, " values for a frequency");
         }
-        if (!StartRecord(reader, values, first_count))
+        if (!StartRecord(reader, values, count))
             return false;
         if (scan->section == TOUCHSTONE_NOISE_DATA)
-            return true;
+            return true;  // the noise block's first line
     } else {
-        if ((unsigned long)scan->record_count + count > (unsigned long)scan->values_per_record)
+        if (scan->record_count + count > scan->values_per_record)
             return RefuseCount(reader, scan->record_line, (unsigned long)scan->record_count, " values for a frequency");
-        memcpy(scan->record + scan->record_count, values, count * sizeof values[0]);
-        scan->record_count += (int)count;
+        memcpy(scan->record + scan->record_count, values, (size_t)count * sizeof values[0]);
+        scan->record_count += count;
     }
     return scan->record_count == scan->values_per_record ? StorePoint(reader) : true;
 }
@@ -815,7 +815,9 @@ bool ReadOutsideData(TouchstoneReader *reader, Cursor cursor)
 bool ReadLine(TouchstoneReader *reader, const char *line, size_t length)
 {
     TouchstoneScan *scan = &reader->scan;
-    if (scan->line_number == 1 && length >= sizeof BYTE_ORDER_MARK && memcmp(line, BYTE_ORDER_MARK, sizeof BYTE_ORDER_MARK) == 0) {
+    // Windows' editors start a UTF-8 file with a byte order mark.
+    bool marked = length >= sizeof BYTE_ORDER_MARK && memcmp(line, BYTE_ORDER_MARK, sizeof BYTE_ORDER_MARK) == 0;
+    if (scan->line_number == 1 && marked) {
         line += sizeof BYTE_ORDER_MARK;
         length -= sizeof BYTE_ORDER_MARK;
     }
@@ -901,11 +903,13 @@ bool CheckWholeFile(TouchstoneReader *reader)
 {
     TouchstoneScan *scan = &reader->scan;
     if (scan->record_count != 0)
-        return RefuseCount(reader, scan->record_line, (unsigned long)scan->record_count, " values for the last frequency");
+        return RefuseCount(reader, scan->record_line, (unsigned long)scan->record_count,
+                           " values for the last frequency");
     if (scan->version2 && scan->section != TOUCHSTONE_AFTER_END)
         return RefuseWith(reader, LastLine(reader), "the file ends before [End]");
     if (reader->point_count == 0)
-        return RefuseWith(reader, LastLine(reader), scan->text_seen ? "no data in the file, only comments and options" : "the file is empty");
+        return RefuseWith(reader, LastLine(reader),
+                          scan->text_seen ? "no data in the file, only comments and options" : "the file is empty");
     if (scan->version2 && (unsigned long)scan->expected_points != reader->point_count) {
         ReasonText reason = Refuse(reader, reader->last_point_line);
         Append(&reason, "[Number of Frequencies] is ");

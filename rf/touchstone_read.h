@@ -78,6 +78,7 @@ struct TouchstoneScan {
     double record[TOUCHSTONE_RECORD_CAPACITY];
     int record_count;          // values of the record being read
     long record_line;          // where it began
+    double previous_frequency; // as the file writes it
     size_t point_capacity;
 };
 
