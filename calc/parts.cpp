@@ -28,6 +28,8 @@ const double TWO_PI = 2 * PI;
 // in thousandths of an ohm.
 const double MHZ_NANOSECONDS = 1000.0;
 const double OHMS_PER_ROOT = 1000.0;
+// And 1 / (w^2 C), with w in million radians a second, in microhenries.
+const double MICROHENRIES_PER_RECIPROCAL = 1e6;
 const double TURNS_PER_AL = 100.0;
 // AL is per 100 turns, so AL x N^2 counts ten-thousandths of a microhenry.
 const double SQUARED_TURNS_PER_AL = TURNS_PER_AL * TURNS_PER_AL;
@@ -256,6 +258,10 @@ AsBuilt BuildCircuit(double frequency_mhz, double picofarads, double microhenrie
     built.crossover_error_percent = ErrorPercent(built.crossover_mhz, frequency_mhz);
     built.impedance_ohms = OHMS_PER_ROOT * sqrt(microhenries / picofarads);
     built.impedance_error_percent = ErrorPercent(built.impedance_ohms, DESIGN_RESISTANCE);
+    double angular = TWO_PI * frequency_mhz;
+    built.target_microhenries = MICROHENRIES_PER_RECIPROCAL / (angular * angular * picofarads);
+    built.tune_percent = (built.target_microhenries / microhenries - 1) * PERCENT;
+    built.target_turns = 0;
     return built;
 }
 
@@ -289,5 +295,6 @@ void ChooseParts(double frequency_mhz, PartsReport *report)
         report->as_built = BuildCircuit(frequency_mhz, report->e12_pair.total, report->coils[best].microhenries);
         report->as_built.coil = best;
         report->as_built.needs_thinner_wire = needs_thinner_wire;
+        report->as_built.target_turns = WindCoil(report->coils[best].core, report->as_built.target_microhenries).turns;
     }
 }

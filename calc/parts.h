@@ -120,6 +120,13 @@ bool CoreCoversFrequency(const ToroidCore *core, double frequency_mhz);
 // smallest error of all.
 const int THINNEST_BUILT_AWG = 30;
 
+// With the capacitors chosen, the coil that brings the arms exactly to the
+// frequency is 1 / ((2 pi f)^2 C): the wound coil moves that far when its
+// turns are spread (less inductance) or squeezed (more). Beyond
+// MAX_TUNE_PERCENT neither reaches, and the whole number of turns on the
+// same core nearest the target is the way.
+const double MAX_TUNE_PERCENT = 5;
+
 struct AsBuilt {
     int coil;  // index into the report's coils
     bool needs_thinner_wire;  // than THINNEST_BUILT_AWG
@@ -129,6 +136,9 @@ struct AsBuilt {
     double crossover_error_percent;  // of the frequency asked for
     double impedance_ohms;
     double impedance_error_percent;  // of 50 ohms
+    double target_microhenries;
+    double tune_percent;  // (target / wound - 1) in percent
+    int target_turns;     // on the built coil's core, nearest the target
 };
 
 // Everything the command reports for one accepted frequency. The core

@@ -170,7 +170,9 @@ void WriteAsBuilt(const TextSink *sink, const PartsReport *report)
     WriteNumberMember(sink, "crossover_mhz", built->crossover_mhz);
     WriteNumberMember(sink, "crossover_error_percent", built->crossover_error_percent);
     WriteNumberMember(sink, "impedance_ohms", built->impedance_ohms);
-    WriteNumberMember(sink, "impedance_error_percent", built->impedance_error_percent, true);
+    WriteNumberMember(sink, "impedance_error_percent", built->impedance_error_percent);
+    WriteNumberMember(sink, "target_microhenries", built->target_microhenries);
+    WriteNumberMember(sink, "tune_percent", built->tune_percent, true);
     WriteText(sink, "}");
 }
 

@@ -16,6 +16,7 @@ const int WIRE_DECIMALS = 3;
 const int LENGTH_DECIMALS = 0;
 const int INCH_DECIMALS = 1;
 const double MM_PER_INCH = 25.4;
+const int TUNE_DECIMALS = 2;
 
 void WritePadded(const TextSink *sink, const char *text, int width)
 {
@@ -143,6 +144,43 @@ void WriteMeasure(const TextSink *sink, const char *label, double value, size_t 
     WriteError(sink, error_percent);
 }
 
+// Which way the wound coil must go to land on the frequency, and how far;
+// or, beyond what spreading or squeezing reaches, the turns instead.
+void WriteTuning(const TextSink *sink, const AsBuilt *built, const CoilChoice *coil)
+{
+    char target[NUMBER_TEXT_CAPACITY], amount[NUMBER_TEXT_CAPACITY], turns[NUMBER_TEXT_CAPACITY];
+    FormatCoilMicrohenries(target, built->target_microhenries);
+    bool raise = built->tune_percent > 0;
+    double magnitude = raise ? built->tune_percent : -built->tune_percent;
+    FormatFixed(amount, sizeof amount, magnitude, TUNE_DECIMALS);
+    WriteLabel(sink, "to land on f");
+    WriteQuantity(sink, target, "uH", VALUE_WIDTH);
+    if (built->tune_percent == 0) {
+        WriteText(sink, "as wound\n");
+        return;
+    }
+    if (magnitude <= MAX_TUNE_PERCENT)
+        WriteText(sink, raise ? "squeeze the turns to raise L by " : "spread the turns to lower L by ");
+    else
+        WriteText(sink, raise ? "raise L by " : "lower L by ");
+    WriteText(sink, amount);
+    WriteText(sink, " %");
+    if (magnitude <= MAX_TUNE_PERCENT) {
+        WriteText(sink, "\n");
+        return;
+    }
+    WriteText(sink, raise ? ": more than squeezing reaches\n" : ": more than spreading reaches\n");
+    WriteLabel(sink, "");
+    WritePadded(sink, "", VALUE_WIDTH);
+    FormatRoundTrip(turns, built->target_turns);
+    bool as_wound = built->target_turns == coil->turns;
+    WriteText(sink, as_wound ? "" : "wind ");
+    WriteText(sink, turns);
+    WriteText(sink, " turns on ");
+    WriteText(sink, coil->core->name);
+    WriteText(sink, as_wound ? " are nearest\n" : " instead\n");
+}
+
 void WriteAsBuilt(const TextSink *sink, const PartsReport *report)
 {
     WriteLabel(sink, "as built");
@@ -172,6 +210,7 @@ void WriteAsBuilt(const TextSink *sink, const PartsReport *report)
         WriteText(sink, awg);
         WriteText(sink, " to lie in one layer\n");
     }
+    WriteTuning(sink, built, coil);
     WriteMeasure(sink, "crossover", built->crossover_mhz, FormatCrossoverMhz, "MHz", built->crossover_error_percent);
     WriteMeasure(sink, "impedance", built->impedance_ohms, FormatImpedanceOhms, "ohms", built->impedance_error_percent);
 }

@@ -197,6 +197,27 @@ class Table(unittest.TestCase):
         self.assertEqual(built["0.250"], ("T68-2", 75))
         print("the wire changes the built coil at %d of %d frequencies" % (len(changed), len(texts)))
 
+    def test_how_far_the_coil_must_move_to_land_on_the_frequency(self):
+        # 1 / ((2 pi f)^2 C) worked out by hand: at 28.5 MHz 112 pF want
+        # 0.27844 uH, 7.42 % more than 9 turns on a T68-10 give, which no
+        # squeezing reaches; at 9 MHz 352 pF want 0.88841 uH.
+        cases = [
+            ("28.5", "0.27844", "7.42", "  to land on f  0.278 uH          raise L by 7.42 %: more than squeezing reaches\n"
+                                        "                                  9 turns on T68-10 are nearest\n"),
+            ("9.0", "0.88841", "-1.29", "  to land on f  0.888 uH          spread the turns to lower L by 1.29 %\n"),
+            ("14", "0.56932", "0.11", "  to land on f  0.569 uH          squeeze the turns to raise L by 0.11 %\n"),
+        ]
+        _, reports, _ = run_json([c[0] for c in cases])
+        for (text, target, tune, lines), r in zip(cases, reports):
+            with self.subTest(frequency=text):
+                built = r["as_built"]
+                self.assertEqual(oracle.cut_half_up(built["target_microhenries"], 5), target)
+                shown = ("-" if built["tune_percent"] < 0 else "") + oracle.cut_half_up(abs(built["tune_percent"]), 2)
+                self.assertEqual(shown, tune)
+                _, out, _ = run([text])
+                self.assertIn(lines, out)
+                self.assertEqual(list(built)[-2:], ["target_microhenries", "tune_percent"])
+
     def test_coils_are_listed_in_table_order_for_the_cores_whose_band_holds_the_frequency(self):
         _, reports, _ = run_json(["0.15", "10", "40"])
         cores = [[c["core"] for c in r["coils"]] for r in reports]
@@ -235,6 +256,7 @@ PLAIN_9 = """\
                 T68-6   AL 47 uH/100t   14 turns  0.921 uH    +4.18 %
                         AWG 16 (1.338 mm), cut 299 mm (11.8 in)
   as built      352 pF            with T37-2, 15 turns, 0.900 uH
+  to land on f  0.888 uH          spread the turns to lower L by 1.29 %
   crossover     8.942 MHz         -0.65 %
   impedance     50.56 ohms        +1.13 %
 """

@@ -210,6 +210,10 @@ def report(text):
     lc, pair_total = built["microhenries"], a + b
     crossover = near(1000 / (2 * Decimal(math.pi) * (Decimal(lc) * Decimal(pair_total)).sqrt()))
     impedance = near(1000 * (Decimal(lc) / Decimal(pair_total)).sqrt())
+    # The coil that lands the arms on f with these capacitors, and how far
+    # the wound one is from it.
+    target = near(10 ** 6 / ((2 * Decimal(math.pi) * Decimal(f)) ** 2 * Decimal(pair_total)))
+    tune = near((Fraction(target) / Fraction(lc) - 1) * 100, slack=100 * target.tolerance / lc)
     return {
         "input": text, "frequency_mhz": f,
         "inductance": {"text": cut_half_up(inductance, 2) + " uH", "microhenries": inductance},
@@ -222,5 +226,6 @@ def report(text):
         "coils": coils,
         "as_built": {"core": built["core"], "picofarads": pair_total, "microhenries": lc,
                      "crossover_mhz": crossover, "crossover_error_percent": error(crossover, f),
-                     "impedance_ohms": impedance, "impedance_error_percent": error(impedance, 50.0)},
+                     "impedance_ohms": impedance, "impedance_error_percent": error(impedance, 50.0),
+                     "target_microhenries": target, "tune_percent": tune},
     }
