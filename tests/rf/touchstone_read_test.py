@@ -439,7 +439,8 @@ class ReaderTest(unittest.TestCase):
              "frequency 3.5 is not above the one before it, 4"),
             ("repeated.s1p", "# MHz S RI R 50\n" + "\n".join(one[:3]) + "\n3 0.1 0.2\n", 5,
              "frequency 3 is not above the one before it, 3"),
-            # 0.1781 kHz is 178.10000000000002 Hz; the text quotes the file.
+            # 0.1781 kHz in Hz, divided back, is 0.17809999999999998: the
+            # reason quotes the file.
             ("repeated-khz.s1p", "# kHz S RI R 50\n0.1 0 0\n0.1781 0 0\n0.1781 0 0\n", 4,
              "frequency 0.1781 is not above the one before it, 0.1781"),
             ("one-port-noise.s1p", "# MHz S RI R 50\n" + "\n".join(one) + "\n1 1.5 0.3 45 0.2\n", 7,
