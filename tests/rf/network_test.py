@@ -435,7 +435,9 @@ def parse_report(out):
 def check_report():
     """The blocks hold the probe's figures: JSON to the last bit, text at
     its precision, with "> 60 dB" for a return loss above 60 dB."""
-    for mhz, resistor, q in ((14, 51, 0), (14, 51, 50), (0.1, 1000, 5), (3.5, 20, 0)):
+    # 14 MHz at 50 ohms: the as-built set's worst return loss is 65.5 dB.
+    for mhz, resistor, q in ((14, 51, 0), (14, 51, 50), (0.1, 1000, 5), (3.5, 20, 0), (14, 50, 0), (7.1, 51, 100),
+                             (21.2, 68, 0), (54, 1, 20), (1.9, 120, 8)):
         figures = probe_figures(mhz, resistor, q)
         text, response = parse_report(probe(["report", bits(mhz), bits(resistor), bits(q)]))
         check(response["resistor_ohms"] == resistor, "resistor_ohms")
@@ -469,6 +471,14 @@ def check_report():
                           * (1 + 1e-9), "%s band edge %r MHz shows as %r" % (name, hz / 1e6, shown))
             worst = re.fullmatch(r"(> 60|[\d.]+) dB at ([\d.]+) MHz", cell("worst return"))
             check(worst is not None, "%s worst return %r" % (name, cell("worst return")))
+            if worst:
+                db, at = worst.groups()
+                shown_db = "> 60" if f["worst_return_loss_db"] > 60 else None
+                check(db == shown_db if shown_db else abs(float(db) - f["worst_return_loss_db"]) <= 0.005 + 1e-12,
+                      "%s worst return %r dB shows as %r" % (name, f["worst_return_loss_db"], db))
+                check(len(at.replace(".", "").lstrip("0")) >= 4
+                      and abs(float(at) - f["worst_return_loss_hz"] / 1e6) <= 0.5 * 10 ** -len(at.split(".")[1]),
+                      "%s worst return at %r MHz shows as %r" % (name, f["worst_return_loss_hz"] / 1e6, at))
         print("\n".join(lines))
     text, response = parse_report(probe(["report", bits(14.0), bits(51.0), bits(0.0), "--no-as-built"]))
     check(response["as_built"] is None, "no as-built set gives as_built null")
