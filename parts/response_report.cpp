@@ -65,10 +65,15 @@ void AppendDb(Cell *cell, double db)
 
 void AppendReturnLoss(Cell *cell, double db)
 {
-    if (db > RETURN_LOSS_SHOWN_DB)
-        Append(cell, "> 60 dB");
-    else
+    if (db > RETURN_LOSS_SHOWN_DB) {
+        char bound[NUMBER_TEXT_CAPACITY];
+        FormatRoundTrip(bound, RETURN_LOSS_SHOWN_DB);
+        Append(cell, "> ");
+        Append(cell, bound);
+        Append(cell, " dB");
+    } else {
         AppendDb(cell, db);
+    }
 }
 
 // MHz with MHZ_SIGNIFICANT_DIGITS digits at least: 140.0, 8.652, 0.09000.

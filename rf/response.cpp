@@ -10,6 +10,7 @@
 namespace {
 
 const double DB_PER_DECADE_OF_POWER = 10;
+const double DECADE = 10;
 // The scan that finds the through path's peak: this many points a decade
 // over BAND_SEARCH_FACTOR either side of the design frequency. The peak is
 // an octave or more wide for every resistor the command takes, so it
@@ -121,8 +122,9 @@ Sweep DefaultSweep(double frequency_hz)
     sweep.scale = SWEEP_LOGARITHMIC;
     sweep.centre_hz = frequency_hz;
     sweep.decades = DEFAULT_SWEEP_DECADES;
-    sweep.start_hz = frequency_hz / 10;
-    sweep.stop_hz = frequency_hz * 10;
+    // Exactly f / 10 and 10 f, whatever Exp10 gives for -1 and 1.
+    sweep.start_hz = frequency_hz / DECADE;
+    sweep.stop_hz = frequency_hz * DECADE;
     sweep.points = DEFAULT_SWEEP_POINTS;
     return sweep;
 }
@@ -134,7 +136,7 @@ Sweep LinearSweep(double start_hz, double stop_hz, int points)
     sweep.start_hz = start_hz;
     sweep.stop_hz = stop_hz;
     sweep.points = points;
-    sweep.centre_hz = (start_hz + stop_hz) / 2;
+    sweep.centre_hz = 0;
     sweep.decades = 0;
     return sweep;
 }

@@ -35,7 +35,7 @@ struct Sweep {
     double stop_hz;
     int points;
     // The logarithmic sweep's middle (f) and its reach in decades on
-    // either side, which set its points exactly as the default sweep's.
+    // either side, from which its points are computed; 0 for a linear one.
     double centre_hz;
     double decades;
 };
@@ -61,7 +61,9 @@ struct CircuitFigures {
     double through_loss_db;  // -20 log10 |S21| at the design frequency
     double return_loss_db;   // -20 log10 |S11| at the design frequency
     // The through path's band: the nearest frequencies below and above
-    // the peak where |S21|^2 is half its maximum over all frequencies.
+    // the peak where |S21|^2 is half its maximum over all frequencies,
+    // found stepping out from the peak a hundredth of a decade at a time
+    // and then bisected.
     double peak_s21_squared;  // that maximum
     double peak_hz;           // where it is
     double band_low_hz;
