@@ -22,7 +22,7 @@ double FromBits(uint64_t bits)
 
 // Fewer under Wine, where the same work takes longer.
 #ifdef _WIN32
-const size_t RANDOM_COUNT = 3000000;
+const size_t RANDOM_COUNT = 5000000;
 #else
 const size_t RANDOM_COUNT = 10000000;
 #endif
