@@ -27,6 +27,13 @@ enable_testing()
 find_program(NODE NAMES node nodejs REQUIRED)
 add_test(NAME sweep_in_node
   COMMAND ${NODE} --no-warnings --experimental-wasi-unstable-preview1 ${CMAKE_CURRENT_SOURCE_DIR}/tests/web/run_wasi.mjs $<TARGET_FILE:sweep> 5db550d381dd45fe)
+# The elementary functions' digest, which the host and Windows builds print too.
+include(${CMAKE_CURRENT_SOURCE_DIR}/tests/rf/math_digest.cmake)
+add_executable(math_digest tests/rf/math_digest.cpp)
+target_link_libraries(math_digest PRIVATE vantrel_parts)
+set_target_properties(math_digest PROPERTIES SUFFIX .wasm)
+add_test(NAME math_digest_in_node
+  COMMAND ${NODE} --no-warnings --experimental-wasi-unstable-preview1 ${CMAKE_CURRENT_SOURCE_DIR}/tests/web/run_wasi.mjs $<TARGET_FILE:math_digest> ${MATH_DIGEST})
 add_test(NAME page_in_browser
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/web/page_test.sh ${WEB_DIR})
 set_tests_properties(page_in_browser PROPERTIES TIMEOUT 600)
