@@ -2,6 +2,7 @@
 // the 32-bit build choose the same parts and print the same figures.
 #include "parts.h"
 
+#include "number_grammar.h"
 #include "rf/math.h"
 
 #include <math.h>
@@ -48,6 +49,9 @@ const int AWG_REFERENCE = 36;
 const double AWG_DIAMETER_RATIO = 92;
 const double AWG_STEPS = 39;
 const int LEADS = 2;
+// The band's lower end as people write it; the band itself starts at its
+// single-precision value, a little above.
+const double WRITTEN_LOWER_BOUND_MHZ = 0.09;
 
 // |a - b| by subtraction alone (the 32-bit compiler would take fabs to
 // the x87 unit, which the program's arithmetic never uses).
@@ -118,6 +122,18 @@ int NearestCoil(const PartsReport *report, bool with_built_wire)
     return best;
 }
 
+const char *SkipSpaces(const char *text)
+{
+    while (IsConversionSpace(*text))
+        ++text;
+    return text;
+}
+
+char ToLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c;
+}
+
 }  // namespace
 
 double ErrorPercent(double value, double ideal)
@@ -129,14 +145,40 @@ FrequencyVerdict ReadStrictFrequency(const char *text, double *frequency)
 {
     *frequency = 0;
     const char *end = SkipNumberText(text, '.');
-    if (end == NULL || *end != '\0') {
-        end = SkipNumberText(text, ',');
-        if (end != NULL && *end == '\0' && strchr(text, ',') != NULL)
-            return FREQUENCY_DECIMAL_COMMA;
-        return FREQUENCY_NOT_A_NUMBER;
+    if (end != NULL && *SkipSpaces(end) == '\0') {
+        *frequency = ParseFrequencyText(text);
+        if (IsFrequencyAccepted(*frequency))
+            return FREQUENCY_ACCEPTED;
+        bool below_bound = *frequency >= WRITTEN_LOWER_BOUND_MHZ && *frequency < MIN_FREQUENCY_MHZ;
+        return below_bound ? FREQUENCY_BELOW_BOUND : FREQUENCY_OUTSIDE_BAND;
     }
-    *frequency = ParseFrequencyText(text);
-    return IsFrequencyAccepted(*frequency) ? FREQUENCY_ACCEPTED : FREQUENCY_OUTSIDE_BAND;
+    bool comma, mega;
+    end = SkipArgumentNumber(text, &comma);
+    if (end == NULL)
+        return FREQUENCY_NOT_A_NUMBER;
+    if (comma && *SkipSpaces(end) == '\0')
+        return FREQUENCY_DECIMAL_COMMA;
+    const char *unit = SkipFrequencyUnit(SkipSpaces(end), &mega);
+    return unit != NULL && *SkipSpaces(unit) == '\0' ? FREQUENCY_UNIT_WRITTEN : FREQUENCY_NOT_A_NUMBER;
+}
+
+const char *SkipArgumentNumber(const char *text, bool *comma)
+{
+    const char *point = SkipNumberText(text, '.');
+    const char *with_comma = SkipNumberText(text, ',');
+    *comma = with_comma != NULL && (point == NULL || with_comma > point);
+    return *comma ? with_comma : point;
+}
+
+const char *SkipFrequencyUnit(const char *text, bool *mega)
+{
+    char prefix = ToLower(text[0]);
+    *mega = prefix == 'm';
+    if (prefix == 'k' || prefix == 'm' || prefix == 'g')
+        ++text;
+    if (ToLower(text[0]) != 'h' || ToLower(text[1]) != 'z')
+        return NULL;
+    return text + 2;
 }
 
 CapacitorChoice NearestE12Capacitor(double ideal_picofarads)

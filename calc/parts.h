@@ -13,12 +13,27 @@ enum FrequencyVerdict {
     // A number but for one comma where the full stop belongs ("14,2").
     FREQUENCY_DECIMAL_COMMA,
     FREQUENCY_OUTSIDE_BAND,
+    // A number, with a full stop or a comma, and a unit after it: Hz,
+    // kHz, MHz or GHz in any case, with or without a space ("14 MHz").
+    FREQUENCY_UNIT_WRITTEN,
+    // From 0.09 itself up to the band's true lower bound, the single-
+    // precision value of 0.09, which lies just above it.
+    FREQUENCY_BELOW_BOUND,
 };
 
-// The whole text must be one number in the entry's grammar, after optional
-// leading white space; nothing may follow it. On FREQUENCY_ACCEPTED the
-// frequency is the value the window would read from the same text.
+// The whole text must be one number in the entry's grammar, with optional
+// white space before and after it; nothing else may follow it. On
+// FREQUENCY_ACCEPTED the frequency is the value the window would read
+// from the same text.
 FrequencyVerdict ReadStrictFrequency(const char *text, double *frequency);
+
+// Where the number of a refused argument ends, with a full stop or, when
+// that reads less, a comma as decimal point; NULL when none starts it.
+// *comma tells which.
+const char *SkipArgumentNumber(const char *text, bool *comma);
+// Where the unit after a number ends ("MHz", "khz"), or NULL; *mega tells
+// whether it is MHz.
+const char *SkipFrequencyUnit(const char *text, bool *mega);
 
 // One iron-powder toroid: the inductance of 100 turns, a whole number of
 // microhenries, the band it is good for, both ends included, and its size

@@ -11,8 +11,13 @@ namespace {
 const int PART_DECIMALS = 1;
 const int ERROR_DECIMALS = 2;
 const int COIL_DECIMALS = 3;
-const int CROSSOVER_DECIMALS = 3;
 const int IMPEDANCE_DECIMALS = 2;
+// A crossover shows at least four significant digits, so one at 0.0902
+// MHz does not read as 0.090, below a frequency of 0.0901: three decimals,
+// and more below 1 MHz.
+const int CROSSOVER_DECIMALS = 3;
+const int CROSSOVER_MAX_DECIMALS = 12;
+const int PICOFARADS_PER_NANOFARAD_DIGITS = 3;
 
 }  // namespace
 
@@ -50,7 +55,36 @@ size_t FormatCoilMicrohenries(char *text, double microhenries)
 
 size_t FormatCrossoverMhz(char *text, double mhz)
 {
-    return FormatFixed(text, NUMBER_TEXT_CAPACITY, mhz, CROSSOVER_DECIMALS);
+    // From 1 MHz up the decimals give the digits; each decade below takes
+    // one more (0.9021, 0.09021).
+    int decimals = CROSSOVER_DECIMALS;
+    for (double decade = 1; mhz < decade && decimals < CROSSOVER_MAX_DECIMALS; decade /= 10)
+        ++decimals;
+    return FormatFixed(text, NUMBER_TEXT_CAPACITY, mhz, decimals);
+}
+
+size_t FormatNanofarads(char *text, const char *picofarads)
+{
+    size_t point = 0;
+    while (picofarads[point] != '\0' && picofarads[point] != '.')
+        ++point;
+    if (point <= PICOFARADS_PER_NANOFARAD_DIGITS) {
+        text[0] = '\0';
+        return 0;
+    }
+    size_t n = 0;
+    for (size_t i = 0; picofarads[i] != '\0'; ++i) {
+        if (i == point - PICOFARADS_PER_NANOFARAD_DIGITS)
+            text[n++] = '.';
+        if (picofarads[i] != '.')
+            text[n++] = picofarads[i];
+    }
+    while (text[n - 1] == '0')
+        --n;
+    if (text[n - 1] == '.')
+        --n;
+    text[n] = '\0';
+    return n;
 }
 
 size_t FormatImpedanceOhms(char *text, double ohms)

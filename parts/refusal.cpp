@@ -4,13 +4,56 @@
 
 #include "calc/number_grammar.h"
 
-#include <string.h>
-
 namespace {
 
 const char NOT_A_NUMBER[] = "not a number";
 const char OUTSIDE_BAND[] = "outside the band: above 0.09 MHz, up to 54 MHz";
 const char DECIMAL_COMMA[] = "comma used as the decimal point; write \"";
+const char MEGAHERTZ_WRITTEN[] = "no unit is written: write \"";
+const char OTHER_UNIT_WRITTEN[] = "no unit is written, and the frequency is in MHz";
+// The band's true lower bound, 0.0900000035762786865234375, to as many
+// decimals as show it above the 0.09 typed.
+const int BOUND_DECIMALS = 10;
+
+const char *SkipSpaces(const char *text)
+{
+    while (IsConversionSpace(*text))
+        ++text;
+    return text;
+}
+
+// The argument's number as it should have been typed: without the white
+// space around it, with a full stop for its comma.
+void WriteNumberAlone(const TextSink *sink, const char *argument)
+{
+    argument = SkipSpaces(argument);
+    bool comma;
+    const char *end = SkipArgumentNumber(argument, &comma);
+    for (const char *p = argument; p < end; ++p)
+        sink->write(sink->context, *p == ',' ? "." : p, 1);
+}
+
+void WriteBelowBound(const TextSink *sink)
+{
+    char bound[NUMBER_TEXT_CAPACITY];
+    FormatFixed(bound, sizeof bound, MIN_FREQUENCY_MHZ, BOUND_DECIMALS);
+    WriteText(sink, "outside the band: above ");
+    WriteText(sink, bound);
+    WriteText(sink, " MHz, up to 54 MHz");
+}
+
+void WriteUnitWritten(const TextSink *sink, const char *argument)
+{
+    bool comma, mega;
+    SkipFrequencyUnit(SkipSpaces(SkipArgumentNumber(argument, &comma)), &mega);
+    if (!mega) {
+        WriteText(sink, OTHER_UNIT_WRITTEN);
+        return;
+    }
+    WriteText(sink, MEGAHERTZ_WRITTEN);
+    WriteNumberAlone(sink, argument);
+    WriteText(sink, "\"");
+}
 
 }  // namespace
 
@@ -25,17 +68,16 @@ void WriteRefusalReason(const TextSink *sink, const char *argument, FrequencyVer
     case FREQUENCY_OUTSIDE_BAND:
         WriteText(sink, OUTSIDE_BAND);
         break;
-    case FREQUENCY_DECIMAL_COMMA: {
-        // The same number with a full stop, as it should have been typed.
+    case FREQUENCY_BELOW_BOUND:
+        WriteBelowBound(sink);
+        break;
+    case FREQUENCY_DECIMAL_COMMA:
         WriteText(sink, DECIMAL_COMMA);
-        while (IsConversionSpace(*argument))
-            ++argument;
-        const char *comma = strchr(argument, ',');
-        sink->write(sink->context, argument, (size_t)(comma - argument));
-        WriteText(sink, ".");
-        WriteText(sink, comma + 1);
+        WriteNumberAlone(sink, argument);
         WriteText(sink, "\"");
         break;
-    }
+    case FREQUENCY_UNIT_WRITTEN:
+        WriteUnitWritten(sink, argument);
+        break;
     }
 }

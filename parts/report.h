@@ -42,12 +42,16 @@ size_t FormatRoundTrip(char *text, double value);
 
 // The figures a person reads, without their units: a standard capacitor
 // value ("1.2", "330"), an error in percent ("+1.78"), a coil's inductance
-// in uH ("0.900"), a crossover in MHz ("8.942"), an impedance in ohms
-// ("50.56").
+// in uH ("0.900"), a crossover in MHz with four significant digits at
+// least ("8.942", "0.09021"), an impedance in ohms ("50.56").
 size_t FormatPicofarads(char *text, double picofarads);
 size_t FormatErrorPercent(char *text, double percent);
 size_t FormatCoilMicrohenries(char *text, double microhenries);
 size_t FormatCrossoverMhz(char *text, double mhz);
+// A capacitance text in pF ("22000", "31831.9") again in nF: the same
+// digits with the point three places to the left and trailing zeros
+// dropped ("22", "31.8319"); empty below 1000 pF, where pF alone reads well.
+size_t FormatNanofarads(char *text, const char *picofarads);
 size_t FormatImpedanceOhms(char *text, double ohms);
 
 // A JSON string of any bytes (see the JSON report); its content alone;

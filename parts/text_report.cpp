@@ -7,7 +7,9 @@
 namespace {
 
 const int LABEL_WIDTH = 14;
-const int VALUE_WIDTH = 18;
+// Room for the widest capacitance, "35368.8 pF (35.3688 nF)", and a gap;
+// the response's columns are as wide.
+const int VALUE_WIDTH = 24;
 const int CORE_WIDTH = 8;
 const int AL_WIDTH = 16;
 const int TURNS_WIDTH = 10;
@@ -50,28 +52,44 @@ void WriteError(const TextSink *sink, double percent)
     WriteText(sink, " %\n");
 }
 
+// A capacitance in pF, and from 1000 pF up in nF beside it:
+// "22000 pF (22 nF)".
+void FormatCapacitance(char *text, const char *picofarads)
+{
+    char nanofarads[NUMBER_TEXT_CAPACITY];
+    strcpy(text, picofarads);
+    strcat(text, " pF");
+    if (FormatNanofarads(nanofarads, picofarads) > 0) {
+        strcat(text, " (");
+        strcat(text, nanofarads);
+        strcat(text, " nF)");
+    }
+}
+
+void WriteCapacitance(const TextSink *sink, double picofarads, int width)
+{
+    char value[NUMBER_TEXT_CAPACITY], text[2 * NUMBER_TEXT_CAPACITY];
+    FormatPicofarads(value, picofarads);
+    FormatCapacitance(text, value);
+    WritePadded(sink, text, width);
+}
+
 void WriteCapacitor(const TextSink *sink, const char *label, const CapacitorChoice *choice)
 {
-    char value[NUMBER_TEXT_CAPACITY];
-    FormatPicofarads(value, choice->picofarads);
     WriteLabel(sink, label);
-    WriteQuantity(sink, value, "pF", VALUE_WIDTH);
+    WriteCapacitance(sink, choice->picofarads, VALUE_WIDTH);
     WriteError(sink, choice->error_percent);
 }
 
 void WritePair(const TextSink *sink, const CapacitorPair *pair)
 {
-    char larger[NUMBER_TEXT_CAPACITY], smaller[NUMBER_TEXT_CAPACITY], total[NUMBER_TEXT_CAPACITY];
-    FormatPicofarads(larger, pair->larger);
-    FormatPicofarads(smaller, pair->smaller);
-    FormatPicofarads(total, pair->total);
     WriteLabel(sink, "E12 pair");
-    WriteQuantity(sink, total, "pF", VALUE_WIDTH);
+    WriteCapacitance(sink, pair->total, VALUE_WIDTH);
     WriteText(sink, "= ");
-    WriteText(sink, larger);
-    WriteText(sink, " pF + ");
-    WriteText(sink, smaller);
-    WriteText(sink, " pF, ");
+    WriteCapacitance(sink, pair->larger, 0);
+    WriteText(sink, " + ");
+    WriteCapacitance(sink, pair->smaller, 0);
+    WriteText(sink, ", ");
     WriteError(sink, pair->error_percent);
 }
 
@@ -121,13 +139,15 @@ void WriteCoil(const TextSink *sink, const CoilChoice *coil, const char *label)
     WriteWire(sink, &coil->wire);
 }
 
+// The window's text for an ideal value, and beside it the value itself as
+// the window computes it, with 6.283 for 2 pi.
 void WriteIdeal(const TextSink *sink, const char *label, const char *text, double value, const char *unit)
 {
     char exact[NUMBER_TEXT_CAPACITY];
     FormatRoundTrip(exact, value);
     WriteLabel(sink, label);
     WritePadded(sink, text, VALUE_WIDTH);
-    WriteText(sink, "exactly ");
+    WriteText(sink, "window's value ");
     WriteText(sink, exact);
     WriteText(sink, " ");
     WriteText(sink, unit);
@@ -190,11 +210,10 @@ void WriteAsBuilt(const TextSink *sink, const PartsReport *report)
     }
     const AsBuilt *built = &report->as_built;
     const CoilChoice *coil = &report->coils[built->coil];
-    char total[NUMBER_TEXT_CAPACITY], turns[NUMBER_TEXT_CAPACITY], inductance[NUMBER_TEXT_CAPACITY];
-    FormatPicofarads(total, built->picofarads);
+    char turns[NUMBER_TEXT_CAPACITY], inductance[NUMBER_TEXT_CAPACITY];
     FormatRoundTrip(turns, coil->turns);
     FormatCoilMicrohenries(inductance, built->microhenries);
-    WriteQuantity(sink, total, "pF", VALUE_WIDTH);
+    WriteCapacitance(sink, built->picofarads, VALUE_WIDTH);
     WriteText(sink, "with ");
     WriteText(sink, coil->core->name);
     WriteText(sink, ", ");
@@ -223,7 +242,12 @@ void WriteTextReport(const TextSink *sink, const PartsReport *report, const Repo
     FormatRoundTrip(frequency, report->frequency_mhz);
     WriteText(sink, frequency);
     WriteText(sink, " MHz\n");
-    WriteIdeal(sink, "C1 and C2", report->capacitance_text, report->picofarads, "pF");
+    // The window's capacitance text is its number and " pF".
+    char picofarads[VALUE_TEXT_CAPACITY], capacitance[2 * NUMBER_TEXT_CAPACITY];
+    strcpy(picofarads, report->capacitance_text);
+    *strchr(picofarads, ' ') = '\0';
+    FormatCapacitance(capacitance, picofarads);
+    WriteIdeal(sink, "C1 and C2", capacitance, report->picofarads, "pF");
     WriteIdeal(sink, "L1 and L2", report->inductance_text, report->microhenries, "uH");
     WriteCapacitor(sink, "E12", &report->e12);
     WriteCapacitor(sink, "E24", &report->e24);

@@ -1,6 +1,7 @@
 // Part selection against brute force over every candidate, for many ideal
 // values and for the ties the rules settle, on whichever build runs it.
 #include "calc/parts.h"
+#include "parts/report.h"
 
 #include <gtest/gtest.h>
 #include <iomanip>
@@ -9,6 +10,7 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <algorithm>
 #include <vector>
@@ -251,6 +253,36 @@ TEST(PartSelection, WireTableRunsFromThickToThinWithinItsLimits)
         }
     }
     EXPECT_EQ(BareWireMillimetres(36), 0.127);
+}
+
+TEST(ReportTexts, CapacitancesInNanofarads)
+{
+    // The pF text's own digits, the point three places on.
+    const char *const cases[][2] = {
+        {"22000", "22"},  {"1000", "1"},         {"100000", "100"},     {"2700", "2.7"},
+        {"1056", "1.056"}, {"1061.1", "1.0611"}, {"31831.9", "31.8319"}, {"1000.0", "1"},
+        {"999.9", ""},     {"330", ""},          {"1.2", ""},
+    };
+    for (const auto &c : cases) {
+        char text[NUMBER_TEXT_CAPACITY];
+        size_t n = FormatNanofarads(text, c[0]);
+        EXPECT_STREQ(text, c[1]) << c[0];
+        EXPECT_EQ(n, strlen(c[1])) << c[0];
+    }
+}
+
+TEST(ReportTexts, CrossoverHasFourSignificantDigitsAtLeast)
+{
+    const struct {
+        double mhz;
+        const char *text;
+    } cases[] = {{8.9418533952, "8.942"}, {53.16406, "53.164"}, {0.0903213, "0.09032"}, {0.1361914, "0.1362"},
+                 {1, "1.000"},           {0.1, "0.1000"},       {0.99996, "1.0000"},    {0.0999996, "0.10000"}};
+    for (const auto &c : cases) {
+        char text[NUMBER_TEXT_CAPACITY];
+        FormatCrossoverMhz(text, c.mhz);
+        EXPECT_STREQ(text, c.text) << c.mhz;
+    }
 }
 
 TEST(PartSelection, BandsIncludeBothEnds)

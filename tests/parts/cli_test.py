@@ -42,8 +42,13 @@ def run_json(args):
     return status, json.loads(out), err
 
 
+# Blocks of their own after the parts, with tests of their own.
+ADDENDA = ("response", "measured")
+
+
 def assert_report(test, actual, expected, message=None):
     """The JSON report is the oracle's, figure for figure."""
+    actual = {k: v for k, v in actual.items() if k not in ADDENDA}
     if not oracle.matches(actual, expected):
         test.assertEqual(actual, expected, message)  # shows where they differ
         test.fail("%s: a figure is beyond its rounding\n%r\n%r" % (message, actual, expected))
@@ -52,6 +57,11 @@ def assert_report(test, actual, expected, message=None):
 def frequency_text(f):
     """A frequency as an argument: the shortest text that reads back to it."""
     return repr(f)
+
+
+def parts_block(out):
+    """The text report's lines up to the response's, which has tests of its own."""
+    return out.split("  response ")[0]
 
 
 def version_text():
@@ -202,10 +212,13 @@ class Table(unittest.TestCase):
         # 0.27844 uH, 7.42 % more than 9 turns on a T68-10 give, which no
         # squeezing reaches; at 9 MHz 352 pF want 0.88841 uH.
         cases = [
-            ("28.5", "0.27844", "7.42", "  to land on f  0.278 uH          raise L by 7.42 %: more than squeezing reaches\n"
-                                        "                                  9 turns on T68-10 are nearest\n"),
-            ("9.0", "0.88841", "-1.29", "  to land on f  0.888 uH          spread the turns to lower L by 1.29 %\n"),
-            ("14", "0.56932", "0.11", "  to land on f  0.569 uH          squeeze the turns to raise L by 0.11 %\n"),
+            ("28.5", "0.27844", "7.42",
+             "  to land on f  0.278 uH                raise L by 7.42 %: more than squeezing reaches\n"
+             "                                        9 turns on T68-10 are nearest\n"),
+            ("9.0", "0.88841", "-1.29",
+             "  to land on f  0.888 uH                spread the turns to lower L by 1.29 %\n"),
+            ("14", "0.56932", "0.11",
+             "  to land on f  0.569 uH                squeeze the turns to raise L by 0.11 %\n"),
         ]
         _, reports, _ = run_json([c[0] for c in cases])
         for (text, target, tune, lines), r in zip(cases, reports):
@@ -229,20 +242,23 @@ class Table(unittest.TestCase):
     def test_plain_text_for_a_person(self):
         status, out, err = run(["9.0"])
         self.assertEqual((status, err), (0, ""))
-        self.assertEqual(out, PLAIN_9)
+        self.assertEqual(parts_block(out), PLAIN_9)
         # Two frequencies: two blocks with a blank line between them.
         status, out, _ = run(["9.0", "0.1"])
-        self.assertEqual(out.split("\n\n")[0] + "\n", PLAIN_9)
-        self.assertTrue(out.split("\n\n")[1].startswith("0.1 MHz\n  C1 and C2     31831.9 pF"))
+        self.assertEqual(parts_block(out.split("\n\n")[0] + "\n"), PLAIN_9)
+        self.assertTrue(out.split("\n\n")[1].startswith("0.1 MHz\n  C1 and C2     31831.9 pF (31.8319 nF) window's"))
+        # Low down: capacitances in nF too, and the crossover to four digits.
+        status, out, _ = run(["0.0901"])
+        self.assertEqual(parts_block(out), PLAIN_0_0901)
 
 
 PLAIN_9 = """\
 9 MHz
-  C1 and C2     353.7 pF          exactly 353.68807694453454 pF
-  L1 and L2     0.88 uH           exactly 0.8842201923613365 uH
-  E12           330 pF            -6.70 %
-  E24           360 pF            +1.78 %
-  E12 pair      352 pF            = 330 pF + 22 pF, -0.48 %
+  C1 and C2     353.7 pF                window's value 353.68807694453454 pF
+  L1 and L2     0.88 uH                 window's value 0.8842201923613365 uH
+  E12           330 pF                  -6.70 %
+  E24           360 pF                  +1.78 %
+  E12 pair      352 pF                  = 330 pF + 22 pF, -0.48 %
   coils         T37-2   AL 40 uH/100t   15 turns  0.900 uH    +1.78 %
                         AWG 20 (0.852 mm), cut 212 mm (8.4 in)
                 T50-2   AL 49 uH/100t   13 turns  0.828 uH    -6.35 %
@@ -255,10 +271,29 @@ PLAIN_9 = """\
                         AWG 17 (1.196 mm), cut 270 mm (10.6 in)
                 T68-6   AL 47 uH/100t   14 turns  0.921 uH    +4.18 %
                         AWG 16 (1.338 mm), cut 299 mm (11.8 in)
-  as built      352 pF            with T37-2, 15 turns, 0.900 uH
-  to land on f  0.888 uH          spread the turns to lower L by 1.29 %
-  crossover     8.942 MHz         -0.65 %
-  impedance     50.56 ohms        +1.13 %
+  as built      352 pF                  with T37-2, 15 turns, 0.900 uH
+  to land on f  0.888 uH                spread the turns to lower L by 1.29 %
+  crossover     8.942 MHz               -0.65 %
+  impedance     50.56 ohms              +1.13 %
+"""
+
+PLAIN_0_0901 = """\
+0.0901 MHz
+  C1 and C2     35329.6 pF (35.3296 nF) window's value 35329.554886400736 pF
+  L1 and L2     88.32 uH                window's value 88.32388721600185 uH
+  E12           33000 pF (33 nF)        -6.59 %
+  E24           36000 pF (36 nF)        +1.90 %
+  E12 pair      35200 pF (35.2 nF)      = 33000 pF (33 nF) + 2200 pF (2.2 nF), -0.37 %
+  coils         T37-3   AL 120 uH/100t  86 turns  88.752 uH   +0.48 %
+                        AWG 34 (0.178 mm), cut 981 mm (38.6 in)
+                T50-3   AL 175 uH/100t  71 turns  88.218 uH   -0.12 %
+                        AWG 29 (0.312 mm), cut 1091 mm (42.9 in)
+                T68-3   AL 195 uH/100t  67 turns  87.535 uH   -0.89 %
+                        AWG 27 (0.389 mm), cut 1241 mm (48.9 in)
+  as built      35200 pF (35.2 nF)      with T50-3, 71 turns, 88.218 uH
+  to land on f  88.644 uH               squeeze the turns to raise L by 0.48 %
+  crossover     0.09032 MHz             +0.24 %
+  impedance     50.06 ohms              +0.12 %
 """
 
 BAND = oracle.OUTSIDE_BAND
@@ -269,30 +304,54 @@ class Refusals(unittest.TestCase):
         cases = [
             ("14,2", 'comma used as the decimal point; write "14.2"'),
             (" ,5e1", 'comma used as the decimal point; write ".5e1"'),
+            ("14,2\t ", 'comma used as the decimal point; write "14.2"'),
             ("1,2,3", "not a number"),
             ("abc", "not a number"),
             ("", "not a number"),
+            (" ", "not a number"),
             (".", "not a number"),
-            ("7MHz", "not a number"),
-            ("7 ", "not a number"),
             ("1e", "not a number"),
             ("1+1", "not a number"),
             ("0x10", "not a number"),
             ("inf", "not a number"),
-            ("0.09", BAND),
+            ('1"', "not a number"),
+            ("a\\b", "not a number"),
+            ("7 M", "not a number"),
+            ("MHz", "not a number"),
+            ("14 MHz", 'no unit is written: write "14"'),
+            ("7MHz", 'no unit is written: write "7"'),
+            (" 1.4e1 mhz\n", 'no unit is written: write "1.4e1"'),
+            ("14,2 MHz", 'no unit is written: write "14.2"'),
+            ("3.5 kHz", oracle.OTHER_UNIT),
+            ("1e6Hz", oracle.OTHER_UNIT),
+            ("0.0014GHZ", oracle.OTHER_UNIT),
+            # The band's true bound is 0.0900000035762786865234375.
+            ("0.09", oracle.BELOW_BOUND),
+            ("0.0900000035", oracle.BELOW_BOUND),
+            ("9e-2", oracle.BELOW_BOUND),
+            ("0.0899999999", BAND),
             ("54.1", BAND),
+            ("54.000000000000007", BAND),
             ("-7", BAND),
             ("0", BAND),
             ("1e999", BAND),
         ]
         for text, reason in cases:
             with self.subTest(argument=text):
+                self.assertEqual(oracle.read_frequency(text), (reason, None))
+                message = 'vantrel-parts: "%s": %s\n' % (text, reason)
                 status, out, err = run([text])
-                self.assertEqual(status, 1)
-                self.assertEqual(out, "")
-                self.assertEqual(err, 'vantrel-parts: "%s": %s\n' % (text, reason))
-                status, reports, _ = run_json([text])
-                self.assertEqual(reports, [{"input": text, "error": reason}])
+                self.assertEqual((status, out, err), (1, "", message))
+                # The same message on standard error when the report is JSON.
+                status, reports, err = run_json([text])
+                self.assertEqual((status, reports, err), (1, [{"input": text, "error": reason}], message))
+
+    def test_white_space_around_a_frequency(self):
+        texts = ["9 ", " 9", "\t9\n", " 9\r\n", "9\v\f"]
+        status, reports, err = run_json(texts)
+        self.assertEqual((status, err), (0, ""))
+        self.assertEqual([r["frequency_mhz"] for r in reports], [9] * len(texts))
+        self.assertEqual([r["input"] for r in reports], texts)
 
     def test_the_command_goes_on_after_a_refusal(self):
         status, out, err = run(["60", "14", "x"])
@@ -326,16 +385,40 @@ class Refusals(unittest.TestCase):
         status, reports, _ = run_json(odd)
         self.assertEqual(status, 1)
         self.assertEqual([r["input"] for r in reports], odd)
-        self.assertEqual([r["error"] for r in reports], [BAND, BAND, BAND] + ["not a number"] * 4)
+        comma = 'comma used as the decimal point; write "14.2"'
+        self.assertEqual([r["error"] for r in reports], [BAND, BAND, BAND, comma] + ["not a number"] * 3)
 
-    @unittest.skipIf(sys.platform != "linux", "raw bytes reach only the native program unchanged")
-    def test_bytes_that_are_not_utf8(self):
-        if OPTIONS.program.endswith(".exe"):
-            self.skipTest("Wine converts the command line to the Windows code page")
-        done = subprocess.run([OPTIONS.program, "--json", b"\xff\xfe9", b"\xc3\xa9"], capture_output=True)
+    def test_bytes_that_are_not_utf8_come_back_as_latin1(self):
+        # Each byte outside well-formed UTF-8 stands for its Latin-1
+        # character; a sequence that is well-formed passes as it is.
+        cases = [
+            (b"\xc0\xaf", "\u00c0\u00af"),                  # overlong "/"
+            (b"\xc1\xbf", "\u00c1\u00bf"),                  # overlong DEL
+            (b"\xe0\x80\xaf", "\u00e0\u0080\u00af"),        # overlong in three bytes
+            (b"\xed\xa0\x80", "\u00ed\u00a0\u0080"),        # a UTF-16 surrogate
+            (b"\xf4\x90\x80\x80", "\u00f4\u0090\u0080\u0080"),  # beyond U+10FFFF
+            (b"\xf8\x88\x80\x80\x80", "\u00f8\u0088\u0080\u0080\u0080"),
+            (b"9\xe2\x82", "9\u00e2\u0082"),                # a lead byte cut short
+            (b"\xe2\x82x", "\u00e2\u0082x"),
+            (b"\x80", "\u0080"),                            # a lone continuation
+            (b"\xff\xfe9", "\u00ff\u00fe9"),
+            (b"\xc3\xa9", "\u00e9"),                        # well-formed: as it is
+            (b"\xf4\x8f\xbf\xbf", "\U0010ffff"),
+        ]
+        # Through standard input, the bytes reach both builds unchanged.
+        lines = b"\n".join(b for b, _ in cases)
+        done = subprocess.run(command(OPTIONS.program, ["--json", "-"]), input=lines, capture_output=True, timeout=120)
         self.assertEqual(done.returncode, 1)
-        reports = json.loads(done.stdout)
-        self.assertEqual([r["input"] for r in reports], ["\u00ff\u00fe9", "\u00e9"])
+        # Strict UTF-8 first: a raw malformed byte would stop the decoding.
+        reports = json.loads(done.stdout.decode("utf-8"))
+        self.assertEqual([r["input"] for r in reports], [text for _, text in cases])
+        self.assertEqual({r["error"] for r in reports}, {"not a number"})
+        if OPTIONS.program.endswith(".exe"):
+            return  # Wine converts the command line to the Windows code page
+        done = subprocess.run([OPTIONS.program, "--json"] + [b for b, _ in cases], capture_output=True)
+        self.assertEqual(done.returncode, 1)
+        reports = json.loads(done.stdout.decode("utf-8"))
+        self.assertEqual([r["input"] for r in reports], [text for _, text in cases])
 
 
 class Sweep(unittest.TestCase):

@@ -89,24 +89,42 @@ def wire(size, turns):
     return None, None, length, borderline
 
 
-# The strict reader: white space, then one number and nothing after it.
-STRICT = re.compile(r"[ \t\n\v\f\r]*[+-]?(\d+\.?\d*|\.\d+)([eEdD][+-]?\d+)?\Z")
-STRICT_COMMA = re.compile(r"[ \t\n\v\f\r]*[+-]?(\d+,?\d*|,\d+)([eEdD][+-]?\d+)?\Z")
-
+# The strict reader: white space, one number, white space, and nothing
+# else. A refused text may still start with a number, with a full stop or
+# a comma as its point, and then be one with a unit.
+SPACE = "[ \t\n\v\f\r]*"
+NUMBER = re.compile(SPACE + r"([+-]?(\d+\.?\d*|\.\d+)([eEdD][+-]?\d+)?)")
+COMMA_NUMBER = re.compile(SPACE + r"([+-]?(\d+,?\d*|,\d+)([eEdD][+-]?\d+)?)")
+UNIT = re.compile(SPACE + "([kKmMgG]?[hH][zZ])" + SPACE + r"\Z")
+END = re.compile(SPACE + r"\Z")
 
 OUTSIDE_BAND = "outside the band: above 0.09 MHz, up to 54 MHz"
+# From 0.09 up to the band's true bound, 0.09 in single precision.
+BELOW_BOUND = "outside the band: above 0.0900000036 MHz, up to 54 MHz"
+OTHER_UNIT = "no unit is written, and the frequency is in MHz"
 
 
 def read_frequency(text):
     """(reason for refusal, value): the reason is None when accepted."""
-    if not STRICT.match(text):
-        if "," in text and STRICT_COMMA.match(text):
-            return 'comma used as the decimal point; write "%s"' % text.lstrip(" \t\n\v\f\r").replace(",", "."), None
+    point = NUMBER.match(text)
+    if point and END.match(text, point.end()):
+        f = float(re.sub("[dD]", "e", point.group(1)))
+        if BAND_LOW <= f <= BAND_HIGH:
+            return None, f
+        return (BELOW_BOUND if 0.09 <= f < BAND_LOW else OUTSIDE_BAND), None
+    comma = COMMA_NUMBER.match(text)
+    number = comma if comma and (not point or comma.end() > point.end()) else point
+    if not number:
         return "not a number", None
-    f = float(re.sub("[dD]", "e", text.strip(" \t\n\v\f\r")))
-    if f < BAND_LOW or f > BAND_HIGH or f != f:
-        return OUTSIDE_BAND, None
-    return None, f
+    alone = number.group(1).replace(",", ".")
+    if number is comma and END.match(text, number.end()):
+        return 'comma used as the decimal point; write "%s"' % alone, None
+    unit = UNIT.match(text, number.end())
+    if unit:
+        if unit.group(1).lower() == "mhz":
+            return 'no unit is written: write "%s"' % alone, None
+        return OTHER_UNIT, None
+    return "not a number", None
 
 
 def series(bases):
