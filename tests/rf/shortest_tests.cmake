@@ -1,7 +1,7 @@
 # The shortest number text: texts against a table, digits against
-# std::to_chars on the hard cases and, on the host, notation against Node;
-# then the sweep of random doubles against std::to_chars, on the plain
-# optimised library.
+# std::to_chars on the hard cases and, on the host, notation against Node
+# and the powers-of-ten tables against exact arithmetic; then the sweep of
+# random doubles against std::to_chars, on the plain optimised library.
 add_executable(shortest_test ${CMAKE_CURRENT_SOURCE_DIR}/rf/shortest_test.cpp)
 target_link_libraries(shortest_test PRIVATE ${VANTREL_TEST_LIBRARY} GTest::gtest_main)
 add_executable(shortest_sweep ${CMAKE_CURRENT_SOURCE_DIR}/rf/shortest_sweep.cpp)
@@ -16,4 +16,6 @@ else()
   target_compile_definitions(shortest_test PRIVATE NODE_PROGRAM="${NODE_PROGRAM}")
   gtest_discover_tests(shortest_test DISCOVERY_MODE PRE_TEST)
   gtest_discover_tests(shortest_sweep DISCOVERY_MODE PRE_TEST)
+  add_test(NAME shortest_tables
+    COMMAND ${DEBIAN_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/rf/shortest_tables_test.py ${PROJECT_SOURCE_DIR}/rf/shortest.cpp)
 endif()
