@@ -1,8 +1,9 @@
 // The functions are evaluated in double-double arithmetic (each value the
 // unevaluated sum of two doubles, about 106 bits), from exact error-free
-// sums and products, so the one rounding that matters is the last one, to
-// the double returned: the results are the correctly rounded ones but for
-// arguments closer to a rounding boundary than 2^-90 or so.
+// sums and products, to within about 2^-75 of the true value, so the one
+// rounding that matters is the last one, to the double returned: the
+// results are the correctly rounded ones but where the true value lies
+// within a few millionths of an ulp of half-way between two doubles.
 #include "math.h"
 
 #include <stdint.h>
@@ -332,7 +333,6 @@ double SinTurn(double degrees)
     double sine = QuadrantKernel(degrees, false);
     return lower_half ? Negate(sine) : sine;
 }
-
 
 }  // namespace
 
