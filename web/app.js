@@ -1,6 +1,8 @@
 // Loads the core and shows what it calculates for the frequency typed in.
 // The core does all the arithmetic and writes every figure as text, so
-// the page shows the window's and the command's own digits.
+// the page shows the window's and the command's own digits; it also
+// writes the plot and the Touchstone file, and reads a measurement, all
+// here in the browser.
 'use strict';
 
 (async function () {
@@ -9,41 +11,70 @@
   const field = byId('frequency');
   const message = byId('message');
   const parts = byId('parts');
+  const response = byId('response-section');
+  const plot = byId('response');
+  const s2p = byId('s2p');
+  const measurement = byId('measurement');
+  const measured = byId('measured');
+  // The text report's blocks put their labels in these first columns.
+  const LABEL_COLUMNS = 16;
 
-  const response = await fetch('vantrel.wasm');
-  const { instance } = await WebAssembly.instantiate(await response.arrayBuffer(), {});
+  // What the core writes comes a buffer at a time; each is copied out,
+  // since the core's memory may move when it grows.
+  let written = [];
+  const imports = {
+    vantrel: { write: (at, length) => written.push(new Uint8Array(core.memory.buffer, at, length).slice()) },
+  };
+  const wasm = await fetch('vantrel.wasm');
+  const { instance } = await WebAssembly.instantiate(await wasm.arrayBuffer(), imports);
   const core = instance.exports;
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();
 
-  function calculate(text) {
-    let bytes = encoder.encode(text);
-    // Longer than the core reads: still a text it refuses, and says so.
+  // Calls the core and returns what it wrote, as the pieces it came in.
+  function call(name, ...args) {
+    written = [];
+    const result = core[name](...args);
+    const pieces = written;
+    written = [];
+    return { result, pieces };
+  }
+
+  const text = (pieces) => pieces.map((piece) => decoder.decode(piece, { stream: true })).join('') + decoder.decode();
+
+  // The text into the input buffer, or what the core refuses in its place
+  // when it is longer than the core reads.
+  function put(value) {
+    let bytes = encoder.encode(value);
     if (bytes.length >= core.vantrel_input_capacity()) bytes = encoder.encode('?');
     const at = core.vantrel_input();
     const memory = new Uint8Array(core.memory.buffer);
     memory.set(bytes, at);
     memory[at + bytes.length] = 0;
-    const out = core.vantrel_calculate();
-    return JSON.parse(decoder.decode(new Uint8Array(core.memory.buffer, out, core.vantrel_output_length())));
   }
 
-  function set(id, text) {
-    byId(id).textContent = text;
+  function calculate(value) {
+    put(value);
+    return JSON.parse(text(call('vantrel_calculate').pieces));
+  }
+
+  function set(id, value) {
+    byId(id).textContent = value;
+  }
+
+  function cell(tag, value) {
+    const element = document.createElement(tag);
+    element.textContent = value;
+    return element;
   }
 
   function showCoils(coils) {
     const rows = coils.map((coil) => {
       const row = document.createElement('tr');
-      const name = document.createElement('th');
+      const name = cell('th', coil.core);
       name.scope = 'row';
-      name.textContent = coil.core;
       row.append(name);
-      for (const text of [coil.al, coil.turns, coil.inductance, coil.error]) {
-        const cell = document.createElement('td');
-        cell.textContent = text;
-        row.append(cell);
-      }
+      for (const value of [coil.al, coil.turns, coil.inductance, coil.error]) row.append(cell('td', value));
       return row;
     });
     byId('coils').tBodies[0].replaceChildren(...rows);
@@ -67,21 +98,112 @@
     set('impedance-error', built.impedance_error);
   }
 
-  function show(text) {
-    const result = calculate(text);
+  // A block's lines as [label, rest]; a line without a label goes on
+  // under the one before.
+  const lines = (block) => block.split('\n').filter((line) => line)
+    .map((line) => [line.slice(0, LABEL_COLUMNS).trim(), line.slice(LABEL_COLUMNS)]);
+
+  // The response block as a table: its first line names the circuit, the
+  // second heads the columns, and each column starts where its head does.
+  function showFigures(block) {
+    const [[, circuit], [, heads], ...rows] = lines(block);
+    const starts = [...heads.matchAll(/\S+( \S+)*/g)].map((match) => match.index);
+    const cells = (rest) => starts.map((start, i) => rest.slice(start, starts[i + 1]).trim());
+    const head = document.createElement('tr');
+    head.append(cell('td', ''), ...cells(heads).map((value) => Object.assign(cell('th', value), { scope: 'col' })));
+    const body = rows.map(([label, rest]) => {
+      const row = document.createElement('tr');
+      row.append(Object.assign(cell('th', label), { scope: 'row' }), ...cells(rest).map((value) => cell('td', value)));
+      return row;
+    });
+    const table = byId('figures');
+    table.tHead.replaceChildren(head);
+    table.tBodies[0].replaceChildren(...body);
+    set('circuit', circuit);
+    // The plot's words for those who cannot see it: the last column is
+    // the circuit as built.
+    const last = (name) => rows.find(([label]) => label === name)[1];
+    return ['through loss', 'return loss', 'band'].map((name) => name + ' ' + cells(last(name)).pop()).join(', ');
+  }
+
+  // The measured block as the command prints it, a line to a row.
+  function showMeasured(block) {
+    const rows = lines(block).map(([label, rest]) => {
+      const row = document.createElement('tr');
+      row.append(Object.assign(cell('th', label), { scope: 'row' }), cell('td', rest.trim()));
+      return row;
+    });
+    const table = document.createElement('table');
+    table.append(document.createElement('tbody'));
+    table.tBodies[0].append(...rows);
+    measured.replaceChildren(table);
+  }
+
+  // A file the core writes, as an address the page can show or offer.
+  function blobUrl(name, type, old) {
+    const { result, pieces } = call(name);
+    if (old) URL.revokeObjectURL(old);
+    return result ? URL.createObjectURL(new Blob(pieces, { type })) : '';
+  }
+
+  function showResponse(report, shown, result) {
+    const description = showFigures(shown.response);
+    plot.src = blobUrl('vantrel_svg', 'image/svg+xml', plot.src);
+    plot.alt = 'Plot of |S21| and |S11| in dB for ' + report.frequency_mhz + ' MHz' +
+        (shown.measured ? ', with the measurement' : '') + '; as built: ' + description + '.';
+    s2p.href = blobUrl('vantrel_s2p', 'application/octet-stream', s2p.href);
+    s2p.download = 'vantrel-' + report.frequency_mhz + '-MHz.s2p';
+    if (shown.measured) showMeasured(shown.measured);
+    else measured.textContent = result.measured_message || '';
+  }
+
+  let shownText = field.value;
+
+  function show(value) {
+    const result = calculate(value);
     if (result.message) {
       // The old values go, so nobody takes them for the new ones.
       message.textContent = result.message;
       set('capacitance', '');
       set('inductance', '');
       parts.hidden = true;
+      response.hidden = true;
       return;
     }
+    shownText = value;
     message.textContent = '';
     set('capacitance', result.report.capacitance.text);
     set('inductance', result.report.inductance.text);
     showParts(result.report, result.shown);
+    showResponse(result.report, result.shown, result);
     parts.hidden = false;
+    response.hidden = false;
+  }
+
+  // The file a piece at a time through the input buffer, so neither the
+  // file nor a copy of it is ever whole in memory; nothing leaves the
+  // browser. A newer choice stops an older one still being read.
+  let opened = 0;
+  async function open(file) {
+    const ticket = ++opened;
+    put(file.name);
+    core.vantrel_open_measurement();
+    const piece = core.vantrel_input_capacity();
+    let refusal = null;
+    for (let at = 0; at < file.size && !refusal; at += piece) {
+      const bytes = new Uint8Array(await file.slice(at, at + piece).arrayBuffer());
+      if (ticket !== opened) return;
+      new Uint8Array(core.memory.buffer).set(bytes, core.vantrel_input());
+      const fed = call('vantrel_read_measurement', bytes.length);
+      if (!fed.result) refusal = fed.pieces;
+    }
+    if (!refusal) {
+      const closed = call('vantrel_close_measurement');
+      if (!closed.result) refusal = closed.pieces;
+    }
+    show(shownText);
+    if (refusal) measured.textContent = text(refusal);
+    document.documentElement.dataset.read = String(ticket);
   }
 
   form.addEventListener('submit', (event) => {
@@ -93,8 +215,13 @@
     window.history.replaceState(null, '', url);
   });
 
+  measurement.addEventListener('change', () => {
+    if (measurement.files.length > 0) open(measurement.files[0]);
+  });
+
   const linked = new URLSearchParams(window.location.search).get('f');
   if (linked !== null) field.value = linked;
+  shownText = field.value;
   show(field.value);
   document.documentElement.dataset.ready = 'true';
 })();

@@ -11,5 +11,9 @@ if [ ! -f "$npm_dir/node_modules/axe-core/axe.min.js" ]; then
   cp "$here/package.json" "$here/package-lock.json" "$npm_dir/"
   (cd "$npm_dir" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
 fi
-# Debian's python3, which has the selenium package.
-exec /usr/bin/python3 "$here/page_test.py" "$web" "$npm_dir/node_modules/axe-core/axe.min.js" "$web/../screenshots"
+# Debian's python3, which has the selenium package; the response's tests
+# hold the page to the native vantrel-parts (VANTREL_PARTS names another).
+status=0
+/usr/bin/python3 "$here/page_test.py" "$web" "$npm_dir/node_modules/axe-core/axe.min.js" "$web/../screenshots" || status=1
+/usr/bin/python3 "$here/page_rf_test.py" "$web" "${VANTREL_PARTS:-$here/../../build/host/vantrel-parts}" "$web/../screenshots" || status=1
+exit $status

@@ -1,0 +1,405 @@
+"""The page's response and measurement in a real headless Chromium, held
+to the native vantrel-parts byte for byte: the plot, the Touchstone
+download, the figures and a measurement read from a file chosen in the
+page, made by a model of the circuit of the test's own.
+
+    page_rf_test.py WEB_DIR NATIVE_VANTREL_PARTS SCREENSHOT_DIR
+
+Run with Debian's python3, which has selenium and numpy."""
+
+import base64
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import unittest
+
+import numpy as np
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import WebDriverWait
+
+import page_test
+from page_test import enter, open_page, text
+from window_rules import cut_half_up
+
+NATIVE = None
+FILES = None  # a folder of measurement files, made once
+Z0 = 50.0
+RESISTOR = 51.0
+# Above this the reports write "> 60 dB": no bench instrument resolves more.
+LOSS_SHOWN_DB = 60
+# Ideal values at 14 MHz as built: the E12 pair's total and T68-6's 11 turns.
+BUILT_PICOFARADS = 227.0
+BUILT_MICROHENRIES = 0.5687
+# The board as a builder might have it: each part a little off, coils of Q 120.
+BOARD = {"l1": BUILT_MICROHENRIES * 1.04e-6, "c1": BUILT_PICOFARADS * 0.98e-12,
+         "l2": BUILT_MICROHENRIES * 0.97e-6, "c2": BUILT_PICOFARADS * 1.015e-12, "q": 120.0}
+
+
+# --- The native command ----------------------------------------------------
+
+def native(args, cwd=None):
+    """(exit status, standard output as bytes, standard error as text)."""
+    done = subprocess.run([NATIVE] + list(args), cwd=cwd, stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+    return done.returncode, done.stdout, done.stderr.decode("utf-8")
+
+
+def native_output(args, cwd=None):
+    status, out, err = native(args, cwd)
+    if status != 0:
+        raise AssertionError("vantrel-parts %s: %s" % (" ".join(args), err))
+    return out
+
+
+def member(json_text, key):
+    """The raw text of a member's object value, by its braces, as written."""
+    start = json_text.index('"%s": {' % key) + len(key) + 4
+    depth = 0
+    for i in range(start, len(json_text)):
+        depth += {"{": 1, "}": -1}.get(json_text[i], 0)
+        if depth == 0:
+            return json_text[start:i + 1]
+    raise AssertionError("no end to %s" % key)
+
+
+def text_block(report, first_label, last_label=None):
+    """The lines of a text report's block, from the line labelled first to
+    the one labelled last (or the end), each with its white space runs made
+    one space, as a browser shows them."""
+    lines = report.decode("utf-8").splitlines()
+    labels = [line[:16].strip() for line in lines]
+    start = labels.index(first_label)
+    end = labels.index(last_label, start + 1) if last_label else len(lines)
+    return [" ".join(line.split()) for line in lines[start:end]]
+
+
+# --- An independent model of the board --------------------------------------
+
+def board_s(frequencies, board):
+    """S at 50 ohms of the bridged-T: the three nodes' admittance matrix,
+    the centre junction eliminated; a coil of quality q has w L / q in
+    series."""
+    w = 2 * np.pi * frequencies
+    za = w * board["l1"] / board["q"] + 1j * w * board["l1"] + 1 / (1j * w * board["c1"])
+    yb = 1 / (w * board["l2"] / board["q"] + 1j * w * board["l2"]) + 1j * w * board["c2"]
+    y = np.zeros((len(w), 3, 3), dtype=complex)
+    y[:, 0, 0] = y[:, 1, 1] = 1 / RESISTOR + 1 / za
+    y[:, 0, 1] = y[:, 1, 0] = -1 / za
+    y[:, 0, 2] = y[:, 2, 0] = y[:, 1, 2] = y[:, 2, 1] = -1 / RESISTOR
+    y[:, 2, 2] = 2 / RESISTOR + yb
+    ports = y[:, :2, :2] - y[:, :2, 2:3] * y[:, 2:3, :2] / y[:, 2:3, 2:3]
+    unit = np.eye(2)[None, :, :]
+    return np.matmul(unit - Z0 * ports, np.linalg.inv(unit + Z0 * ports))
+
+
+def write_board(path, low_hz, high_hz, points):
+    """A two-port file in MHz and MA, as a VNA program writes one, long
+    enough to reach the page's reader in several pieces."""
+    f = np.linspace(low_hz, high_hz, points)
+    s = board_s(f, BOARD)
+    with open(path, "w") as out:
+        out.write("! the test's model of a built board\n# MHz S MA R 50\n")
+        for fi, m in zip(f, s):
+            values = [m[0, 0], m[1, 0], m[0, 1], m[1, 1]]
+            out.write(" ".join([repr(fi / 1e6)] + ["%r %r" % (abs(v), float(np.angle(v, deg=True))) for v in values]))
+            out.write("\n")
+
+
+def make_files(folder):
+    write_board(os.path.join(folder, "board.s2p"), 7e6, 28e6, 4001)
+    write_board(os.path.join(folder, "narrow.s2p"), 1e6, 5e6, 101)
+    files = {
+        "token.s2p": "# MHz S RI R 50\n14 0.1 0.2 0.3 0.4 0.5 0.6 0.7 O.8\n",
+        "empty.s1p": "",
+        "admittance.s2p": "# MHz Y RI R 50\n14 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8\n",
+    }
+    for name, content in files.items():
+        with open(os.path.join(folder, name), "w") as out:
+            out.write(content)
+
+
+# --- The page ---------------------------------------------------------------
+
+def browser():
+    return page_test.BROWSER
+
+
+def fetch_bytes(url):
+    """The bytes behind an address of the page (a blob's), fetched in it."""
+    encoded = browser().execute_async_script(
+        "const done = arguments[arguments.length - 1];"
+        "fetch(arguments[0]).then(r => r.arrayBuffer()).then(buffer => {"
+        "  const bytes = new Uint8Array(buffer); let s = '';"
+        "  for (let i = 0; i < bytes.length; i += 32768) s += String.fromCharCode(...bytes.subarray(i, i + 32768));"
+        "  done(btoa(s)); }).catch(e => done('failed: ' + e));", url)
+    if encoded.startswith("failed: "):
+        raise AssertionError("%s: %s" % (url, encoded))
+    return base64.b64decode(encoded)
+
+
+# The core on its own in the page, called as the page calls it: a
+# measurement's bytes in 64 KiB pieces, then the frequency; what
+# vantrel_calculate writes, as it wrote it.
+CALL_CORE = """
+const [frequency, name, encoded, done] = arguments;
+(async () => {
+  let pieces = [], core;
+  const write = (at, length) => pieces.push(new Uint8Array(core.memory.buffer, at, length).slice());
+  const wasm = await (await fetch('vantrel.wasm')).arrayBuffer();
+  core = (await WebAssembly.instantiate(wasm, {vantrel: {write}})).instance.exports;
+  const put = (bytes) => {
+    const memory = new Uint8Array(core.memory.buffer);
+    memory.set(bytes, core.vantrel_input());
+    memory[core.vantrel_input() + bytes.length] = 0;
+  };
+  if (name !== null) {
+    put(new TextEncoder().encode(name));
+    core.vantrel_open_measurement();
+    const bytes = Uint8Array.from(atob(encoded), (c) => c.charCodeAt(0));
+    for (let at = 0; at < bytes.length; at += 65536) {
+      const piece = bytes.subarray(at, at + 65536);
+      new Uint8Array(core.memory.buffer).set(piece, core.vantrel_input());
+      core.vantrel_read_measurement(piece.length);
+    }
+    core.vantrel_close_measurement();
+    pieces = [];
+  }
+  put(new TextEncoder().encode(frequency));
+  core.vantrel_calculate();
+  done(new TextDecoder().decode(await new Blob(pieces).arrayBuffer()));
+})().catch((e) => done('failed: ' + e));
+"""
+
+
+def core_json(frequency, measurement=None):
+    name = encoded = None
+    if measurement is not None:
+        name = os.path.basename(measurement)
+        with open(measurement, "rb") as f:
+            encoded = base64.b64encode(f.read()).decode("ascii")
+    result = browser().execute_async_script(CALL_CORE, frequency, name, encoded)
+    if result.startswith("failed: "):
+        raise AssertionError(result)
+    return result
+
+
+def choose_file(path):
+    """Chooses a file in the page's file input, as a person would, and
+    waits until the page has read it."""
+    before = browser().execute_script("return document.documentElement.dataset.read || '0'")
+    browser().find_element(By.ID, "measurement").send_keys(path)
+    WebDriverWait(browser(), 60).until(
+        lambda b: b.execute_script("return document.documentElement.dataset.read || '0'") != before)
+
+
+def plot_bytes():
+    return fetch_bytes(browser().find_element(By.ID, "response").get_attribute("src"))
+
+
+def shown_figures():
+    """The response table as rows of cell texts, and its caption."""
+    table = browser().find_element(By.ID, "figures")
+    rows = [[c.text for c in row.find_elements(By.CSS_SELECTOR, "th, td")]
+            for row in table.find_elements(By.CSS_SELECTOR, "tr")]
+    return table.find_element(By.TAG_NAME, "caption").text, rows
+
+
+def shown_measured():
+    rows = browser().find_elements(By.CSS_SELECTOR, "#measured tr")
+    return [" ".join(c.text for c in row.find_elements(By.CSS_SELECTOR, "th, td")).strip() for row in rows]
+
+
+def page_state():
+    """Everything a refused file must leave as it was."""
+    caption, rows = shown_figures()
+    return {"plot": plot_bytes(), "caption": caption, "figures": rows,
+            "s2p": fetch_bytes(browser().find_element(By.ID, "s2p").get_attribute("href")),
+            "parts": text("parts"), "values": (text("capacitance"), text("inductance"))}
+
+
+def no_sideways_scroll(test):
+    widths = browser().execute_script(
+        "return [window.innerWidth, document.documentElement.scrollWidth, document.documentElement.clientWidth]")
+    test.assertLessEqual(widths[1], widths[2], "the page scrolls sideways at %d px" % widths[0])
+
+
+# --- The figures, formatted by the test ------------------------------------
+
+def db(value, decimals=2):
+    return cut_half_up(value, decimals) + " dB"
+
+
+def loss(value, decimals=2):
+    return "> 60 dB" if value is None or value > LOSS_SHOWN_DB else db(value, decimals)
+
+
+def mhz(value):
+    """At least four significant digits."""
+    decimals = max(0, 3 - int(np.floor(np.log10(value))))
+    return cut_half_up(value, decimals)
+
+
+def expected_cells(figures):
+    low, high = figures["band_mhz"]
+    return [db(figures["through_loss_db"]), loss(figures["return_loss_db"]),
+            "%s-%s MHz" % (mhz(low), mhz(high)),
+            "%s at %s MHz" % (loss(figures["worst_return_loss_db"]), mhz(figures["worst_return_loss_mhz"]))]
+
+
+class Response(unittest.TestCase):
+    def setUp(self):
+        browser().set_window_size(1280, 1000)
+
+    def test_the_plot_is_the_commands_svg(self):
+        open_page()
+        for frequency in ["14", "1.8", "0.1", "54", "3.5e0"]:
+            with self.subTest(frequency=frequency):
+                enter(frequency)
+                self.assertEqual(plot_bytes(), native_output(["--svg", "-", frequency]))
+                plot = browser().find_element(By.ID, "response")
+                self.assertTrue(plot.get_attribute("src").startswith("blob:"))
+                self.assertGreater(browser().execute_script("return arguments[0].naturalWidth", plot), 0)
+
+    def test_the_download_is_the_commands_touchstone(self):
+        open_page()
+        for frequency, name in [("14", "vantrel-14-MHz.s2p"), ("1.4e1", "vantrel-14-MHz.s2p"),
+                                (" 7.10", "vantrel-7.1-MHz.s2p"), ("0.0974", "vantrel-0.0974-MHz.s2p")]:
+            with self.subTest(frequency=frequency):
+                enter(frequency)
+                link = browser().find_element(By.ID, "s2p")
+                self.assertEqual(link.text, "Download Touchstone (.s2p)")
+                self.assertEqual(link.get_attribute("download"), name)
+                self.assertEqual(fetch_bytes(link.get_attribute("href")), native_output(["--s2p", "-", frequency]))
+
+    def test_the_figures_are_the_commands(self):
+        open_page()
+        for frequency in ["14", "0.0901", "54", "28.5"]:
+            with self.subTest(frequency=frequency):
+                enter(frequency)
+                expected = json.loads(native_output(["--json", frequency]))[0]["response"]
+                raw = native_output(["--json", frequency]).decode("utf-8")
+                self.assertEqual(member(core_json(frequency), "response"), member(raw, "response"))
+                caption, rows = shown_figures()
+                self.assertEqual(caption, "R 51 ohms, lossless coils")
+                self.assertEqual(rows[0], ["", "ideal", "as built"])
+                self.assertEqual([row[0] for row in rows[1:]], ["through loss", "return loss", "band", "worst return"])
+                ideal, built = expected_cells(expected["ideal"]), expected_cells(expected["as_built"])
+                self.assertEqual([row[1:] for row in rows[1:]], [list(pair) for pair in zip(ideal, built)])
+                # The same lines as the command's text report.
+                block = text_block(native_output([frequency]), "response")
+                self.assertEqual([" ".join(filter(None, row)) for row in [["response", caption]] + rows], block)
+                alt = browser().find_element(By.ID, "response").get_attribute("alt")
+                self.assertIn("for %s MHz" % expected_frequency(frequency), alt)
+                self.assertIn("through loss %s, return loss %s, band %s" % tuple(built[:3]), alt)
+
+    def test_a_phone_width_scrolls_only_down(self):
+        browser().set_window_size(360, 800)
+        open_page("?f=14")
+        no_sideways_scroll(self)
+        plot = browser().find_element(By.ID, "response")
+        self.assertLessEqual(plot.rect["x"] + plot.rect["width"], browser().execute_script("return innerWidth"))
+        choose_file(os.path.join(FILES, "board.s2p"))
+        self.assertTrue(shown_measured())
+        no_sideways_scroll(self)
+        save_screenshot("screenshot-web-measured-phone.png", 360)
+
+
+def expected_frequency(text_value):
+    return json.loads(native_output(["--json", text_value]))[0]["frequency_mhz"]
+
+
+class Measurement(unittest.TestCase):
+    def setUp(self):
+        browser().set_window_size(1280, 1000)
+
+    def test_a_measurement_gives_the_commands_report_and_traces(self):
+        open_page("?f=14")
+        path = os.path.join(FILES, "board.s2p")
+        self.assertGreater(os.path.getsize(path), 3 * 65536, "the file must reach the page in pieces")
+        field = browser().find_element(By.ID, "measurement")
+        self.assertEqual(field.get_attribute("accept"), ".s1p,.s2p")
+        self.assertEqual(browser().find_element(By.CSS_SELECTOR, "label[for=measurement]").text, "Open a measurement")
+        choose_file(path)
+        args = ["--measured", "board.s2p", "14"]
+        raw = native_output(["--json"] + args, cwd=FILES).decode("utf-8")
+        self.assertEqual(member(core_json("14", path), "measured"), member(raw, "measured"))
+        self.assertEqual(shown_measured(), text_block(native_output(args, cwd=FILES), "measured"))
+        self.assertEqual(plot_bytes(), native_output(["--svg", "-"] + args, cwd=FILES))
+        self.assertIn("with the measurement", browser().find_element(By.ID, "response").get_attribute("alt"))
+        # The figures as the JSON has them, and near the board's truth.
+        measured = json.loads(raw)[0]["measured"]
+        rows = shown_measured()
+        for arm, coil, capacitor in [("bridge", "l1", "c1"), ("shunt", "l2", "c2")]:
+            figures = measured[arm]
+            line = next(row for row in rows if row.startswith(arm))
+            self.assertIn("%s %s uH" % (coil.upper(), cut_half_up(figures["microhenries"], 3)), line)
+            self.assertIn("%s %s pF" % (capacitor.upper(), cut_half_up(figures["picofarads"], 1)), line)
+            self.assertAlmostEqual(figures["microhenries"] / (BOARD[coil] * 1e6), 1, delta=1e-3)
+            self.assertAlmostEqual(figures["picofarads"] / (BOARD[capacitor] * 1e12), 1, delta=1e-3)
+        self.assertIn("return loss %s at 14 MHz" % loss(measured["return_loss_db"], 1), rows)
+        save_screenshot("screenshot-web-measured.png", 1280)
+        # Another frequency within the sweep analyses the same file again.
+        enter("10")
+        self.assertEqual(shown_measured(), text_block(native_output(["--measured", "board.s2p", "10"], cwd=FILES),
+                                                      "measured"))
+
+    def test_a_refused_file_says_why_and_leaves_the_page_as_it_was(self):
+        open_page("?f=14")
+        before = page_state()
+        for name in ["token.s2p", "empty.s1p", "admittance.s2p", "narrow.s2p"]:
+            with self.subTest(file=name):
+                status, out, err = native(["--measured", name, "14"], cwd=FILES)
+                self.assertEqual((status, out), (1, b""))
+                self.assertTrue(err.startswith("vantrel-parts: %s:" % name), err)
+                choose_file(os.path.join(FILES, name))
+                self.assertEqual(text("measured"), err[len("vantrel-parts: "):].rstrip("\n"))
+                self.assertEqual(page_state(), before)
+        # A refused file after one that was read takes its traces away too.
+        choose_file(os.path.join(FILES, "board.s2p"))
+        self.assertNotEqual(plot_bytes(), before["plot"])
+        choose_file(os.path.join(FILES, "token.s2p"))
+        self.assertTrue(text("measured").startswith("token.s2p:2: "), text("measured"))
+        self.assertEqual(page_state(), before)
+
+    def test_a_frequency_outside_the_sweep_says_so(self):
+        open_page("?f=14")
+        choose_file(os.path.join(FILES, "board.s2p"))
+        enter("3.5")
+        _, _, err = native(["--measured", "board.s2p", "3.5"], cwd=FILES)
+        self.assertEqual(text("measured"), err[len("vantrel-parts: "):].rstrip("\n"))
+        self.assertEqual(plot_bytes(), native_output(["--svg", "-", "3.5"]))
+        enter("14")
+        self.assertEqual(plot_bytes(), native_output(["--measured", "board.s2p", "--svg", "-", "14"], cwd=FILES))
+
+
+def save_screenshot(name, width):
+    page_test.save_screenshot(name, width)
+    browser().set_window_size(width, 1000)
+
+
+def setUpModule():
+    page_test.setUpModule()
+
+
+def tearDownModule():
+    page_test.tearDownModule()
+
+
+def main():
+    global NATIVE, FILES
+    web, NATIVE, screenshots = (os.path.abspath(p) for p in sys.argv[1:4])
+    if not os.access(NATIVE, os.X_OK):
+        sys.exit("page_rf_test: no native vantrel-parts at %s; build the host preset first "
+                 "(scripts/test.sh does)" % NATIVE)
+    page_test.WEB_DIR, page_test.SCREENSHOTS = web, screenshots
+    with tempfile.TemporaryDirectory(prefix="vantrel-page-") as folder:
+        FILES = folder
+        make_files(folder)
+        result = unittest.main(argv=sys.argv[:1], verbosity=2, exit=False).result
+    sys.exit(0 if result.wasSuccessful() else 1)
+
+
+if __name__ == "__main__":
+    main()
