@@ -140,6 +140,24 @@ void WriteQuotedArgument(const char *text)
     WriteText(&err, "\"");
 }
 
+void WriteShortenedQuotes(const TextSink *sink, char *text)
+{
+    for (;;) {
+        char *open = strchr(text, '"');
+        char *close = open != NULL ? strchr(open + 1, '"') : NULL;
+        if (close == NULL) {
+            WriteText(sink, text);
+            return;
+        }
+        sink->write(sink->context, text, (size_t)(open + 1 - text));
+        *close = '\0';
+        WriteShortened(sink, open + 1);
+        *close = '"';
+        text = close;
+        sink->write(sink->context, text++, 1);
+    }
+}
+
 const char *FileErrorReason(int error, FileUse use)
 {
     for (const ErrorReason &known : ERROR_REASONS) {

@@ -37,6 +37,10 @@ int EndUsageError();
 void WriteShortened(const TextSink *sink, const char *text);
 // The same between double quotes, on standard error.
 void WriteQuotedArgument(const char *text);
+// A reason, with what it quotes between double quotes shortened the same
+// way (a suggestion such as write "14.2" repeats the argument). The text
+// is the caller's to change while it is written.
+void WriteShortenedQuotes(const TextSink *sink, char *text);
 
 enum FileUse { FILE_READ, FILE_WRITTEN };
 // Why a file could not be opened, read or written, from the errno value.

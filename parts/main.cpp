@@ -118,14 +118,50 @@ bool StandardInputFailed(const FrequencyList *list)
     return true;
 }
 
+// A text gathered in memory, as long as it grows.
+struct GatheredText {
+    char *text;
+    size_t length;
+    size_t capacity;
+    bool failed;
+};
+
+void Gather(void *context, const char *text, size_t length)
+{
+    GatheredText *gathered = (GatheredText *)context;
+    if (gathered->failed)
+        return;
+    size_t needed = gathered->length + length + 1;
+    if (needed > gathered->capacity) {
+        size_t capacity = gathered->capacity * 2 > needed ? gathered->capacity * 2 : needed;
+        char *grown = (char *)realloc(gathered->text, capacity);
+        if (grown == NULL) {
+            gathered->failed = true;
+            return;
+        }
+        gathered->text = grown;
+        gathered->capacity = capacity;
+    }
+    memcpy(gathered->text + gathered->length, text, length);
+    gathered->length += length;
+    gathered->text[gathered->length] = '\0';
+}
+
+// "vantrel-parts: "ARGUMENT": reason", the argument and whatever the
+// reason quotes of it shortened, so a runaway argument stays one line.
 void ReportRefusal(const char *argument, FrequencyVerdict verdict)
 {
     TextSink err = FileSink(stderr);
+    GatheredText reason = {NULL, 0, 0, false};
+    TextSink gather = {Gather, &reason};
+    WriteRefusalReason(&gather, argument, verdict);
     StartMessage();
     WriteQuotedArgument(argument);
     fputs(": ", stderr);
-    WriteRefusalReason(&err, argument, verdict);
+    if (reason.text != NULL && !reason.failed)
+        WriteShortenedQuotes(&err, reason.text);
     EndMessage();
+    free(reason.text);
 }
 
 // Everything one frequency's report says. Static: a report and its
