@@ -13,6 +13,7 @@ import sys
 import tempfile
 import threading
 import unittest
+from decimal import Decimal
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -91,6 +92,28 @@ def percent(value):
     return ("-" if value < 0 else "+") + cut_half_up(abs(value), 2) + " %"
 
 
+def crossover_text(mhz):
+    """Four significant digits at least, and three decimals at least."""
+    decimals = max(3, 3 - Decimal(mhz).adjusted())
+    return cut_half_up(mhz, decimals) + " MHz"
+
+
+def js_number(value):
+    """A number as JavaScript writes it, for the page's band."""
+    return str(int(value)) if value == int(value) else repr(value)
+
+
+def expected_heading_and_built(frequency):
+    """#parts-heading and #as-built, from the independent account."""
+    r = oracle.report(frequency)
+    a, b = r["capacitors"]["e12_pair"]["picofarads"]
+    built = next(c for c in r["coils"] if c["core"] == r["as_built"]["core"])
+    line = "%s (%s + %s) with %d turns on a %s (%s uH)" % (
+        picofarads(a + b), picofarads(a), picofarads(b), built["turns"], built["core"],
+        cut_half_up(built["microhenries"], 3))
+    return "Parts for %s MHz" % js_number(r["frequency_mhz"]), line
+
+
 def expected_parts(frequency):
     """What the parts section must read, from the independent account."""
     r = oracle.report(frequency)
@@ -102,7 +125,7 @@ def expected_parts(frequency):
         "e24": picofarads(c["e24"]["picofarads"]), "e24-error": percent(c["e24"]["error_percent"]),
         "e12-pair": "%s + %s = %s" % (picofarads(a), picofarads(b), picofarads(a + b)),
         "e12-pair-error": percent(c["e12_pair"]["error_percent"]),
-        "crossover": cut_half_up(built["crossover_mhz"], 3) + " MHz",
+        "crossover": crossover_text(built["crossover_mhz"]),
         "crossover-error": percent(built["crossover_error_percent"]),
         "impedance": cut_half_up(built["impedance_ohms"], 2) + " ohms",
         "impedance-error": percent(built["impedance_error_percent"]),
@@ -132,30 +155,42 @@ class Page(unittest.TestCase):
         self.assertTrue(BROWSER.find_element(By.ID, "parts").is_displayed())
         self.assertEqual(text("e12-pair"), "330 pF + 22 pF = 352 pF")
         self.assertEqual(shown_parts(), expected_parts("9.0"))
+        self.assertEqual((text("parts-heading"), text("as-built")), expected_heading_and_built("9.0"))
         self.assertEqual(text("message"), "")
 
     def test_entries_typed_and_sent_with_enter_or_the_button(self):
         open_page()
+        # Where the coil built is not the first listed: 14, 0.137, 0.25, 1.8
+        # and 28.5 MHz among them.
         entries = ["14", "0.1", ".0974", "10.785", "12.732771", "20.372433", "54", "0.15", "10", "3",
-                   " 7", "1.4e1", "2.5465543"]
+                   " 7", "1.4e1", "2.5465543", "0.137", "0.25", "1.8", "28.5", "9 "]
+        not_first = 0
         for n, entry in enumerate(entries):
             with self.subTest(entry=entry):
                 enter(entry, by_button=n % 2 == 1)
                 inductance, capacitance = window_texts(entry)
                 self.assertEqual((text("capacitance"), text("inductance")), (capacitance, inductance))
                 self.assertEqual(shown_parts(), expected_parts(entry))
+                self.assertEqual((text("parts-heading"), text("as-built")), expected_heading_and_built(entry))
                 self.assertEqual(text("message"), "")
+                r = oracle.report(entry)
+                not_first += r["coils"][0]["core"] != r["as_built"]["core"]
+        self.assertGreaterEqual(not_first, 5)
 
     def test_refusals_say_why_and_clear_the_old_values(self):
         open_page()
         cases = [
             ("14,2", '"14,2": comma used as the decimal point; write "14.2"'),
             ("abc", '"abc": not a number'),
-            ("7MHz", '"7MHz": not a number'),
+            ("7MHz", '"7MHz": no unit is written: write "7"'),
+            ("14 mhz", '"14 mhz": no unit is written: write "14"'),
             ("", '"": not a number'),
             ("60", '"60": outside the band: above 0.09 MHz, up to 54 MHz'),
-            ("0.09", '"0.09": outside the band: above 0.09 MHz, up to 54 MHz'),
+            ("0.09", '"0.09": outside the band: above 0.0900000036 MHz, up to 54 MHz'),
             ("<b>1</b>", '"<b>1</b>": not a number'),
+            # The page's JSON bridge must escape both.
+            ('1"', '"1"": not a number'),
+            ("a\\b", '"a\\b": not a number'),
         ]
         for entry, message in cases:
             with self.subTest(entry=entry):
