@@ -37,9 +37,9 @@ const char USAGE[] =
     "A frequency is written with a full stop as decimal point and may have an\n"
     "exponent after e or d (1.4e1, 14d0). Options may come before, between or\n"
     "after the frequencies; after \"--\" every argument is a frequency, even one\n"
-    "that looks like an option. A lone \"-\" stands for the frequencies on\n"
-    "standard input, separated by any white space or new lines; each is\n"
-    "reported as if it had been given on the command line.\n"
+    "that looks like an option. A lone \"-\" before \"--\" stands for the\n"
+    "frequencies on standard input, separated by any white space or new lines;\n"
+    "each is reported as if it had been given on the command line.\n"
     "\n"
     "  --json             one JSON array on standard output, an object per\n"
     "                     frequency\n"
@@ -81,7 +81,7 @@ const char USAGE[] =
 // The frequencies in turn: the arguments, with the words of standard
 // input where "-" stands.
 struct FrequencyList {
-    char *const *arguments;
+    const char *const *arguments;
     int count;
     int next;
     WordReader *words;  // while reading standard input, else NULL
@@ -103,7 +103,7 @@ const char *NextFrequency(FrequencyList *list)
         if (list->next >= list->count)
             return NULL;
         const char *argument = list->arguments[list->next++];
-        if (strcmp(argument, STANDARD_STREAM) != 0)
+        if (!IsStandardInput(argument))
             return argument;
         // A second "-" finds the stream at its end, as cat does.
         list->words = &standard_input;

@@ -260,7 +260,7 @@ bool CheckTogether(const CommandLine *line)
         return Refuse("--s2p and --svg cannot both write to standard output", "", "");
     bool measured_in = line->measured_path != NULL && strcmp(line->measured_path, STANDARD_STREAM) == 0;
     for (int i = 0; measured_in && i < line->frequency_count; ++i) {
-        if (strcmp(line->frequencies[i], STANDARD_STREAM) == 0)
+        if (IsStandardInput(line->frequencies[i]))
             return Refuse("standard input cannot hold both the frequencies and the measurement", "", "");
     }
     return true;
@@ -279,7 +279,7 @@ void StartCommandLine(CommandLine *line, char **argv)
     line->svg_path = NULL;
     line->measured_path = NULL;
     line->turns = 0;
-    line->frequencies = argv + 1;
+    line->frequencies = (const char **)argv + 1;
     line->frequency_count = 0;
 }
 
@@ -292,8 +292,9 @@ CommandVerdict ReadCommandLine(int argc, char **argv, CommandLine *line)
     for (int i = 1; i < argc; ++i) {
         char *a = argv[i];
         if (options_ended || !IsOption(a)) {
+            bool stands_for_input = !options_ended && strcmp(a, STANDARD_STREAM) == 0;
             // Gathered in order at argv's start: never ahead of i.
-            line->frequencies[line->frequency_count++] = a;
+            line->frequencies[line->frequency_count++] = stands_for_input ? STANDARD_STREAM : a;
             continue;
         }
         if (strcmp(a, END_OF_OPTIONS) == 0) {
@@ -326,6 +327,11 @@ CommandVerdict ReadCommandLine(int argc, char **argv, CommandLine *line)
             return COMMAND_USAGE_ERROR;
     }
     return CheckTogether(line) ? COMMAND_RUN : COMMAND_USAGE_ERROR;
+}
+
+bool IsStandardInput(const char *frequency)
+{
+    return frequency == STANDARD_STREAM;
 }
 
 bool WantsOneFrequency(const CommandLine *line)

@@ -33,11 +33,15 @@ struct CommandLine {
     const char *svg_path;
     const char *measured_path;
     int turns;  // as really wound, or 0 for the report's choice
-    // The frequencies in the order given, "-" among them; they are argv's
-    // own, gathered at its start.
-    char **frequencies;
+    // The frequencies in the order given, gathered at argv's start. A "-"
+    // before "--" is STANDARD_STREAM itself (IsStandardInput); after it,
+    // "-" is a frequency's text like any other.
+    const char **frequencies;
     int frequency_count;
 };
+
+// Whether a frequency of the line stands for those on standard input.
+bool IsStandardInput(const char *frequency);
 
 enum CommandVerdict {
     COMMAND_RUN,
