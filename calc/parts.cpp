@@ -307,6 +307,13 @@ AsBuilt BuildCircuit(double frequency_mhz, double picofarads, double microhenrie
     return built;
 }
 
+int ChooseBuiltCoil(const PartsReport *report, bool *needs_thinner_wire)
+{
+    int best = NearestCoil(report, true);
+    *needs_thinner_wire = best < 0 && report->coil_count > 0;
+    return best < 0 ? NearestCoil(report, false) : best;
+}
+
 void ChooseParts(double frequency_mhz, PartsReport *report)
 {
     memset(report, 0, sizeof *report);
@@ -326,12 +333,8 @@ void ChooseParts(double frequency_mhz, PartsReport *report)
         coil.wire = ChooseWire(coil.core, coil.turns);
         report->coils[report->coil_count++] = coil;
     }
-    bool needs_thinner_wire = false;
-    int best = NearestCoil(report, true);
-    if (best < 0) {
-        best = NearestCoil(report, false);
-        needs_thinner_wire = true;
-    }
+    bool needs_thinner_wire;
+    int best = ChooseBuiltCoil(report, &needs_thinner_wire);
     report->has_as_built = best >= 0;
     if (report->has_as_built) {
         report->as_built = BuildCircuit(frequency_mhz, report->e12_pair.total, report->coils[best].microhenries);

@@ -177,6 +177,9 @@ struct PartsReport {
 
 double ErrorPercent(double value, double ideal);
 AsBuilt BuildCircuit(double frequency_mhz, double picofarads, double microhenries);
+// The index of the report's coil to build by the rule above, or -1 when
+// the report has none.
+int ChooseBuiltCoil(const PartsReport *report, bool *needs_thinner_wire);
 void ChooseParts(double frequency_mhz, PartsReport *report);
 
 #endif

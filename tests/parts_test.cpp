@@ -13,6 +13,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -253,6 +254,74 @@ TEST(PartSelection, WireTableRunsFromThickToThinWithinItsLimits)
         }
     }
     EXPECT_EQ(BareWireMillimetres(36), 0.127);
+}
+
+TEST(PartSelection, BuiltCoilHasAWireOfAwg30OrThicker)
+{
+    // Coils by hand: their errors, and the gauge each lies in one layer
+    // with (0 for none).
+    struct Case {
+        double microhenries[3];
+        int awg[3];
+        int built;
+        bool needs_thinner_wire;
+    } cases[] = {
+        {{1.01, 1.02, 0.97}, {32, 30, 16}, 1, false},  // the nearest needs AWG 32
+        {{1.01, 0.99, 1.02}, {30, 30, 30}, 0, false},  // a tie keeps the table's order
+        {{1.01, 1.02, 0.97}, {0, 31, 36}, 0, true},    // none: the nearest of all
+        {{1.05, 1.02, 0.97}, {0, 0, 29}, 2, false},
+    };
+    for (const Case &c : cases) {
+        PartsReport report;
+        memset(&report, 0, sizeof report);
+        report.microhenries = 1;
+        for (int i = 0; i < 3; ++i) {
+            report.coils[i].microhenries = c.microhenries[i];
+            report.coils[i].wire.awg = c.awg[i];
+        }
+        report.coil_count = 3;
+        bool needs_thinner_wire;
+        EXPECT_EQ(ChooseBuiltCoil(&report, &needs_thinner_wire), c.built) << c.built;
+        EXPECT_EQ(needs_thinner_wire, c.needs_thinner_wire) << c.built;
+    }
+    PartsReport empty;
+    memset(&empty, 0, sizeof empty);
+    bool needs_thinner_wire;
+    EXPECT_EQ(ChooseBuiltCoil(&empty, &needs_thinner_wire), -1);
+}
+
+void AppendText(void *context, const char *text, size_t length)
+{
+    ((std::string *)context)->append(text, length);
+}
+
+TEST(ReportTexts, LinesOnlyAnOddCoilGives)
+{
+    // 9 MHz as reported, then bent where no core of the table goes.
+    PartsReport report;
+    ChooseParts(9.0, &report);
+    report.coils[1].wire.awg = 0;
+    report.as_built.needs_thinner_wire = true;
+    report.as_built.tune_percent = 7.5;
+    report.as_built.target_turns = 16;
+    std::string text;
+    TextSink sink = {AppendText, &text};
+    ReportAddenda addenda = {NULL, NULL};
+    WriteTextReport(&sink, &report, &addenda);
+    EXPECT_NE(text.find("                T50-2   AL 49 uH/100t   13 turns  0.828 uH    -6.35 %\n"
+                        "                        does not fit in one layer\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("  as built      352 pF                  with T37-2, 15 turns, 0.900 uH\n"
+                        "                which needs wire thinner than AWG 30 to lie in one layer\n"
+                        "  to land on f  0.888 uH                raise L by 7.50 %: more than squeezing reaches\n"
+                        "                                        wind 16 turns on T37-2 instead\n"),
+              std::string::npos)
+        << text;
+    report.as_built.tune_percent = -6;
+    text.clear();
+    WriteTextReport(&sink, &report, &addenda);
+    EXPECT_NE(text.find("lower L by 6.00 %: more than spreading reaches\n"), std::string::npos) << text;
 }
 
 TEST(ReportTexts, CapacitancesInNanofarads)
