@@ -36,6 +36,11 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_test(NAME parts_command
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/parts/cli_test.py $<TARGET_FILE:vantrel-parts>
           --sweep $<TARGET_FILE:sweep>)
+# Its command line, standard input and files, read back with Debian's
+# scikit-rf (found here too: this file is read before the rf tests').
+find_program(DEBIAN_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+add_test(NAME parts_options
+  COMMAND ${DEBIAN_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/parts/options_test.py $<TARGET_FILE:vantrel-parts>)
 
 find_package(benchmark REQUIRED)
 add_executable(bench_calculation bench/bench_calculation.cpp)

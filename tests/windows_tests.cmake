@@ -70,6 +70,11 @@ add_test(NAME parts_command
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/parts/cli_test.py $<TARGET_FILE:vantrel-parts>
           --sweep $<TARGET_FILE:sweep> --other ${PROJECT_SOURCE_DIR}/build/host/vantrel-parts)
 set_tests_properties(parts_command PROPERTIES TIMEOUT 300)
+find_program(DEBIAN_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+add_test(NAME parts_options
+  COMMAND ${DEBIAN_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/parts/options_test.py $<TARGET_FILE:vantrel-parts>
+          --other ${PROJECT_SOURCE_DIR}/build/host/vantrel-parts)
+set_tests_properties(parts_options PROPERTIES TIMEOUT 600)
 
 find_program(MINGW_OBJDUMP NAMES ${MINGW_PREFIX}-objdump REQUIRED)
 add_test(NAME exe_is_standalone
