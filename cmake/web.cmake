@@ -1,8 +1,12 @@
 # The static page: the core and the part selection as one WebAssembly
 # module, beside the page's own files and the circuit picture, in web/.
 set(WEB_DIR ${CMAKE_BINARY_DIR}/web)
-add_executable(vantrel_web web/export.cpp)
+add_executable(vantrel_web web/export.cpp web/heap.cpp)
 target_link_libraries(vantrel_web PRIVATE vantrel_parts)
+# Optimised as one program, across the libraries' files: a smaller module
+# (whole, not thin, which leaves a twentieth more).
+set(CMAKE_CXX_COMPILE_OPTIONS_IPO -flto)
+set_property(TARGET vantrel_web vantrel_parts vantrel_core PROPERTY INTERPROCEDURAL_OPTIMIZATION TRUE)
 # A library for the page, not a program: no start-up code, no entry.
 target_link_options(vantrel_web PRIVATE -nostartfiles -Wl,--no-entry -Wl,--strip-all)
 set_target_properties(vantrel_web PROPERTIES OUTPUT_NAME vantrel SUFFIX .wasm RUNTIME_OUTPUT_DIRECTORY ${WEB_DIR})

@@ -1,8 +1,7 @@
 // Loads the core and shows what it calculates for the frequency typed in.
 // The core does all the arithmetic and writes every figure as text, so
-// the page shows the window's and the command's own digits; it also
-// writes the plot and the Touchstone file, and reads a measurement, all
-// here in the browser.
+// the page shows the window's and the command's own digits; it writes the
+// plot and the Touchstone file and reads a measurement, in the browser.
 'use strict';
 
 (async function () {
@@ -19,28 +18,23 @@
   // The text report's blocks put their labels in these first columns.
   const LABEL_COLUMNS = 16;
 
-  // What the core writes comes a buffer at a time; each is copied out,
-  // since the core's memory may move when it grows.
-  let written = [];
-  const imports = {
-    vantrel: { write: (at, length) => written.push(new Uint8Array(core.memory.buffer, at, length).slice()) },
-  };
+  // What the core writes comes a buffer at a time, each copied out, since
+  // the core's memory moves when it grows.
+  let pieces = [];
+  const write = (at, length) => pieces.push(new Uint8Array(core.memory.buffer, at, length).slice());
   const wasm = await fetch('vantrel.wasm');
-  const { instance } = await WebAssembly.instantiate(await wasm.arrayBuffer(), imports);
+  const { instance } = await WebAssembly.instantiate(await wasm.arrayBuffer(), { vantrel: { write } });
   const core = instance.exports;
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();
 
-  // Calls the core and returns what it wrote, as the pieces it came in.
+  // Calls the core; what it wrote is left in pieces.
   function call(name, ...args) {
-    written = [];
-    const result = core[name](...args);
-    const pieces = written;
-    written = [];
-    return { result, pieces };
+    pieces = [];
+    return core[name](...args);
   }
 
-  const text = (pieces) => pieces.map((piece) => decoder.decode(piece, { stream: true })).join('') + decoder.decode();
+  const text = () => pieces.map((piece) => decoder.decode(piece, { stream: true })).join('') + decoder.decode();
 
   // The text into the input buffer, or what the core refuses in its place
   // when it is longer than the core reads.
@@ -55,7 +49,8 @@
 
   function calculate(value) {
     put(value);
-    return JSON.parse(text(call('vantrel_calculate').pieces));
+    call('vantrel_calculate');
+    return JSON.parse(text());
   }
 
   function set(id, value) {
@@ -68,16 +63,17 @@
     return element;
   }
 
+  // A row headed by its label (or by nothing, when it heads columns).
+  function row(label, values, tag) {
+    const tr = document.createElement('tr');
+    tr.append(label === null ? cell('td', '') : Object.assign(cell('th', label), { scope: 'row' }),
+      ...values.map((value) => Object.assign(cell(tag, value), tag === 'th' ? { scope: 'col' } : {})));
+    return tr;
+  }
+
   function showCoils(coils) {
-    const rows = coils.map((coil) => {
-      const row = document.createElement('tr');
-      const name = cell('th', coil.core);
-      name.scope = 'row';
-      row.append(name);
-      for (const value of [coil.al, coil.turns, coil.inductance, coil.error]) row.append(cell('td', value));
-      return row;
-    });
-    byId('coils').tBodies[0].replaceChildren(...rows);
+    byId('coils').tBodies[0].replaceChildren(...coils.map((coil) =>
+      row(coil.core, [coil.al, coil.turns, coil.inductance, coil.error], 'td')));
   }
 
   function showParts(report, shown) {
@@ -105,48 +101,34 @@
 
   // The response block as a table: its first line names the circuit, the
   // second heads the columns, and each column starts where its head does.
+  // Returns the words for those who cannot see the plot: the last column
+  // is the circuit as built.
   function showFigures(block) {
     const [[, circuit], [, heads], ...rows] = lines(block);
     const starts = [...heads.matchAll(/\S+( \S+)*/g)].map((match) => match.index);
     const cells = (rest) => starts.map((start, i) => rest.slice(start, starts[i + 1]).trim());
-    const head = document.createElement('tr');
-    head.append(cell('td', ''), ...cells(heads).map((value) => Object.assign(cell('th', value), { scope: 'col' })));
-    const body = rows.map(([label, rest]) => {
-      const row = document.createElement('tr');
-      row.append(Object.assign(cell('th', label), { scope: 'row' }), ...cells(rest).map((value) => cell('td', value)));
-      return row;
-    });
     const table = byId('figures');
-    table.tHead.replaceChildren(head);
-    table.tBodies[0].replaceChildren(...body);
+    table.tHead.replaceChildren(row(null, cells(heads), 'th'));
+    table.tBodies[0].replaceChildren(...rows.map(([label, rest]) => row(label, cells(rest), 'td')));
     set('circuit', circuit);
-    // The plot's words for those who cannot see it: the last column is
-    // the circuit as built.
-    const last = (name) => rows.find(([label]) => label === name)[1];
-    return ['through loss', 'return loss', 'band'].map((name) => name + ' ' + cells(last(name)).pop()).join(', ');
+    const built = (name) => cells(rows.find(([label]) => label === name)[1]).pop();
+    return ['through loss', 'return loss', 'band'].map((name) => name + ' ' + built(name)).join(', ');
   }
 
   // The measured block as the command prints it, a line to a row.
   function showMeasured(block) {
-    const rows = lines(block).map(([label, rest]) => {
-      const row = document.createElement('tr');
-      row.append(Object.assign(cell('th', label), { scope: 'row' }), cell('td', rest.trim()));
-      return row;
-    });
     const table = document.createElement('table');
-    table.append(document.createElement('tbody'));
-    table.tBodies[0].append(...rows);
+    table.createTBody().append(...lines(block).map(([label, rest]) => row(label, [rest.trim()], 'td')));
     measured.replaceChildren(table);
   }
 
   // A file the core writes, as an address the page can show or offer.
   function blobUrl(name, type, old) {
-    const { result, pieces } = call(name);
     if (old) URL.revokeObjectURL(old);
-    return result ? URL.createObjectURL(new Blob(pieces, { type })) : '';
+    return call(name) ? URL.createObjectURL(new Blob(pieces, { type })) : '';
   }
 
-  function showResponse(report, shown, result) {
+  function showResponse({ report, shown, measured_message: refusal }) {
     const description = showFigures(shown.response);
     plot.src = blobUrl('vantrel_svg', 'image/svg+xml', plot.src);
     plot.alt = 'Plot of |S21| and |S11| in dB for ' + report.frequency_mhz + ' MHz' +
@@ -154,7 +136,7 @@
     s2p.href = blobUrl('vantrel_s2p', 'application/octet-stream', s2p.href);
     s2p.download = 'vantrel-' + report.frequency_mhz + '-MHz.s2p';
     if (shown.measured) showMeasured(shown.measured);
-    else measured.textContent = result.measured_message || '';
+    else measured.textContent = refusal || '';
   }
 
   let shownText = field.value;
@@ -175,7 +157,7 @@
     set('capacitance', result.report.capacitance.text);
     set('inductance', result.report.inductance.text);
     showParts(result.report, result.shown);
-    showResponse(result.report, result.shown, result);
+    showResponse(result);
     parts.hidden = false;
     response.hidden = false;
   }
@@ -189,20 +171,17 @@
     put(file.name);
     core.vantrel_open_measurement();
     const piece = core.vantrel_input_capacity();
-    let refusal = null;
-    for (let at = 0; at < file.size && !refusal; at += piece) {
+    let read = true;
+    for (let at = 0; at < file.size && read; at += piece) {
       const bytes = new Uint8Array(await file.slice(at, at + piece).arrayBuffer());
       if (ticket !== opened) return;
       new Uint8Array(core.memory.buffer).set(bytes, core.vantrel_input());
-      const fed = call('vantrel_read_measurement', bytes.length);
-      if (!fed.result) refusal = fed.pieces;
+      read = call('vantrel_read_measurement', bytes.length);
     }
-    if (!refusal) {
-      const closed = call('vantrel_close_measurement');
-      if (!closed.result) refusal = closed.pieces;
-    }
+    if (read) read = call('vantrel_close_measurement');
+    const refusal = read ? '' : text();
     show(shownText);
-    if (refusal) measured.textContent = text(refusal);
+    if (refusal) measured.textContent = refusal;
     document.documentElement.dataset.read = String(ticket);
   }
 

@@ -34,6 +34,9 @@ LOSS_SHOWN_DB = 60
 BUILT_PICOFARADS = 227.0
 BUILT_MICROHENRIES = 0.5687
 # The board as a builder might have it: each part a little off, coils of Q 120.
+# The most points a sweep may have, and the bytes each takes in the core.
+LONG_POINTS = 100001
+POINT_BYTES = 72
 BOARD = {"l1": BUILT_MICROHENRIES * 1.04e-6, "c1": BUILT_PICOFARADS * 0.98e-12,
          "l2": BUILT_MICROHENRIES * 0.97e-6, "c2": BUILT_PICOFARADS * 1.015e-12, "q": 120.0}
 
@@ -95,20 +98,25 @@ def board_s(frequencies, board):
 
 
 def write_board(path, low_hz, high_hz, points):
-    """A two-port file in MHz and MA, as a VNA program writes one, long
-    enough to reach the page's reader in several pieces."""
+    """A two-port file in MHz and MA, as a VNA program writes one."""
     f = np.linspace(low_hz, high_hz, points)
     s = board_s(f, BOARD)
-    with open(path, "w") as out:
-        out.write("! the test's model of a built board\n# MHz S MA R 50\n")
-        for fi, m in zip(f, s):
-            values = [m[0, 0], m[1, 0], m[0, 1], m[1, 1]]
-            out.write(" ".join([repr(fi / 1e6)] + ["%r %r" % (abs(v), float(np.angle(v, deg=True))) for v in values]))
-            out.write("\n")
+    columns = [f / 1e6]
+    for row, column in [(0, 0), (1, 0), (0, 1), (1, 1)]:
+        columns += [np.abs(s[:, row, column]), np.angle(s[:, row, column], deg=True)]
+    np.savetxt(path, np.column_stack(columns), fmt="%.17g", header="the test's model of a built board",
+               comments="! ")
+    with open(path, "r+") as out:
+        lines = out.read().split("\n", 1)
+        out.seek(0)
+        out.write(lines[0] + "\n# MHz S MA R 50\n" + lines[1])
 
 
 def make_files(folder):
+    # Long enough to reach the page in several pieces, and as long as a
+    # sweep can be.
     write_board(os.path.join(folder, "board.s2p"), 7e6, 28e6, 4001)
+    write_board(os.path.join(folder, "long.s2p"), 7e6, 28e6, LONG_POINTS)
     write_board(os.path.join(folder, "narrow.s2p"), 1e6, 5e6, 101)
     files = {
         "token.s2p": "# MHz S RI R 50\n14 0.1 0.2 0.3 0.4 0.5 0.6 0.7 O.8\n",
@@ -139,11 +147,13 @@ def fetch_bytes(url):
     return base64.b64decode(encoded)
 
 
-# The core on its own in the page, called as the page calls it: a
-# measurement's bytes in 64 KiB pieces, then the frequency; what
-# vantrel_calculate writes, as it wrote it.
+# The core on its own in the page, called as the page calls it: the file
+# chosen in the page's file input read whole as many times as asked, in
+# 64 KiB pieces, then the frequency calculated. Gives what
+# vantrel_calculate wrote, as it wrote it, and the memory's size before
+# the first reading and after each.
 CALL_CORE = """
-const [frequency, name, encoded, done] = arguments;
+const [frequency, readings, done] = arguments;
 (async () => {
   let pieces = [], core;
   const write = (at, length) => pieces.push(new Uint8Array(core.memory.buffer, at, length).slice());
@@ -154,35 +164,36 @@ const [frequency, name, encoded, done] = arguments;
     memory.set(bytes, core.vantrel_input());
     memory[core.vantrel_input() + bytes.length] = 0;
   };
-  if (name !== null) {
-    put(new TextEncoder().encode(name));
+  const memory = [core.memory.buffer.byteLength];
+  const file = document.getElementById('measurement').files[0];
+  for (let n = 0; n < readings; ++n) {
+    put(new TextEncoder().encode(file.name));
     core.vantrel_open_measurement();
-    const bytes = Uint8Array.from(atob(encoded), (c) => c.charCodeAt(0));
-    for (let at = 0; at < bytes.length; at += 65536) {
-      const piece = bytes.subarray(at, at + 65536);
+    for (let at = 0; at < file.size; at += 65536) {
+      const piece = new Uint8Array(await file.slice(at, at + 65536).arrayBuffer());
       new Uint8Array(core.memory.buffer).set(piece, core.vantrel_input());
       core.vantrel_read_measurement(piece.length);
     }
     core.vantrel_close_measurement();
-    pieces = [];
+    memory.push(core.memory.buffer.byteLength);
   }
+  pieces = [];
   put(new TextEncoder().encode(frequency));
   core.vantrel_calculate();
-  done(new TextDecoder().decode(await new Blob(pieces).arrayBuffer()));
-})().catch((e) => done('failed: ' + e));
+  done({json: new TextDecoder().decode(await new Blob(pieces).arrayBuffer()), memory});
+})().catch((e) => done({failed: String(e)}));
 """
 
 
-def core_json(frequency, measurement=None):
-    name = encoded = None
-    if measurement is not None:
-        name = os.path.basename(measurement)
-        with open(measurement, "rb") as f:
-            encoded = base64.b64encode(f.read()).decode("ascii")
-    result = browser().execute_async_script(CALL_CORE, frequency, name, encoded)
-    if result.startswith("failed: "):
-        raise AssertionError(result)
+def call_core(frequency, readings=0):
+    result = browser().execute_async_script(CALL_CORE, frequency, readings)
+    if "failed" in result:
+        raise AssertionError(result["failed"])
     return result
+
+
+def core_json(frequency, readings=0):
+    return call_core(frequency, readings)["json"]
 
 
 def choose_file(path):
@@ -324,7 +335,7 @@ class Measurement(unittest.TestCase):
         choose_file(path)
         args = ["--measured", "board.s2p", "14"]
         raw = native_output(["--json"] + args, cwd=FILES).decode("utf-8")
-        self.assertEqual(member(core_json("14", path), "measured"), member(raw, "measured"))
+        self.assertEqual(member(core_json("14", 1), "measured"), member(raw, "measured"))
         self.assertEqual(shown_measured(), text_block(native_output(args, cwd=FILES), "measured"))
         self.assertEqual(plot_bytes(), native_output(["--svg", "-"] + args, cwd=FILES))
         self.assertIn("with the measurement", browser().find_element(By.ID, "response").get_attribute("alt"))
@@ -344,6 +355,23 @@ class Measurement(unittest.TestCase):
         enter("10")
         self.assertEqual(shown_measured(), text_block(native_output(["--measured", "board.s2p", "10"], cwd=FILES),
                                                       "measured"))
+
+    def test_a_long_file_in_the_memory_of_its_points(self):
+        open_page("?f=14")
+        choose_file(os.path.join(FILES, "long.s2p"))
+        args = ["--measured", "long.s2p", "14"]
+        self.assertEqual(shown_measured(), text_block(native_output(args, cwd=FILES), "measured"))
+        self.assertEqual(plot_bytes(), native_output(["--svg", "-"] + args, cwd=FILES))
+        result = call_core("14", 2)
+        self.assertEqual(member(result["json"], "measured"),
+                         member(native_output(["--json"] + args, cwd=FILES).decode("utf-8"), "measured"))
+        # The points, with room to grow by doubling, and nothing of the
+        # file itself; read again, the same memory holds them.
+        start, first, second = result["memory"]
+        print("long file: %d bytes, the core's memory %d -> %d bytes, read again %d"
+              % (os.path.getsize(os.path.join(FILES, "long.s2p")), start, first, second))
+        self.assertLessEqual(first - start, 2 * LONG_POINTS * POINT_BYTES)
+        self.assertEqual(second, first)
 
     def test_a_refused_file_says_why_and_leaves_the_page_as_it_was(self):
         open_page("?f=14")
