@@ -465,8 +465,10 @@ class BothBuilds(unittest.TestCase):
         if not OPTIONS.other:
             self.skipTest("no other build named")
         argument_lists = [
-            [row[0] for row in TABLE] + ["0.15", "2", "40", ".0974", "60", "14,2", "abc", ""],
-            ["--json"] + [row[0] for row in TABLE] + ["0.25", "1", "60", "14,2", "a\"b"],
+            [row[0] for row in TABLE] + ["0.15", "2", "40", ".0974", "60", "14,2", "abc", "", "0.137", "28.5",
+                                         "0.0901", "1.8", "9 ", "14 MHz", "3.5 kHz", "0.09"],
+            ["--json"] + [row[0] for row in TABLE] + ["0.25", "1", "60", "14,2", "a\"b", "0.137", "28.5", "0.0901",
+                                                     "14 MHz", "0.09"],
             ["--help"], ["--version"], [], ["--bogus"],
         ]
         for args in argument_lists:
