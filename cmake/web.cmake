@@ -27,6 +27,10 @@ add_executable(sweep tests/sweep.cpp)
 target_link_libraries(sweep PRIVATE vantrel_core)
 set_target_properties(sweep PROPERTIES SUFFIX .wasm)
 
+# The page's heap alone, under a seeded run of every size it is asked for.
+add_executable(heap_test tests/web/heap_test.cpp web/heap.cpp)
+set_target_properties(heap_test PROPERTIES SUFFIX .wasm)
+
 enable_testing()
 find_program(NODE NAMES node nodejs REQUIRED)
 add_test(NAME sweep_in_node
@@ -38,6 +42,8 @@ target_link_libraries(math_digest PRIVATE vantrel_parts)
 set_target_properties(math_digest PROPERTIES SUFFIX .wasm)
 add_test(NAME math_digest_in_node
   COMMAND ${NODE} --no-warnings --experimental-wasi-unstable-preview1 ${CMAKE_CURRENT_SOURCE_DIR}/tests/web/run_wasi.mjs $<TARGET_FILE:math_digest> ${MATH_DIGEST})
+add_test(NAME page_heap_in_node
+  COMMAND ${NODE} --no-warnings --experimental-wasi-unstable-preview1 ${CMAKE_CURRENT_SOURCE_DIR}/tests/web/run_wasi.mjs $<TARGET_FILE:heap_test>)
 add_test(NAME page_in_browser
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/web/page_test.sh ${WEB_DIR})
 set_tests_properties(page_in_browser PROPERTIES TIMEOUT 600)
