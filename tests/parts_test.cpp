@@ -372,6 +372,12 @@ TEST(PartSelection, IdealPartsBuildTheIdealCircuit)
     EXPECT_NEAR(built.crossover_mhz, w / (2 * PI), 1e-12);
     EXPECT_NEAR(built.impedance_ohms, 50.0, 1e-12);
     EXPECT_NEAR(built.crossover_error_percent, (w / (2 * PI) / 14.0 - 1) * 100, 1e-9);
+    // The coil to land on 14 MHz with those capacitors is 50 w / (2 pi f)^2,
+    // a little smaller than the ideal 50 / w (to the single precision in
+    // which the window's capacitance is computed).
+    EXPECT_NEAR(built.target_microhenries, 50 * w / ((2 * PI * 14) * (2 * PI * 14)), 1e-7);
+    EXPECT_NEAR(built.tune_percent, ((w / (2 * PI * 14)) * (w / (2 * PI * 14)) - 1) * 100, 1e-5);
+    EXPECT_LT(built.tune_percent, 0);
 }
 
 }  // namespace
