@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# The network side's figures, each a whole process side by side with
+# scikit-rf (Debian's, for /usr/bin/python3) doing the same work, the median
+# of RUNS runs (default 5):
+#   writing: vantrel-parts --sweep 0.1:100:100001 --s2p OUT 14, against
+#     scikit-rf building the same as-built network (numpy over the sweep,
+#     y2s) and writing it with write_touchstone;
+#   reading: vantrel-parts --measured FILE 14 on that 100,001-point file
+#     (read, checked and fitted), against scikit-rf reading it, with the
+#     command's peak memory.
+# Python's own start and imports are timed apart, so scikit-rf's work can
+# be told from its start-up.
+#   bench-rf.sh [RUNS]
+# VANTREL_HOST_BUILD names another host build folder (default build/host).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+host_build=${VANTREL_HOST_BUILD:-build/host}
+cmake --preset host -B "$host_build" >/dev/null
+cmake --build "$host_build" --target vantrel-parts >/dev/null
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+/usr/bin/python3 - "$host_build/vantrel-parts" "$work" "${1:-5}" <<'EOF'
+import json
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+program, work, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+frequency = "14"
+sweep = (0.1e6, 100e6, 100001)
+
+
+def whole_run(args):
+    """Wall time of one whole process."""
+    start = time.perf_counter()
+    subprocess.run(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    return time.perf_counter() - start
+
+
+def median_run(args):
+    return statistics.median(whole_run(args) for _ in range(runs))
+
+
+def peak_memory_mb(args):
+    """The process's peak resident memory, as time(1) reports it (a child's
+    own figure: a spawned process may inherit its parent's high mark)."""
+    done = subprocess.run(["/usr/bin/time", "-f", "%M"] + args, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.PIPE, check=True)
+    return int(done.stderr.decode().strip().splitlines()[-1]) / 1024
+
+
+built = json.loads(subprocess.run([program, "--json", frequency], capture_output=True, check=True).stdout)[0]
+farads = built["as_built"]["picofarads"] * 1e-12
+henries = built["as_built"]["microhenries"] * 1e-6
+
+# scikit-rf's side: the bridged tee's Y-matrix over the sweep, vectorised,
+# to S with scikit-rf, written by scikit-rf.
+PEER_WRITE = """
+import sys, time, warnings
+warnings.simplefilter("ignore")
+start = time.perf_counter()
+import numpy as np, skrf
+# scikit-rf 0.15 still names an alias that NumPy has since dropped.
+np.complex = complex
+imported = time.perf_counter()
+c, l, path = float(sys.argv[1]), float(sys.argv[2]), sys.argv[3]
+r = 51.0
+f = np.linspace(%r, %r, %d)
+w = 2 * np.pi * f
+za = 1j * w * l + 1 / (1j * w * c)
+zb = 1 / (1 / (1j * w * l) + 1j * w * c)
+z = np.empty((len(f), 2, 2), dtype=complex)
+z[:, 0, 0] = z[:, 1, 1] = r + zb
+z[:, 0, 1] = z[:, 1, 0] = zb
+y = np.linalg.inv(z)
+y[:, 0, 0] += 1 / za
+y[:, 1, 1] += 1 / za
+y[:, 0, 1] -= 1 / za
+y[:, 1, 0] -= 1 / za
+network = skrf.Network(frequency=skrf.Frequency.from_f(f, unit="hz"), s=skrf.y2s(y, z0=50), z0=50)
+network.write_touchstone(path, form="ri")
+sys.stderr.write("%%r %%r\\n" %% (imported - start, time.perf_counter() - imported))
+""" % sweep
+
+PEER_READ = """
+import sys, time, warnings
+warnings.simplefilter("ignore")
+start = time.perf_counter()
+import skrf
+imported = time.perf_counter()
+network = skrf.Network(sys.argv[1])
+assert len(network.f) == %d
+sys.stderr.write("%%r %%r\\n" %% (imported - start, time.perf_counter() - imported))
+""" % sweep[2]
+
+
+def peer_parts(script, args):
+    """scikit-rf's import time and its work, each the median of the runs."""
+    parts = []
+    for _ in range(runs):
+        done = subprocess.run(["/usr/bin/python3", "-c", script] + args, capture_output=True, check=True)
+        parts.append([float(x) for x in done.stderr.decode().strip().splitlines()[-1].split()])
+    return statistics.median(p[0] for p in parts), statistics.median(p[1] for p in parts)
+
+
+def python_start():
+    return median_run(["/usr/bin/python3", "-c", "pass"])
+
+
+ours_s2p = os.path.join(work, "vantrel.s2p")
+peer_s2p = os.path.join(work, "scikit-rf.s2p")
+sweep_option = "%g:%g:%d" % (sweep[0] / 1e6, sweep[1] / 1e6, sweep[2])
+writing = [program, "--sweep", sweep_option, "--s2p", ours_s2p, frequency]
+ours, ours_memory = median_run(writing), peak_memory_mb(writing)
+peer = median_run(["/usr/bin/python3", "-c", PEER_WRITE, repr(farads), repr(henries), peer_s2p])
+imports, work_only = peer_parts(PEER_WRITE, [repr(farads), repr(henries), peer_s2p])
+bare_python = python_start()
+size = os.path.getsize(ours_s2p)
+print("s2p of %d points (%.1f MB), whole process, median of %d:" % (sweep[2], size / 1e6, runs))
+print("  vantrel-parts %.3f s, peak memory %.1f MB" % (ours, ours_memory))
+print("  scikit-rf %.3f s (Python start %.3f s, imports %.3f s, building and writing %.3f s)"
+      % (peer, bare_python, imports, work_only))
+print("  ratio %.3f of scikit-rf's whole process, %.3f of its building and writing alone"
+      % (ours / peer, ours / work_only))
+
+# The same network: both files read back alike.
+AGREE = """
+import sys, warnings
+warnings.simplefilter("ignore")
+import numpy as np, skrf
+a, b = skrf.Network(sys.argv[1]), skrf.Network(sys.argv[2])
+print(np.max(np.abs(a.f - b.f) / b.f), np.max(np.abs(a.s - b.s)))
+"""
+agree = subprocess.run(["/usr/bin/python3", "-c", AGREE, ours_s2p, peer_s2p], capture_output=True, check=True)
+agreement = tuple(map(float, agree.stdout.decode().strip().splitlines()[-1].split()))
+print("  the two files: frequencies within %.1e relative, S within %.1e" % agreement)
+
+reading = [program, "--measured", ours_s2p, frequency]
+ours, ours_memory = median_run(reading), peak_memory_mb(reading)
+peer = median_run(["/usr/bin/python3", "-c", PEER_READ, ours_s2p])
+imports, work_only = peer_parts(PEER_READ, [ours_s2p])
+print("reading that file, whole process, median of %d:" % runs)
+print("  vantrel-parts --measured (read, checked, fitted) %.3f s, peak memory %.1f MB"
+      % (ours, ours_memory))
+print("  scikit-rf reading it %.3f s (Python start %.3f s, imports %.3f s, reading %.3f s)"
+      % (peer, bare_python, imports, work_only))
+print("  ratio %.3f of scikit-rf's whole process, %.3f of its reading alone" % (ours / peer, ours / work_only))
+EOF
