@@ -11,7 +11,9 @@
 // rounds a number itself; "message" the command's words for a refused
 // text, and "measured_message" for a measurement that does not cover the
 // frequency. vantrel_svg and vantrel_s2p then write the files that
-// vantrel-parts --svg - and --s2p - write for the same frequency.
+// vantrel-parts --svg - and --s2p - write for the same frequency. A
+// measurement is opened by its name, read a piece at a time and closed,
+// and stays open, analysed at each frequency calculated, until the next.
 #include "parts/report.h"
 #include "parts/response_files.h"
 
@@ -22,8 +24,9 @@
 #include <stdlib.h>
 #include <string.h>
 
-extern "C" __attribute__((import_module("vantrel"), import_name("write"))) void PageWrite(const char *text,
-                                                                                         size_t length);
+// Hands the page what the core wrote; the page copies it out at once.
+extern "C" __attribute__((import_module("vantrel"), import_name("write")))
+void PageWrite(const char *text, size_t length);
 
 namespace {
 
@@ -286,7 +289,8 @@ extern "C" __attribute__((export_name("vantrel_svg"))) bool VantrelSvg()
     if (!work.calculated || !work.response.has_as_built)
         return false;
     Sweep sweep = DefaultSweep(work.report.frequency_mhz * HZ_PER_MHZ);
-    bool written = WriteResponseSvg(&OUT, &work.report, &work.response, &sweep, work.analysed ? &work.measurement : NULL);
+    const Measurement *measurement = work.analysed ? &work.measurement : NULL;
+    bool written = WriteResponseSvg(&OUT, &work.report, &work.response, &sweep, measurement);
     Flush();
     return written;
 }
