@@ -9,8 +9,8 @@ namespace {
 const char NOT_A_NUMBER[] = "not a number";
 const char OUTSIDE_BAND[] = "outside the band: above 0.09 MHz, up to 54 MHz";
 const char DECIMAL_COMMA[] = "comma used as the decimal point; write \"";
-const char MEGAHERTZ_WRITTEN[] = "no unit is written: write \"";
-const char OTHER_UNIT_WRITTEN[] = "no unit is written, and the frequency is in MHz";
+const char MEGAHERTZ_WRITTEN[] = "the unit is not written; write \"";
+const char OTHER_UNIT_WRITTEN[] = "the unit is not written; frequencies are in MHz";
 // The band's true lower bound, 0.0900000035762786865234375, to as many
 // decimals as show it above the 0.09 typed.
 const int BOUND_DECIMALS = 10;

@@ -101,7 +101,7 @@ END = re.compile(SPACE + r"\Z")
 OUTSIDE_BAND = "outside the band: above 0.09 MHz, up to 54 MHz"
 # From 0.09 up to the band's true bound, 0.09 in single precision.
 BELOW_BOUND = "outside the band: above 0.0900000036 MHz, up to 54 MHz"
-OTHER_UNIT = "no unit is written, and the frequency is in MHz"
+OTHER_UNIT = "the unit is not written; frequencies are in MHz"
 
 
 def read_frequency(text):
@@ -122,7 +122,7 @@ def read_frequency(text):
     unit = UNIT.match(text, number.end())
     if unit:
         if unit.group(1).lower() == "mhz":
-            return 'no unit is written: write "%s"' % alone, None
+            return 'the unit is not written; write "%s"' % alone, None
         return OTHER_UNIT, None
     return "not a number", None
 

@@ -182,8 +182,8 @@ class Page(unittest.TestCase):
         cases = [
             ("14,2", '"14,2": comma used as the decimal point; write "14.2"'),
             ("abc", '"abc": not a number'),
-            ("7MHz", '"7MHz": no unit is written: write "7"'),
-            ("14 mhz", '"14 mhz": no unit is written: write "14"'),
+            ("7MHz", '"7MHz": the unit is not written; write "7"'),
+            ("14 mhz", '"14 mhz": the unit is not written; write "14"'),
             ("", '"": not a number'),
             ("60", '"60": outside the band: above 0.09 MHz, up to 54 MHz'),
             ("0.09", '"0.09": outside the band: above 0.0900000036 MHz, up to 54 MHz'),
