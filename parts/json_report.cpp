@@ -8,13 +8,6 @@ namespace {
 
 const char HEX_DIGITS[] = "0123456789abcdef";
 
-void WriteNumber(const TextSink *sink, double value)
-{
-    char text[NUMBER_TEXT_CAPACITY];
-    FormatRoundTrip(text, value);
-    WriteText(sink, text);
-}
-
 void WriteEscape(const TextSink *sink, unsigned char c)
 {
     char text[] = "\\u00XX";
@@ -70,6 +63,28 @@ void WriteEscaped(void *context, const char *text, size_t length)
 
 }  // namespace
 
+void WriteJsonNumber(const TextSink *sink, double value)
+{
+    char text[NUMBER_TEXT_CAPACITY];
+    FormatRoundTrip(text, value);
+    WriteText(sink, text);
+}
+
+void WriteJsonKey(const TextSink *sink, const char *key)
+{
+    WriteText(sink, "\"");
+    WriteText(sink, key);
+    WriteText(sink, "\": ");
+}
+
+void WriteJsonNumberMember(const TextSink *sink, const char *key, double value, bool last)
+{
+    WriteJsonKey(sink, key);
+    WriteJsonNumber(sink, value);
+    if (!last)
+        WriteText(sink, ", ");
+}
+
 void WriteJsonStringContent(const TextSink *sink, const char *text)
 {
     WriteEscaped((void *)sink, text, strlen(text));
@@ -90,99 +105,84 @@ TextSink JsonEscapingSink(const TextSink *out)
 
 namespace {
 
-void WriteKey(const TextSink *sink, const char *key)
-{
-    WriteText(sink, "\"");
-    WriteText(sink, key);
-    WriteText(sink, "\": ");
-}
-
-void WriteNumberMember(const TextSink *sink, const char *key, double value, bool last = false)
-{
-    WriteKey(sink, key);
-    WriteNumber(sink, value);
-    if (!last)
-        WriteText(sink, ", ");
-}
-
 void WriteCapacitor(const TextSink *sink, const char *key, const CapacitorChoice *choice)
 {
-    WriteKey(sink, key);
+    WriteJsonKey(sink, key);
     WriteText(sink, "{");
-    WriteNumberMember(sink, "picofarads", choice->picofarads);
-    WriteNumberMember(sink, "error_percent", choice->error_percent, true);
+    WriteJsonNumberMember(sink, "picofarads", choice->picofarads);
+    WriteJsonNumberMember(sink, "error_percent", choice->error_percent, true);
     WriteText(sink, "}");
 }
 
 void WritePair(const TextSink *sink, const CapacitorPair *pair)
 {
-    WriteKey(sink, "e12_pair");
+    WriteJsonKey(sink, "e12_pair");
     WriteText(sink, "{\"picofarads\": [");
-    WriteNumber(sink, pair->larger);
+    WriteJsonNumber(sink, pair->larger);
     WriteText(sink, ", ");
-    WriteNumber(sink, pair->smaller);
+    WriteJsonNumber(sink, pair->smaller);
     WriteText(sink, "], ");
-    WriteNumberMember(sink, "total_picofarads", pair->total);
-    WriteNumberMember(sink, "error_percent", pair->error_percent, true);
+    WriteJsonNumberMember(sink, "total_picofarads", pair->total);
+    WriteJsonNumberMember(sink, "error_percent", pair->error_percent, true);
     WriteText(sink, "}");
 }
 
 void WriteCoil(const TextSink *sink, const CoilChoice *coil)
 {
     WriteText(sink, "{");
-    WriteKey(sink, "core");
+    WriteJsonKey(sink, "core");
     WriteJsonString(sink, coil->core->name);
     WriteText(sink, ", ");
-    WriteNumberMember(sink, "al", coil->core->al_microhenries);
-    WriteNumberMember(sink, "turns", coil->turns);
-    WriteNumberMember(sink, "microhenries", coil->microhenries);
-    WriteNumberMember(sink, "error_percent", coil->error_percent);
-    WriteKey(sink, "wire");
+    WriteJsonNumberMember(sink, "al", coil->core->al_microhenries);
+    WriteJsonNumberMember(sink, "turns", coil->turns);
+    WriteJsonNumberMember(sink, "microhenries", coil->microhenries);
+    WriteJsonNumberMember(sink, "error_percent", coil->error_percent);
+    WriteJsonKey(sink, "wire");
     if (coil->wire.awg == 0) {
         WriteText(sink, "null, ");
     } else {
         WriteText(sink, "{");
-        WriteNumberMember(sink, "awg", coil->wire.awg);
-        WriteNumberMember(sink, "diameter_mm", coil->wire.diameter_mm);
-        WriteNumberMember(sink, "length_mm", coil->wire.length_mm, true);
+        WriteJsonNumberMember(sink, "awg", coil->wire.awg);
+        WriteJsonNumberMember(sink, "diameter_mm", coil->wire.diameter_mm);
+        WriteJsonNumberMember(sink, "length_mm", coil->wire.length_mm, true);
         WriteText(sink, "}, ");
     }
-    WriteNumberMember(sink, "od_mm", MilsToMillimetres(coil->core->outer_mils));
-    WriteNumberMember(sink, "id_mm", MilsToMillimetres(coil->core->inner_mils));
-    WriteNumberMember(sink, "height_mm", MilsToMillimetres(coil->core->height_mils), true);
+    WriteJsonNumberMember(sink, "od_mm", MilsToMillimetres(coil->core->outer_mils));
+    WriteJsonNumberMember(sink, "id_mm", MilsToMillimetres(coil->core->inner_mils));
+    WriteJsonNumberMember(sink, "height_mm", MilsToMillimetres(coil->core->height_mils), true);
     WriteText(sink, "}");
 }
 
 void WriteAsBuilt(const TextSink *sink, const PartsReport *report)
 {
-    WriteKey(sink, "as_built");
+    WriteJsonKey(sink, "as_built");
     if (!report->has_as_built) {
         WriteText(sink, "null");
         return;
     }
     const AsBuilt *built = &report->as_built;
     WriteText(sink, "{");
-    WriteKey(sink, "core");
+    WriteJsonKey(sink, "core");
     WriteJsonString(sink, report->coils[built->coil].core->name);
     WriteText(sink, ", ");
-    WriteNumberMember(sink, "picofarads", built->picofarads);
-    WriteNumberMember(sink, "microhenries", built->microhenries);
-    WriteNumberMember(sink, "crossover_mhz", built->crossover_mhz);
-    WriteNumberMember(sink, "crossover_error_percent", built->crossover_error_percent);
-    WriteNumberMember(sink, "impedance_ohms", built->impedance_ohms);
-    WriteNumberMember(sink, "impedance_error_percent", built->impedance_error_percent);
-    WriteNumberMember(sink, "target_microhenries", built->target_microhenries);
-    WriteNumberMember(sink, "tune_percent", built->tune_percent, true);
+    WriteJsonNumberMember(sink, "picofarads", built->picofarads);
+    WriteJsonNumberMember(sink, "microhenries", built->microhenries);
+    WriteJsonNumberMember(sink, "crossover_mhz", built->crossover_mhz);
+    WriteJsonNumberMember(sink, "crossover_error_percent", built->crossover_error_percent);
+    WriteJsonNumberMember(sink, "impedance_ohms", built->impedance_ohms);
+    WriteJsonNumberMember(sink, "impedance_error_percent", built->impedance_error_percent);
+    WriteJsonNumberMember(sink, "target_microhenries", built->target_microhenries);
+    WriteJsonNumberMember(sink, "tune_percent", built->tune_percent, true);
     WriteText(sink, "}");
 }
 
 void WriteValue(const TextSink *sink, const char *key, const char *text, const char *unit_key, double value)
 {
-    WriteKey(sink, key);
+    WriteJsonKey(sink, key);
     WriteText(sink, "{\"text\": ");
     WriteJsonString(sink, text);
     WriteText(sink, ", ");
-    WriteNumberMember(sink, unit_key, value, true);
+    WriteJsonNumberMember(sink, unit_key, value, true);
     WriteText(sink, "}, ");
 }
 
@@ -207,13 +207,13 @@ void WriteJsonReport(const TextSink *sink, const char *argument, const PartsRepo
                      const ReportAddenda *addenda)
 {
     WriteText(sink, "{");
-    WriteKey(sink, "input");
+    WriteJsonKey(sink, "input");
     WriteJsonString(sink, argument);
     WriteText(sink, ", ");
-    WriteNumberMember(sink, "frequency_mhz", report->frequency_mhz);
+    WriteJsonNumberMember(sink, "frequency_mhz", report->frequency_mhz);
     WriteValue(sink, "inductance", report->inductance_text, "microhenries", report->microhenries);
     WriteValue(sink, "capacitance", report->capacitance_text, "picofarads", report->picofarads);
-    WriteKey(sink, "capacitors");
+    WriteJsonKey(sink, "capacitors");
     WriteText(sink, "{");
     WriteCapacitor(sink, "e12", &report->e12);
     WriteText(sink, ", ");
@@ -221,7 +221,7 @@ void WriteJsonReport(const TextSink *sink, const char *argument, const PartsRepo
     WriteText(sink, ", ");
     WritePair(sink, &report->e12_pair);
     WriteText(sink, "}, ");
-    WriteKey(sink, "coils");
+    WriteJsonKey(sink, "coils");
     WriteText(sink, "[");
     for (int i = 0; i < report->coil_count; ++i) {
         if (i > 0)
@@ -244,10 +244,10 @@ void WriteJsonReport(const TextSink *sink, const char *argument, const PartsRepo
 void WriteJsonRefusal(const TextSink *sink, const char *argument, FrequencyVerdict verdict)
 {
     WriteText(sink, "{");
-    WriteKey(sink, "input");
+    WriteJsonKey(sink, "input");
     WriteJsonString(sink, argument);
     WriteText(sink, ", ");
-    WriteKey(sink, "error");
+    WriteJsonKey(sink, "error");
     TextSink escaped = JsonEscapingSink(sink);
     WriteText(sink, "\"");
     WriteRefusalReason(&escaped, argument, verdict);

@@ -11,7 +11,6 @@
 
 namespace {
 
-const int LABEL_WIDTH = 14;
 // No bench instrument resolves a loss beyond this.
 const double LOSS_SHOWN_DB = 60;
 // Above this a coil's Q is lost in the noise of any VNA.
@@ -25,14 +24,6 @@ const int CAPACITANCE_DECIMALS_SHOWN = 1;
 const int IMPEDANCE_DECIMALS = 2;
 const int ERROR_DECIMALS = 1;
 const int ASYMMETRY_DECIMALS = 4;
-
-void WriteLabel(const TextSink *sink, const char *label)
-{
-    WriteText(sink, "  ");
-    WriteText(sink, label);
-    for (int n = (int)strlen(label); n < LABEL_WIDTH; ++n)
-        WriteText(sink, " ");
-}
 
 // value with the decimals given, a minus sign when negative.
 void WriteDecimals(const TextSink *sink, double value, int decimals)
@@ -247,52 +238,34 @@ void WriteArms(const TextSink *sink, const MeasuredFigures *measured)
     WriteAdvice(sink, "", "L2", &measured->shunt);
 }
 
-void WriteKey(const TextSink *sink, const char *key)
-{
-    WriteText(sink, "\"");
-    WriteText(sink, key);
-    WriteText(sink, "\": ");
-}
-
-// A number member and its separator; NaN and the infinities are null.
-void WriteNumberMember(const TextSink *sink, const char *key, double value, bool last = false)
-{
-    char text[SHORTEST_TEXT_CAPACITY];
-    FormatShortest(text, value);
-    WriteKey(sink, key);
-    WriteText(sink, text);
-    if (!last)
-        WriteText(sink, ", ");
-}
-
 // A count that is not known (0) is null.
 void WriteTurnsMember(const TextSink *sink, const char *key, int turns)
 {
     if (turns > 0) {
-        WriteNumberMember(sink, key, turns);
+        WriteJsonNumberMember(sink, key, turns);
     } else {
-        WriteKey(sink, key);
+        WriteJsonKey(sink, key);
         WriteText(sink, "null, ");
     }
 }
 
 void WriteArmJson(const TextSink *sink, const char *key, const ArmFigures *arm, bool known)
 {
-    WriteKey(sink, key);
+    WriteJsonKey(sink, key);
     if (!known) {
         WriteText(sink, "null");
         return;
     }
     WriteText(sink, "{");
-    WriteNumberMember(sink, "microhenries", arm->microhenries);
-    WriteNumberMember(sink, "picofarads", arm->picofarads);
-    WriteNumberMember(sink, "resonance_mhz", arm->resonance_mhz);
-    WriteNumberMember(sink, "resonance_error_percent", arm->resonance_error_percent);
-    WriteNumberMember(sink, "impedance_ohms", arm->impedance_ohms);
-    WriteNumberMember(sink, "coil_q", arm->coil_q);
+    WriteJsonNumberMember(sink, "microhenries", arm->microhenries);
+    WriteJsonNumberMember(sink, "picofarads", arm->picofarads);
+    WriteJsonNumberMember(sink, "resonance_mhz", arm->resonance_mhz);
+    WriteJsonNumberMember(sink, "resonance_error_percent", arm->resonance_error_percent);
+    WriteJsonNumberMember(sink, "impedance_ohms", arm->impedance_ohms);
+    WriteJsonNumberMember(sink, "coil_q", arm->coil_q);
     WriteTurnsMember(sink, "turns_now", arm->turns_now);
     WriteTurnsMember(sink, "turns_advised", arm->turns_advised);
-    WriteNumberMember(sink, "advised_resonance_mhz", arm->advised_resonance_mhz, true);
+    WriteJsonNumberMember(sink, "advised_resonance_mhz", arm->advised_resonance_mhz, true);
     WriteText(sink, "}");
 }
 
@@ -307,21 +280,21 @@ void WriteMeasuredText(const TextSink *sink, const MeasuredFigures *measured)
 
 void WriteMeasuredJson(const TextSink *sink, const MeasuredFigures *measured)
 {
-    WriteKey(sink, "measured");
+    WriteJsonKey(sink, "measured");
     WriteText(sink, "{");
-    WriteKey(sink, "file");
+    WriteJsonKey(sink, "file");
     WriteJsonString(sink, measured->file);
     WriteText(sink, ", ");
-    WriteNumberMember(sink, "points", (double)measured->points);
-    WriteNumberMember(sink, "from_mhz", measured->from_mhz);
-    WriteNumberMember(sink, "to_mhz", measured->to_mhz);
-    WriteKey(sink, "forward_only");
+    WriteJsonNumberMember(sink, "points", (double)measured->points);
+    WriteJsonNumberMember(sink, "from_mhz", measured->from_mhz);
+    WriteJsonNumberMember(sink, "to_mhz", measured->to_mhz);
+    WriteJsonKey(sink, "forward_only");
     WriteText(sink, measured->forward_only ? "true, " : "false, ");
-    WriteNumberMember(sink, "asymmetry", measured->asymmetry);
-    WriteNumberMember(sink, "return_loss_db", measured->return_loss_db);
-    WriteNumberMember(sink, "through_loss_db", measured->through_loss_db);
-    WriteNumberMember(sink, "worst_return_loss_db", measured->worst_return_loss_db);
-    WriteNumberMember(sink, "worst_return_loss_mhz", measured->worst_return_loss_mhz, measured->port_count < 2);
+    WriteJsonNumberMember(sink, "asymmetry", measured->asymmetry);
+    WriteJsonNumberMember(sink, "return_loss_db", measured->return_loss_db);
+    WriteJsonNumberMember(sink, "through_loss_db", measured->through_loss_db);
+    WriteJsonNumberMember(sink, "worst_return_loss_db", measured->worst_return_loss_db);
+    WriteJsonNumberMember(sink, "worst_return_loss_mhz", measured->worst_return_loss_mhz, measured->port_count < 2);
     if (measured->port_count == 2) {
         WriteArmJson(sink, "bridge", &measured->bridge, measured->has_arms);
         WriteText(sink, ", ");

@@ -54,6 +54,17 @@ size_t FormatCrossoverMhz(char *text, double mhz);
 size_t FormatNanofarads(char *text, const char *picofarads);
 size_t FormatImpedanceOhms(char *text, double ohms);
 
+// The text reports' columns: a label of its own width after two spaces,
+// and a text padded with blanks to a width.
+void WriteLabel(const TextSink *sink, const char *label);
+void WritePadded(const TextSink *sink, const char *text, int width);
+
+// A JSON member's key and its colon; a number member, its separator
+// unless it is the last (NaN and the infinities are null); a number.
+void WriteJsonKey(const TextSink *sink, const char *key);
+void WriteJsonNumberMember(const TextSink *sink, const char *key, double value, bool last = false);
+void WriteJsonNumber(const TextSink *sink, double value);
+
 // A JSON string of any bytes (see the JSON report); its content alone;
 // and a sink that escapes what is written through it as string content.
 void WriteJsonString(const TextSink *sink, const char *text);

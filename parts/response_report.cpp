@@ -10,7 +10,6 @@
 
 namespace {
 
-const int LABEL_WIDTH = 14;
 // Wide enough for "40.17 dB at 0.09000 MHz" and a space or two.
 const int COLUMN_WIDTH = 24;
 const int DB_DECIMALS = 2;
@@ -36,19 +35,6 @@ void Append(Cell *cell, const char *text)
     memcpy(cell->text + cell->length, text, n);
     cell->length += n;
     cell->text[cell->length] = '\0';
-}
-
-void WritePadded(const TextSink *sink, const char *text, int width)
-{
-    WriteText(sink, text);
-    for (int n = (int)strlen(text); n < width; ++n)
-        WriteText(sink, " ");
-}
-
-void WriteLabel(const TextSink *sink, const char *label)
-{
-    WriteText(sink, "  ");
-    WritePadded(sink, label, LABEL_WIDTH);
 }
 
 // dB with two decimals; a loss a rounding below zero shows as 0.00.
@@ -130,6 +116,9 @@ void WriteRow(const TextSink *sink, const char *label, const ResponseFigures *re
     if (response->has_as_built) {
         append(&built, &response->as_built_figures);
         WritePadded(sink, ideal.text, COLUMN_WIDTH);
+        // A cell as wide as its column still keeps a blank before the next.
+        if (ideal.length >= (size_t)COLUMN_WIDTH)
+            WriteText(sink, " ");
         WriteText(sink, built.text);
     } else {
         WriteText(sink, ideal.text);
@@ -164,42 +153,19 @@ void WriteCircuitLine(const TextSink *sink, const ResponseFigures *response)
     WriteText(sink, "\n");
 }
 
-void WriteKey(const TextSink *sink, const char *key)
-{
-    WriteText(sink, "\"");
-    WriteText(sink, key);
-    WriteText(sink, "\": ");
-}
-
-void WriteNumber(const TextSink *sink, double value)
-{
-    char text[NUMBER_TEXT_CAPACITY];
-    FormatRoundTrip(text, value);
-    WriteText(sink, text);
-}
-
-void WriteNumberMember(const TextSink *sink, const char *key, double value)
-{
-    WriteKey(sink, key);
-    WriteNumber(sink, value);
-}
-
 void WriteCircuitJson(const TextSink *sink, const CircuitFigures *figures)
 {
     WriteText(sink, "{");
-    WriteNumberMember(sink, "through_loss_db", figures->through_loss_db);
-    WriteText(sink, ", ");
-    WriteNumberMember(sink, "return_loss_db", figures->return_loss_db);
-    WriteText(sink, ", ");
-    WriteKey(sink, "band_mhz");
+    WriteJsonNumberMember(sink, "through_loss_db", figures->through_loss_db);
+    WriteJsonNumberMember(sink, "return_loss_db", figures->return_loss_db);
+    WriteJsonKey(sink, "band_mhz");
     WriteText(sink, "[");
-    WriteNumber(sink, figures->band_low_hz / HZ_PER_MHZ);
+    WriteJsonNumber(sink, figures->band_low_hz / HZ_PER_MHZ);
     WriteText(sink, ", ");
-    WriteNumber(sink, figures->band_high_hz / HZ_PER_MHZ);
+    WriteJsonNumber(sink, figures->band_high_hz / HZ_PER_MHZ);
     WriteText(sink, "], ");
-    WriteNumberMember(sink, "worst_return_loss_db", figures->worst_return_loss_db);
-    WriteText(sink, ", ");
-    WriteNumberMember(sink, "worst_return_loss_mhz", figures->worst_return_loss_hz / HZ_PER_MHZ);
+    WriteJsonNumberMember(sink, "worst_return_loss_db", figures->worst_return_loss_db);
+    WriteJsonNumberMember(sink, "worst_return_loss_mhz", figures->worst_return_loss_hz / HZ_PER_MHZ, true);
     WriteText(sink, "}");
 }
 
@@ -225,20 +191,19 @@ void WriteResponseText(const TextSink *sink, const ResponseFigures *response)
 // missing band edge, and the loss of a perfect match, are null.
 void WriteResponseJson(const TextSink *sink, const ResponseFigures *response)
 {
-    WriteKey(sink, "response");
+    WriteJsonKey(sink, "response");
     WriteText(sink, "{");
-    WriteNumberMember(sink, "resistor_ohms", response->resistor_ohms);
-    WriteText(sink, ", ");
-    WriteKey(sink, "coil_q");
+    WriteJsonNumberMember(sink, "resistor_ohms", response->resistor_ohms);
+    WriteJsonKey(sink, "coil_q");
     if (response->coil_q == LOSSLESS_COIL_Q)
         WriteText(sink, "null");
     else
-        WriteNumber(sink, response->coil_q);
+        WriteJsonNumber(sink, response->coil_q);
     WriteText(sink, ", ");
-    WriteKey(sink, "ideal");
+    WriteJsonKey(sink, "ideal");
     WriteCircuitJson(sink, &response->ideal_figures);
     WriteText(sink, ", ");
-    WriteKey(sink, "as_built");
+    WriteJsonKey(sink, "as_built");
     if (response->has_as_built)
         WriteCircuitJson(sink, &response->as_built_figures);
     else

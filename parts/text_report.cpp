@@ -20,19 +20,6 @@ const int INCH_DECIMALS = 1;
 const double MM_PER_INCH = 25.4;
 const int TUNE_DECIMALS = 2;
 
-void WritePadded(const TextSink *sink, const char *text, int width)
-{
-    WriteText(sink, text);
-    for (int n = (int)strlen(text); n < width; ++n)
-        WriteText(sink, " ");
-}
-
-void WriteLabel(const TextSink *sink, const char *label)
-{
-    WriteText(sink, "  ");
-    WritePadded(sink, label, LABEL_WIDTH);
-}
-
 // A value followed by its unit, as one column.
 void WriteQuantity(const TextSink *sink, const char *number, const char *unit, int width)
 {
@@ -235,6 +222,19 @@ void WriteAsBuilt(const TextSink *sink, const PartsReport *report)
 }
 
 }  // namespace
+
+void WritePadded(const TextSink *sink, const char *text, int width)
+{
+    WriteText(sink, text);
+    for (int n = (int)strlen(text); n < width; ++n)
+        WriteText(sink, " ");
+}
+
+void WriteLabel(const TextSink *sink, const char *label)
+{
+    WriteText(sink, "  ");
+    WritePadded(sink, label, LABEL_WIDTH);
+}
 
 void WriteTextReport(const TextSink *sink, const PartsReport *report, const ReportAddenda *addenda)
 {
