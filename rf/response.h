@@ -62,8 +62,8 @@ struct CircuitFigures {
     double return_loss_db;   // -20 log10 |S11| at the design frequency
     // The through path's band: the nearest frequencies below and above
     // the peak where |S21|^2 is half its maximum over all frequencies,
-    // found stepping out from the peak a hundredth of a decade at a time
-    // and then bisected.
+    // found stepping out from the peak a quarter at a time and then
+    // solved to BAND_EDGE_TOLERANCE.
     double peak_s21_squared;  // that maximum
     double peak_hz;           // where it is
     double band_low_hz;
@@ -103,9 +103,10 @@ CircuitFigures ComputeCircuitFigures(const DiplexerCircuit *circuit, double freq
 // MIN_COIL_Q .. MAX_COIL_Q.
 void ComputeResponse(const PartsReport *report, double resistor_ohms, double coil_q, ResponseFigures *response);
 
-// The maximum of |S21|^2 over all frequencies, and where it is: sought
-// on a logarithmic scan within BAND_SEARCH_FACTOR of frequency_hz and
-// refined by golden section.
+// The maximum of |S21|^2 over all frequencies, and where it is: at the
+// arms' common resonance for lossless coils (where |S21| is 1), else
+// sought among the resonances and a logarithmic scan within
+// BAND_SEARCH_FACTOR of frequency_hz and refined by golden section.
 double PeakThroughSquared(const DiplexerCircuit *circuit, double frequency_hz, double *peak_hz);
 
 // |S21| and |S11| in dB (20 log10 |S|, so 0 and below) at the sweep's

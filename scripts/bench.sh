@@ -15,5 +15,7 @@ out=$("$host_build/tests/bench_calculation" --benchmark_min_time=0.5 --benchmark
 echo "$out" | grep -E '_median'
 echo "$out" | awk '/VantrelCalculation_median/ {v=$2} /CLibraryCalculation_median/ {c=$2}
   END {printf "calculation: vantrel %.1f ns, C library %.1f ns, ratio %.2f\n", v, c, v/c}'
+echo "$out" | awk '/VantrelResponse_median/ {v=$2} /ModelSweep_median/ {m=$2}
+  END {printf "response of one report: %.1f us, S at the 1,001 sweep points %.1f us, ratio %.3f\n", v/1000, m/1000, v/m}'
 
 scripts/bench-startup.sh

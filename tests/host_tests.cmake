@@ -44,7 +44,7 @@ add_test(NAME parts_options
 
 find_package(benchmark REQUIRED)
 add_executable(bench_calculation bench/bench_calculation.cpp)
-target_link_libraries(bench_calculation PRIVATE vantrel_core benchmark::benchmark)
+target_link_libraries(bench_calculation PRIVATE vantrel_parts benchmark::benchmark)
 target_compile_options(bench_calculation PRIVATE -O2)
 
 # The committed pictures must be what the drawing program draws.

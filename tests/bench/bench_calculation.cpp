@@ -1,6 +1,11 @@
 // One whole calculation, entry text in and both value texts out, against
-// the C library's strtod and snprintf doing the same on the same entries.
+// the C library's strtod and snprintf doing the same on the same entries;
+// and the response block's figures of one report (both circuits), against
+// the circuit's S at the default sweep's 1,001 points, the model alone.
 #include "calc/diplexer.h"
+#include "calc/parts.h"
+#include "rf/network.h"
+#include "rf/response.h"
 
 #include <benchmark/benchmark.h>
 
@@ -45,6 +50,43 @@ void CLibraryCalculation(benchmark::State &state)
     }
 }
 BENCHMARK(CLibraryCalculation);
+
+// The command's default: 14 MHz, 51-ohm resistors, lossless coils.
+const double RESPONSE_MHZ = 14;
+
+void VantrelResponse(benchmark::State &state)
+{
+    static PartsReport report;
+    static ResponseFigures response;
+    ChooseParts(RESPONSE_MHZ, &report);
+    for (auto _ : state) {
+        ComputeResponse(&report, DEFAULT_RESISTOR_OHMS, LOSSLESS_COIL_Q, &response);
+        benchmark::DoNotOptimize(&response);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(VantrelResponse);
+
+// The peer: CircuitS of the as-built circuit at the sweep's frequencies,
+// worked out beforehand.
+void ModelSweep(benchmark::State &state)
+{
+    static PartsReport report;
+    static ResponseFigures response;
+    ChooseParts(RESPONSE_MHZ, &report);
+    ComputeResponse(&report, DEFAULT_RESISTOR_OHMS, LOSSLESS_COIL_Q, &response);
+    Sweep sweep = DefaultSweep(response.frequency_hz);
+    static double hz[DEFAULT_SWEEP_POINTS];
+    for (int k = 0; k < sweep.points; ++k)
+        hz[k] = SweepFrequency(&sweep, k);
+    for (auto _ : state) {
+        for (int k = 0; k < sweep.points; ++k) {
+            Matrix2 s = CircuitS(&response.as_built, hz[k]);
+            benchmark::DoNotOptimize(s);
+        }
+    }
+}
+BENCHMARK(ModelSweep);
 
 }  // namespace
 
