@@ -20,15 +20,21 @@ const double DECADE = 10;
 // Real pi, as the circuit model takes it.
 const double TWO_PI = 2 * 3.14159265358979323846;
 const double LN10 = 2.302585092994046;
-// The scan that finds the through path's peak steps by this factor over
-// BAND_SEARCH_FACTOR either side of the design frequency. The band is
-// more than an octave wide (2.6 to 1 at the narrowest, for every resistor
-// and Q the command takes) and has one peak, so no step straddles it.
+// The scan that finds the through path's peak steps by one of these
+// factors over BAND_SEARCH_FACTOR either side of the design frequency.
+// The command's circuits (equal resistors, twin arms) have one peak, in a
+// band more than an octave wide (2.6 to 1 at the narrowest, for every
+// resistor and Q the command takes), so no coarse step straddles it. In
+// any other circuit the arms resonate apart and may give two peaks close
+// together, so the scan steps by a hundredth of a decade.
 const double PEAK_SCAN_RATIO = 1.25;
+const double FINE_PEAK_SCAN_RATIO = 1.0232929922807541;  // 10^(1/100)
 // The golden section stops when its bracket is this narrow, relative; the
 // peak's value is then as exact as |S21|^2 can be computed, since the
-// response is flat to second order there.
-const double PEAK_TOLERANCE = 1e-10;
+// response is flat to second order there (its curvature in ln f is below
+// 10 for a band of more than an octave, so the square of this, 1e-16,
+// is all it can lose).
+const double PEAK_TOLERANCE = 1e-8;
 const double GOLDEN_FRACTION = 0.38196601125010515;  // (3 - sqrt 5) / 2
 // The band's edges are sought stepping out from the peak by this factor,
 // within the band's width either side, and then solved; the solver falls
@@ -211,8 +217,11 @@ double FindPeak(const ExpandedCircuit *form, const DiplexerCircuit *circuit, dou
         *peak_hz = bridge_hz;
         return ThroughSquared(form, bridge_hz);
     }
-    // Otherwise the peak lies near the arms' resonances; they and a coarse
-    // scan are the candidates, the best refined within a scan step.
+    // Otherwise the peak lies near the arms' resonances; they and a scan
+    // are the candidates, the best refined within a scan step.
+    bool twin_arms = circuit->r1_ohms == circuit->r2_ohms && circuit->l1_henries == circuit->l2_henries &&
+                     circuit->c1_farads == circuit->c2_farads;
+    double ratio = twin_arms ? PEAK_SCAN_RATIO : FINE_PEAK_SCAN_RATIO;
     double best_hz = bridge_hz;
     double best = ThroughSquared(form, bridge_hz);
     double shunt = ThroughSquared(form, shunt_hz);
@@ -221,7 +230,7 @@ double FindPeak(const ExpandedCircuit *form, const DiplexerCircuit *circuit, dou
         best_hz = shunt_hz;
     }
     double high = frequency_hz * BAND_SEARCH_FACTOR;
-    for (double hz = frequency_hz / BAND_SEARCH_FACTOR; hz <= high; hz *= PEAK_SCAN_RATIO) {
+    for (double hz = frequency_hz / BAND_SEARCH_FACTOR; hz <= high; hz *= ratio) {
         double level = ThroughSquared(form, hz);
         if (level > best) {
             best = level;
@@ -229,7 +238,7 @@ double FindPeak(const ExpandedCircuit *form, const DiplexerCircuit *circuit, dou
         }
     }
     double refined_hz;
-    double refined = GoldenPeak(form, best_hz / PEAK_SCAN_RATIO, best_hz * PEAK_SCAN_RATIO, &refined_hz);
+    double refined = GoldenPeak(form, best_hz / ratio, best_hz * ratio, &refined_hz);
     if (refined > best) {
         best = refined;
         best_hz = refined_hz;

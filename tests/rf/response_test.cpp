@@ -151,18 +151,26 @@ TEST(Response, CommandCircuitsAgreeWithBruteForce)
 }
 
 // Circuits the command does not build: each arm's parts, and each
-// resistor, its own, so the arms resonate apart, lossless and lossy.
+// resistor, its own, so the arms resonate apart, lossless and lossy; the
+// last, with 1-ohm resistors and arms 20 % apart, has two peaks close
+// together, the lower one nearer the scan's best point.
 TEST(Response, ArmsOfTheirOwnAgreeWithBruteForce)
 {
-    const DiplexerCircuit circuits[] = {
-        // r1, r2, l1, c1, l2, c2, Q
-        {47, 68, 6.1e-07, 2.2e-10, 5.2e-07, 2.7e-10, 40},
-        {47, 68, 6.1e-07, 2.2e-10, 5.2e-07, 2.7e-10, LOSSLESS_COIL_Q},
-        {51, 51, 5.6842728843027213e-07, 2.2737091537210887e-10, 5.69e-07, 2.2737091537210887e-10, LOSSLESS_COIL_Q},
-        {1, 1000, 5.687e-07, 2.27e-10, 5.687e-07, 2.27e-10, 5},
+    struct Case {
+        DiplexerCircuit circuit;  // r1, r2, l1, c1, l2, c2, Q
+        double frequency_hz;
     };
-    for (const DiplexerCircuit &circuit : circuits)
-        ExpectFigures(&circuit, 14e6, ComputeCircuitFigures(&circuit, 14e6));
+    const Case cases[] = {
+        {{47, 68, 6.1e-07, 2.2e-10, 5.2e-07, 2.7e-10, 40}, 14e6},
+        {{47, 68, 6.1e-07, 2.2e-10, 5.2e-07, 2.7e-10, LOSSLESS_COIL_Q}, 14e6},
+        {{51, 51, 5.6842728843027213e-07, 2.2737091537210887e-10, 5.69e-07, 2.2737091537210887e-10,
+          LOSSLESS_COIL_Q},
+         14e6},
+        {{1, 1000, 5.687e-07, 2.27e-10, 5.687e-07, 2.27e-10, 5}, 14e6},
+        {{1.15661, 1.00047, 5.45202e-05, 1.97623e-08, 4.32017e-05, 2.0116e-08, 28.0404}, 160874.744},
+    };
+    for (const Case &c : cases)
+        ExpectFigures(&c.circuit, c.frequency_hz, ComputeCircuitFigures(&c.circuit, c.frequency_hz));
 }
 
 // 50-ohm resistors and the window's values match the ports everywhere:
