@@ -32,8 +32,8 @@ const double FINE_PEAK_SCAN_RATIO = 1.0232929922807541;  // 10^(1/100)
 // The golden section stops when its bracket is this narrow, relative; the
 // peak's value is then as exact as |S21|^2 can be computed, since the
 // response is flat to second order there (its curvature in ln f is below
-// 10 for a band of more than an octave, so the square of this, 1e-16,
-// is all it can lose).
+// 10 for a band of more than an octave, so it loses at most about 10
+// times the square of this, 1e-15).
 const double PEAK_TOLERANCE = 1e-8;
 const double GOLDEN_FRACTION = 0.38196601125010515;  // (3 - sqrt 5) / 2
 // The band's edges are sought stepping out from the peak by this factor,
