@@ -24,6 +24,10 @@ const double NOT_A_NUMBER = __builtin_nan("");
 // each round takes that out with the loss found in the round before, and
 // the error shrinks by about 1/Q^2 a round.
 const int LOSS_ROUNDS = 4;
+// Log10 is within a few units in the last place, so a reflection whose
+// power is this much below one already seen has the larger loss beyond
+// doubt, and cannot be the worst: it is not taken to decibels.
+const double NEAR_THE_LARGEST_POWER = 1 - 1e-9;
 // More turns than anyone winds on a toroid; keeps the count an int.
 const double MAX_ADVISED_TURNS = 10000;
 
@@ -32,31 +36,113 @@ bool IsFinite(double x)
     return x - x == 0;
 }
 
+// The steps of complex.cpp that the passes over the points take, each the
+// same operations in the same order, written here so that a pass inlines
+// them and keeps only the parts of a result it uses: a fit of the
+// reactances never divides out the real parts of the arms.
+Complex Pair(double re, double im)
+{
+    Complex c = {re, im};
+    return c;
+}
+
+Complex Plus(Complex a, Complex b)
+{
+    return Pair(a.re + b.re, a.im + b.im);
+}
+
+Complex Minus(Complex a, Complex b)
+{
+    return Pair(a.re - b.re, a.im - b.im);
+}
+
+Complex Times(Complex a, double factor)
+{
+    return Pair(a.re * factor, a.im * factor);
+}
+
+double Absolute(double x)
+{
+    return x < 0 ? -x : x;
+}
+
+// Divide's Smith division.
+Complex Over(Complex a, Complex b)
+{
+    if (Absolute(b.re) >= Absolute(b.im)) {
+        double ratio = b.im / b.re;
+        double denominator = b.re + b.im * ratio;
+        return Pair((a.re + a.im * ratio) / denominator, (a.im - a.re * ratio) / denominator);
+    }
+    double ratio = b.re / b.im;
+    double denominator = b.re * ratio + b.im;
+    return Pair((a.re * ratio + a.im) / denominator, (a.im * ratio - a.re) / denominator);
+}
+
 Complex OnePlus(Complex z)
 {
-    return MakeComplex(1 + z.re, z.im);
+    return Pair(1 + z.re, z.im);
 }
 
 Complex OneMinus(Complex z)
 {
-    return MakeComplex(1 - z.re, -z.im);
+    return Pair(1 - z.re, -z.im);
 }
 
 // a / b, or NaN where b is zero (an arm that is a dead short or open).
 Complex DivideOrNan(Complex a, Complex b)
 {
-    if (SquaredMagnitude(b) == 0)
-        return MakeComplex(NOT_A_NUMBER, NOT_A_NUMBER);
-    return Divide(a, b);
+    if (b.re * b.re + b.im * b.im == 0)
+        return Pair(NOT_A_NUMBER, NOT_A_NUMBER);
+    return Over(a, b);
+}
+
+Complex Average(Complex a, Complex b)
+{
+    return Times(Plus(a, b), 0.5);
+}
+
+Matrix2 SymmetricS(const Matrix2 &s, bool forward_only)
+{
+    Complex reflection = forward_only ? s.m[0][0] : Average(s.m[0][0], s.m[1][1]);
+    Complex transmission = forward_only ? s.m[1][0] : Average(s.m[1][0], s.m[0][1]);
+    Matrix2 symmetric = {{{reflection, transmission}, {transmission, reflection}}};
+    return symmetric;
+}
+
+// Inlined into each pass over the points, which then computes only the
+// parts of the arms it uses.
+__attribute__((always_inline)) inline Arms ArmsOfSymmetricS(const Matrix2 &symmetric_s, double resistor_ohms)
+{
+    double r = resistor_ohms, z0 = REFERENCE_OHMS;
+    Complex even = Plus(symmetric_s.m[0][0], symmetric_s.m[1][0]);
+    Complex odd = Minus(symmetric_s.m[0][0], symmetric_s.m[1][0]);
+    // Za = 2 R z0 (1 + Go) / (R (1 - Go) - z0 (1 + Go)), zero where the
+    // bridge shorts the ports (Go = -1).
+    Complex bridge = DivideOrNan(Times(OnePlus(odd), 2 * r * z0), Minus(Times(OneMinus(odd), r), Times(OnePlus(odd), z0)));
+    // 1/Zb = 2 (1 - Ge) / (z0 (1 + Ge) - R (1 - Ge)), zero where the shunt
+    // arm is open (Ge = 1).
+    Complex shunt = DivideOrNan(Times(OneMinus(even), 2), Minus(Times(OnePlus(even), z0), Times(OneMinus(even), r)));
+    Arms arms = {bridge, shunt};
+    return arms;
+}
+
+double Power(Complex z)
+{
+    return z.re * z.re + z.im * z.im;
 }
 
 // -20 log10 |z|, from |z|^2 so no square root is taken.
-double LossDb(Complex z)
+double LossDbOfPower(double power)
 {
-    double power = SquaredMagnitude(z);
     if (power == 0)
         return __builtin_inf();
     return -DECIBELS_PER_DECADE_OF_POWER * Log10(power);
+}
+
+double LossDb(Complex z)
+{
+    return LossDbOfPower(Power(z));
 }
 
 // A weighted straight line y = a + b x, accumulated in one pass with
@@ -127,12 +213,13 @@ struct PointArms {
     Arms arms;
 };
 
-PointArms ArmsAtPoint(const TouchstonePoint *point, bool forward_only, double resistor_ohms, double design_hz)
+__attribute__((always_inline)) inline PointArms ArmsAtPoint(const TouchstonePoint *point, bool forward_only,
+                                                              double resistor_ohms, double design_hz)
 {
     PointArms at;
     at.u = point->frequency_hz / design_hz;
     at.x = at.u * at.u;
-    at.arms = DeembedArms(SymmetrizeS(point->s, forward_only), resistor_ohms);
+    at.arms = ArmsOfSymmetricS(SymmetricS(point->s, forward_only), resistor_ohms);
     return at;
 }
 
@@ -195,8 +282,8 @@ void AddReactances(const PointArms *at, const ArmModel *previous, double resisto
 // The coil's series resistance in the shunt arm: the arm less C2.
 double ShuntCoilResistance(const ArmModel *model, const PointArms *at)
 {
-    Complex coil = Subtract(at->arms.shunt_admittance, MakeComplex(0, at->u * model->shunt_capacitive));
-    return DivideOrNan(MakeComplex(1, 0), coil).re;
+    Complex coil = Minus(at->arms.shunt_admittance, Pair(0, at->u * model->shunt_capacitive));
+    return DivideOrNan(Pair(1, 0), coil).re;
 }
 
 void AddLosses(const PointArms *at, const ArmModel *model, double resistor_ohms, LineFit *bridge, LineFit *shunt)
@@ -348,13 +435,19 @@ void DescribeSweep(const Measurement *measurement, MeasuredFigures *figures)
     figures->asymmetry = full ? 0 : NOT_A_NUMBER;
     figures->worst_return_loss_db = __builtin_inf();
     figures->worst_return_loss_mhz = figures->from_mhz;
+    double largest_power = 0;
     for (size_t i = 0; i < count; ++i) {
         if (full) {
             double asymmetry = Asymmetry(points[i].s);
             if (asymmetry > figures->asymmetry)
                 figures->asymmetry = asymmetry;
         }
-        double loss = LossDb(ReportedS(measurement, points[i].s).m[0][0]);
+        double power = Power(ReportedS(measurement, points[i].s).m[0][0]);
+        if (power > largest_power)
+            largest_power = power;
+        if (power < largest_power * NEAR_THE_LARGEST_POWER)
+            continue;
+        double loss = LossDbOfPower(power);
         // Strictly less: of equal losses the lower frequency is kept.
         if (loss < figures->worst_return_loss_db) {
             figures->worst_return_loss_db = loss;
@@ -371,11 +464,6 @@ void DescribeDesignFrequency(const Measurement *measurement, double design_hz, M
     figures->through_loss_db = measurement->port_count == 2 ? LossDb(s.m[1][0]) : NOT_A_NUMBER;
 }
 
-Complex Average(Complex a, Complex b)
-{
-    return Scale(Add(a, b), 0.5);
-}
-
 Complex Interpolate(Complex a, Complex b, double t)
 {
     return Add(a, Scale(Subtract(b, a), t));
@@ -385,10 +473,7 @@ Complex Interpolate(Complex a, Complex b, double t)
 
 Matrix2 SymmetrizeS(const Matrix2 &s, bool forward_only)
 {
-    Complex reflection = forward_only ? s.m[0][0] : Average(s.m[0][0], s.m[1][1]);
-    Complex transmission = forward_only ? s.m[1][0] : Average(s.m[1][0], s.m[0][1]);
-    Matrix2 symmetric = {{{reflection, transmission}, {transmission, reflection}}};
-    return symmetric;
+    return SymmetricS(s, forward_only);
 }
 
 double Asymmetry(const Matrix2 &s)
@@ -400,17 +485,7 @@ double Asymmetry(const Matrix2 &s)
 
 Arms DeembedArms(const Matrix2 &symmetric_s, double resistor_ohms)
 {
-    double r = resistor_ohms, z0 = REFERENCE_OHMS;
-    Complex even = Add(symmetric_s.m[0][0], symmetric_s.m[1][0]);
-    Complex odd = Subtract(symmetric_s.m[0][0], symmetric_s.m[1][0]);
-    // Za = 2 R z0 (1 + Go) / (R (1 - Go) - z0 (1 + Go)), zero where the
-    // bridge shorts the ports (Go = -1).
-    Complex bridge = DivideOrNan(Scale(OnePlus(odd), 2 * r * z0), Subtract(Scale(OneMinus(odd), r), Scale(OnePlus(odd), z0)));
-    // 1/Zb = 2 (1 - Ge) / (z0 (1 + Ge) - R (1 - Ge)), zero where the shunt
-    // arm is open (Ge = 1).
-    Complex shunt = DivideOrNan(Scale(OneMinus(even), 2), Subtract(Scale(OnePlus(even), z0), Scale(OneMinus(even), r)));
-    Arms arms = {bridge, shunt};
-    return arms;
+    return ArmsOfSymmetricS(symmetric_s, resistor_ohms);
 }
 
 Matrix2 InterpolateS(const TouchstonePoint *points, size_t count, double frequency_hz)

@@ -179,6 +179,14 @@ enum NumberVerdict {
 const int64_t EXACT_POWER_OF_TEN_LIMIT = 22;
 const uint64_t EXACT_DIGITS_LIMIT = (uint64_t)1 << 53;
 const int LOW_DIGIT_BITS = 26;
+// Up to this many significant digits the decimal is exact in 64 bits.
+const size_t EXACT_DIGIT_COUNT = 19;
+// fast_float stops growing a written exponent here, far beyond any double.
+const int64_t EXPONENT_SATURATION = 0x10000000;
+const int DIGITS_PER_WORD = 8;
+const uint32_t TEN_TO_THE_WORD = 100000000;
+
+typedef fast_float::binary_format<double> Format;
 
 // Digits of at most 53 bits as a double, in two exact 32-bit conversions:
 // a 32-bit build converts a 64-bit integer on the x87 unit.
@@ -187,6 +195,30 @@ double ExactDouble(uint64_t digits)
     int32_t high = (int32_t)(digits >> LOW_DIGIT_BITS);
     int32_t low = (int32_t)(digits & (((uint64_t)1 << LOW_DIGIT_BITS) - 1));
     return (double)high * (double)((uint64_t)1 << LOW_DIGIT_BITS) + (double)low;
+}
+
+// mantissa 10^exponent, correctly rounded, from at most 19 digits: Clinger's
+// fast path, or else Eisel and Lemire's. False when their product cannot
+// decide the rounding and the digits themselves must be compared, and for
+// a value beyond the largest double; true means finite.
+bool RoundDigits(bool negative, uint64_t mantissa, int64_t exponent, double *value)
+{
+    if (exponent >= -EXACT_POWER_OF_TEN_LIMIT && exponent <= EXACT_POWER_OF_TEN_LIMIT &&
+        mantissa <= EXACT_DIGITS_LIMIT) {
+        *value = ExactDouble(mantissa);
+        if (exponent < 0)
+            *value = *value / Format::exact_power_of_ten(-exponent);
+        else
+            *value = *value * Format::exact_power_of_ten(exponent);
+        if (negative)
+            *value = -*value;
+        return true;
+    }
+    fast_float::adjusted_mantissa rounded = fast_float::compute_float<Format>(exponent, mantissa);
+    if (rounded.power2 < 0 || rounded.power2 == Format::infinite_power())
+        return false;
+    fast_float::to_float(negative, rounded, *value);
+    return true;
 }
 
 // fast_float's from_chars for a double, step for step, but for the fast
@@ -202,17 +234,7 @@ NumberVerdict ReadDecimal(const char *first, const char *last, double *value)
     }
     if (number.lastmatch != last)
         return NUMBER_NOT_A_NUMBER;
-    typedef fast_float::binary_format<double> Format;
-    if (number.exponent >= -EXACT_POWER_OF_TEN_LIMIT && number.exponent <= EXACT_POWER_OF_TEN_LIMIT &&
-        !number.too_many_digits && number.mantissa <= EXACT_DIGITS_LIMIT) {
-        *value = ExactDouble(number.mantissa);
-        if (number.exponent < 0)
-            *value = *value / Format::exact_power_of_ten(-number.exponent);
-        else
-            *value = *value * Format::exact_power_of_ten(number.exponent);
-        if (number.negative)
-            *value = -*value;
-    } else {
+    if (number.too_many_digits || !RoundDigits(number.negative, number.mantissa, number.exponent, value)) {
         fast_float::adjusted_mantissa rounded = fast_float::compute_float<Format>(number.exponent, number.mantissa);
         if (number.too_many_digits && rounded.power2 >= 0 &&
             rounded != fast_float::compute_float<Format>(number.exponent, number.mantissa + 1))
@@ -235,6 +257,77 @@ NumberVerdict ReadNumber(Token token, double *value)
     if (first + 1 < last && *first == '+' && (first[1] == '.' || (first[1] >= '0' && first[1] <= '9')))
         ++first;
     return ReadDecimal(first, last, value);
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Digits from at on, into the mantissa (modulo 2^64, as fast_float's);
+// where they stop.
+const char *ReadDigits(const char *at, const char *end, uint64_t *mantissa)
+{
+    while (end - at >= DIGITS_PER_WORD && fast_float::is_made_of_eight_digits_fast(at)) {
+        *mantissa = *mantissa * TEN_TO_THE_WORD + fast_float::parse_eight_digits_unrolled(at);
+        at += DIGITS_PER_WORD;
+    }
+    while (at < end && IsDigit(*at)) {
+        *mantissa = *mantissa * 10 + (uint64_t)(*at - '0');
+        ++at;
+    }
+    return at;
+}
+
+// The number a data line most often holds, read where its token begins,
+// in the one pass that also finds the token's end (*stop): a sign, at most
+// 19 significant digits with or without a point, and an exponent. It
+// gives what ReadNumber gives, the same bits; false for any other token,
+// and for a value the digits alone cannot round or that is not finite,
+// which ReadNumber then reads or refuses.
+bool ReadPlainNumber(const char *at, const char *end, double *value, const char **stop)
+{
+    const char *p = at;
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    const char *digits = p;
+    uint64_t mantissa = 0;
+    p = ReadDigits(p, end, &mantissa);
+    size_t digit_count = (size_t)(p - digits);
+    int64_t exponent = 0;
+    if (p < end && *p == '.') {
+        const char *fraction = ++p;
+        p = ReadDigits(p, end, &mantissa);
+        exponent = fraction - p;
+        digit_count += (size_t)(p - fraction);
+    }
+    if (digit_count == 0)
+        return false;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        bool negative_exponent = p < end && *p == '-';
+        if (p < end && (*p == '-' || *p == '+'))
+            ++p;
+        if (p == end || !IsDigit(*p))
+            return false;
+        int64_t written = 0;
+        for (; p < end && IsDigit(*p); ++p)
+            if (written < EXPONENT_SATURATION)
+                written = 10 * written + (*p - '0');
+        exponent += negative_exponent ? -written : written;
+    }
+    if (p < end && !IsBlank(*p))
+        return false;
+    if (digit_count > EXACT_DIGIT_COUNT) {
+        // Zeros before the first significant digit, on either side of the
+        // point, add nothing to the mantissa.
+        for (const char *q = digits; q < p && (*q == '0' || *q == '.'); ++q)
+            digit_count -= *q == '0';
+        if (digit_count > EXACT_DIGIT_COUNT)
+            return false;
+    }
+    if (!RoundDigits(negative, mantissa, exponent, value))
+        return false;
+    *stop = p;
+    return true;
 }
 
 bool RefuseNumber(TouchstoneReader *reader, NumberVerdict verdict, Token token)
@@ -548,12 +641,19 @@ bool ReadDataLine(TouchstoneReader *reader, Cursor cursor)
     TouchstoneScan *scan = &reader->scan;
     double values[TOUCHSTONE_RECORD_CAPACITY];
     int count = 0;  // a line's length bounds it
-    Token token;
-    while (NextToken(&cursor, &token)) {
+    for (;;) {
+        while (cursor.at < cursor.end && IsBlank(*cursor.at))
+            ++cursor.at;
+        if (cursor.at == cursor.end)
+            break;
         double value;
-        NumberVerdict verdict = ReadNumber(token, &value);
-        if (verdict != NUMBER_READ)
-            return RefuseNumber(reader, verdict, token);
+        if (!ReadPlainNumber(cursor.at, cursor.end, &value, &cursor.at)) {
+            Token token;
+            NextToken(&cursor, &token);
+            NumberVerdict verdict = ReadNumber(token, &value);
+            if (verdict != NUMBER_READ)
+                return RefuseNumber(reader, verdict, token);
+        }
         if (count < TOUCHSTONE_RECORD_CAPACITY)
             values[count] = value;
         ++count;
@@ -856,6 +956,42 @@ bool ReadLine(TouchstoneReader *reader, const char *line, size_t length)
 // file; NUL above all, which every UTF-16 file is full of.
 bool IsBinary(unsigned char c) { return (c < ' ' && c != '\t' && c != '\n' && c != '\r') || c == DELETE_BYTE; }
 
+// Eight bytes at a time: a word with no byte below a space and none that
+// is DEL is text throughout (the borrows of the subtraction never make a
+// byte look low that is not). Only a word that holds a tab or a CR, or a
+// binary byte, is looked at byte by byte.
+const uint64_t EVERY_BYTE = 0x0101010101010101;
+const uint64_t HIGH_BITS = 0x8080808080808080;
+const size_t WORD_BYTES = sizeof(uint64_t);
+
+bool WordMayBeBinary(uint64_t word)
+{
+    uint64_t below_space = (word - EVERY_BYTE * ' ') & ~word & HIGH_BITS;
+    uint64_t deletes = word ^ (EVERY_BYTE * DELETE_BYTE);
+    uint64_t delete_bytes = (deletes - EVERY_BYTE) & ~deletes & HIGH_BITS;
+    return (below_space | delete_bytes) != 0;
+}
+
+bool BytesHoldBinary(const char *bytes, size_t length)
+{
+    for (size_t i = 0; i < length; ++i)
+        if (IsBinary((unsigned char)bytes[i]))
+            return true;
+    return false;
+}
+
+bool HoldsBinary(const char *bytes, size_t length)
+{
+    size_t i = 0;
+    for (; i + WORD_BYTES <= length; i += WORD_BYTES) {
+        uint64_t word;
+        memcpy(&word, bytes + i, WORD_BYTES);
+        if (WordMayBeBinary(word) && BytesHoldBinary(bytes + i, WORD_BYTES))
+            return true;
+    }
+    return BytesHoldBinary(bytes + i, length - i);
+}
+
 bool RefuseLongLine(TouchstoneReader *reader)
 {
     ReasonText reason = Refuse(reader, reader->scan.line_number);
@@ -1001,12 +1137,10 @@ bool FeedTouchstone(TouchstoneReader *reader, const char *bytes, size_t length)
 {
     TouchstoneScan *scan = &reader->scan;
     while (IsReading(reader)) {
-        size_t end = 0;
-        while (end < length && bytes[end] != '\n') {
-            if (IsBinary((unsigned char)bytes[end]))
-                return RefuseWith(reader, scan->line_number, "not a text file");
-            ++end;
-        }
+        const char *line_end = (const char *)memchr(bytes, '\n', length);
+        size_t end = line_end != NULL ? (size_t)(line_end - bytes) : length;
+        if (HoldsBinary(bytes, end))
+            return RefuseWith(reader, scan->line_number, "not a text file");
         if (end == length)
             return length == 0 || GatherLine(reader, bytes, length);
         bool read;

@@ -412,6 +412,10 @@ class ReaderTest(unittest.TestCase):
             ("nul.s2p", "# MHz S RI R 50\n1 0.1\x00 0.2\n", 2, "not a text file"),
             ("utf16.s2p", "\ufeff# MHz S RI R 50\n".encode("utf-16-le"), 1, "not a text file"),
             ("control.s2p", "# MHz S RI R 50\n\n\n1 2 3\x1b\n", 4, "not a text file"),
+            # Deep inside a line, where the reader looks at many bytes at once.
+            ("delete.s2p", "# MHz S RI R 50\n%s\n2 0.1 0.2 0.3\x7f 0.4 0.3 0.4 0.1 0.2\n" % sweep[0], 3,
+             "not a text file"),
+            ("form-feed.s2p", "# MHz S RI R 50\r\n1\t0.1\t0.2\t0.3\f\t0.4\t0.3\t0.4\t0.1\t0.2\r\n", 2, "not a text file"),
             ("long-line.s2p", "# MHz S RI R 50\n" + "1 " * 40000 + "\n", 2,
              "a line longer than any Touchstone file has (more than 65536 characters)"),
             ("not-a-number.s2p", "# MHz S RI R 50\n" + "\n".join(sweep[:2]) + "\n3 1.2.3 0 0 0 0 0 0 0\n", 4,
