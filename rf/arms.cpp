@@ -66,17 +66,19 @@ double Absolute(double x)
     return x < 0 ? -x : x;
 }
 
-// Divide's Smith division.
+// Divide's Smith division, each of its two cases the same operations,
+// but chosen by selecting operands rather than by a branch, so that a
+// pass can work on many points at once.
 Complex Over(Complex a, Complex b)
 {
-    if (Absolute(b.re) >= Absolute(b.im)) {
-        double ratio = b.im / b.re;
-        double denominator = b.re + b.im * ratio;
-        return Pair((a.re + a.im * ratio) / denominator, (a.im - a.re * ratio) / denominator);
-    }
-    double ratio = b.re / b.im;
-    double denominator = b.re * ratio + b.im;
-    return Pair((a.re * ratio + a.im) / denominator, (a.im * ratio - a.re) / denominator);
+    bool real_larger = Absolute(b.re) >= Absolute(b.im);
+    double larger = real_larger ? b.re : b.im;
+    double smaller = real_larger ? b.im : b.re;
+    double ratio = smaller / larger;
+    double denominator = larger + smaller * ratio;
+    double re = (real_larger ? a.re : a.im) + (real_larger ? a.im : a.re) * ratio;
+    double im = real_larger ? a.im - a.re * ratio : a.im * ratio - a.re;
+    return Pair(re / denominator, im / denominator);
 }
 
 Complex OnePlus(Complex z)
@@ -92,9 +94,9 @@ Complex OneMinus(Complex z)
 // a / b, or NaN where b is zero (an arm that is a dead short or open).
 Complex DivideOrNan(Complex a, Complex b)
 {
-    if (b.re * b.re + b.im * b.im == 0)
-        return Pair(NOT_A_NUMBER, NOT_A_NUMBER);
-    return Over(a, b);
+    Complex quotient = Over(a, b);
+    bool zero = b.re * b.re + b.im * b.im == 0;
+    return Pair(zero ? NOT_A_NUMBER : quotient.re, zero ? NOT_A_NUMBER : quotient.im);
 }
 
 Complex Average(Complex a, Complex b)
@@ -254,19 +256,46 @@ double ModelShuntSusceptance(const ArmModel *model, const PointArms *at)
 // What the shunt coil's loss adds to u Im(1/Zb): its admittance is
 // 1 / (r + j w L2), whose susceptance is that of L2 alone divided by
 // 1 + e, e = (r / (w L2))^2, so it is -1 / (w0 L2) + e / (1 + e) / (w0 L2)
-// in the fit's variables.
+// in the fit's variables. Nothing until the losses have been fitted.
+bool ShuntLossBends(const ArmModel *model)
+{
+    return model->has_losses && LineIsDetermined(&model->shunt_loss);
+}
+
 double ShuntLossBend(const ArmModel *model, const PointArms *at)
 {
-    if (!model->has_losses || !LineIsDetermined(&model->shunt_loss))
-        return 0;
     double r = LineValue(&model->shunt_loss, at->u);
     double ratio = r * model->shunt_inductive / at->u;
     double e = ratio * ratio;
     return model->shunt_inductive * e / (1 + e);
 }
 
-void AddReactances(const PointArms *at, const ArmModel *previous, double resistor_ohms, LineFit *bridge,
-                   LineFit *shunt)
+// A pass takes the points a block at a time: first what each point gives
+// the two lines, every point apart from the others, so the processor
+// works on many at once; then the lines take them, in order.
+const size_t BLOCK_POINTS = 64;
+
+struct LinePoints {
+    double x[BLOCK_POINTS];
+    double y[BLOCK_POINTS];
+    double weight[BLOCK_POINTS];
+};
+
+void SetLinePoint(LinePoints *points, size_t i, double x, double y, double weight)
+{
+    points->x[i] = x;
+    points->y[i] = y;
+    points->weight[i] = weight;
+}
+
+void AddLinePoints(LineFit *line, const LinePoints *points, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        AddToLine(line, points->x[i], points->y[i], points->weight[i]);
+}
+
+void ReactancesAtPoint(const PointArms *at, const ArmModel *previous, bool bends, double resistor_ohms,
+                       LinePoints *bridge, LinePoints *shunt, size_t i)
 {
     double bridge_weight = 1, shunt_weight = 1;
     if (previous->weighted) {
@@ -275,8 +304,9 @@ void AddReactances(const PointArms *at, const ArmModel *previous, double resisto
         bridge_weight = 1 / (at->x * b * b);
         shunt_weight = 1 / (at->x * s * s);
     }
-    AddToLine(bridge, at->x, at->u * at->arms.bridge_impedance.im, bridge_weight);
-    AddToLine(shunt, at->x, at->u * at->arms.shunt_admittance.im - ShuntLossBend(previous, at), shunt_weight);
+    double bend = bends ? ShuntLossBend(previous, at) : 0;
+    SetLinePoint(bridge, i, at->x, at->u * at->arms.bridge_impedance.im, bridge_weight);
+    SetLinePoint(shunt, i, at->x, at->u * at->arms.shunt_admittance.im - bend, shunt_weight);
 }
 
 // The coil's series resistance in the shunt arm: the arm less C2.
@@ -286,22 +316,36 @@ double ShuntCoilResistance(const ArmModel *model, const PointArms *at)
     return DivideOrNan(Pair(1, 0), coil).re;
 }
 
-void AddLosses(const PointArms *at, const ArmModel *model, double resistor_ohms, LineFit *bridge, LineFit *shunt)
+void LossesAtPoint(const PointArms *at, const ArmModel *model, double resistor_ohms, LinePoints *bridge,
+                   LinePoints *shunt, size_t i)
 {
     double b = BridgeSpread(ModelBridgeReactance(model, at), resistor_ohms);
     double s = ShuntSpread(ModelShuntSusceptance(model, at), resistor_ohms);
-    AddToLine(bridge, at->u, at->arms.bridge_impedance.re, 1 / (b * b));
+    SetLinePoint(bridge, i, at->u, at->arms.bridge_impedance.re, 1 / (b * b));
     // The coil's impedance is near j w L2, and its noise is that of 1/Zb
     // times |w L2|^2, which grows as x.
-    AddToLine(shunt, at->u, ShuntCoilResistance(model, at), 1 / (at->x * at->x * s * s));
+    SetLinePoint(shunt, i, at->u, ShuntCoilResistance(model, at), 1 / (at->x * at->x * s * s));
+}
+
+size_t BlockLength(size_t first, size_t count)
+{
+    return count - first < BLOCK_POINTS ? count - first : BLOCK_POINTS;
 }
 
 void FitReactances(const Measurement *measurement, double resistor_ohms, double design_hz, ArmModel *model)
 {
     LineFit bridge = EMPTY_LINE, shunt = EMPTY_LINE;
-    for (size_t i = 0; i < measurement->point_count; ++i) {
-        PointArms at = ArmsAtPoint(&measurement->points[i], measurement->forward_only, resistor_ohms, design_hz);
-        AddReactances(&at, model, resistor_ohms, &bridge, &shunt);
+    bool bends = ShuntLossBends(model);
+    for (size_t first = 0; first < measurement->point_count; first += BLOCK_POINTS) {
+        size_t length = BlockLength(first, measurement->point_count);
+        LinePoints bridge_points, shunt_points;
+        for (size_t i = 0; i < length; ++i) {
+            PointArms at = ArmsAtPoint(&measurement->points[first + i], measurement->forward_only, resistor_ohms,
+                                       design_hz);
+            ReactancesAtPoint(&at, model, bends, resistor_ohms, &bridge_points, &shunt_points, i);
+        }
+        AddLinePoints(&bridge, &bridge_points, length);
+        AddLinePoints(&shunt, &shunt_points, length);
     }
     // u Im = slope x + intercept: slope w0 L, intercept -1 / (w0 C).
     model->bridge_inductive = LineSlope(&bridge);
@@ -314,9 +358,16 @@ void FitReactances(const Measurement *measurement, double resistor_ohms, double 
 void FitLosses(const Measurement *measurement, double resistor_ohms, double design_hz, ArmModel *model)
 {
     LineFit bridge = EMPTY_LINE, shunt = EMPTY_LINE;
-    for (size_t i = 0; i < measurement->point_count; ++i) {
-        PointArms at = ArmsAtPoint(&measurement->points[i], measurement->forward_only, resistor_ohms, design_hz);
-        AddLosses(&at, model, resistor_ohms, &bridge, &shunt);
+    for (size_t first = 0; first < measurement->point_count; first += BLOCK_POINTS) {
+        size_t length = BlockLength(first, measurement->point_count);
+        LinePoints bridge_points, shunt_points;
+        for (size_t i = 0; i < length; ++i) {
+            PointArms at = ArmsAtPoint(&measurement->points[first + i], measurement->forward_only, resistor_ohms,
+                                       design_hz);
+            LossesAtPoint(&at, model, resistor_ohms, &bridge_points, &shunt_points, i);
+        }
+        AddLinePoints(&bridge, &bridge_points, length);
+        AddLinePoints(&shunt, &shunt_points, length);
     }
     model->bridge_loss = bridge;
     model->shunt_loss = shunt;
