@@ -36,10 +36,9 @@ bool IsFinite(double x)
     return x - x == 0;
 }
 
-// The steps of complex.cpp that the passes over the points take, each the
-// same operations in the same order, written here so that a pass inlines
-// them and keeps only the parts of a result it uses: a fit of the
-// reactances never divides out the real parts of the arms.
+// The complex steps of the passes over the points, written here so that a
+// pass inlines them and keeps only the parts of a result it uses: a fit of
+// the reactances never works out the real parts of the arms.
 Complex Pair(double re, double im)
 {
     Complex c = {re, im};
@@ -61,26 +60,6 @@ Complex Times(Complex a, double factor)
     return Pair(a.re * factor, a.im * factor);
 }
 
-double Absolute(double x)
-{
-    return x < 0 ? -x : x;
-}
-
-// Divide's Smith division, each of its two cases the same operations,
-// but chosen by selecting operands rather than by a branch, so that a
-// pass can work on many points at once.
-Complex Over(Complex a, Complex b)
-{
-    bool real_larger = Absolute(b.re) >= Absolute(b.im);
-    double larger = real_larger ? b.re : b.im;
-    double smaller = real_larger ? b.im : b.re;
-    double ratio = smaller / larger;
-    double denominator = larger + smaller * ratio;
-    double re = (real_larger ? a.re : a.im) + (real_larger ? a.im : a.re) * ratio;
-    double im = real_larger ? a.im - a.re * ratio : a.im * ratio - a.re;
-    return Pair(re / denominator, im / denominator);
-}
-
 Complex OnePlus(Complex z)
 {
     return Pair(1 + z.re, z.im);
@@ -91,12 +70,20 @@ Complex OneMinus(Complex z)
     return Pair(1 - z.re, -z.im);
 }
 
-// a / b, or NaN where b is zero (an arm that is a dead short or open).
+// a / b, or NaN where b is zero (an arm that is a dead short or open), as
+// a times b's conjugate over |b|^2, one division for both parts. The arms'
+// divisors are the resistors and the reference weighted by reflections of
+// about one, so |b|^2 is far from overflowing and Divide's scaling is not
+// needed; only a divisor within 1e-154 of zero, as good as a dead short,
+// underflows, and its arm is not finite, so the fit leaves it out.
 Complex DivideOrNan(Complex a, Complex b)
 {
-    Complex quotient = Over(a, b);
-    bool zero = b.re * b.re + b.im * b.im == 0;
-    return Pair(zero ? NOT_A_NUMBER : quotient.re, zero ? NOT_A_NUMBER : quotient.im);
+    double power = b.re * b.re + b.im * b.im;
+    double inverse = 1 / power;
+    bool zero = power == 0;
+    double re = (a.re * b.re + a.im * b.im) * inverse;
+    double im = (a.im * b.re - a.re * b.im) * inverse;
+    return Pair(zero ? NOT_A_NUMBER : re, zero ? NOT_A_NUMBER : im);
 }
 
 Complex Average(Complex a, Complex b)
@@ -147,8 +134,9 @@ double LossDb(Complex z)
     return LossDbOfPower(Power(z));
 }
 
-// A weighted straight line y = a + b x, accumulated in one pass with
-// running means (West's update), so no large sums cancel.
+// A weighted straight line y = a + b x: the weight, the weighted means,
+// and the sums of the weighted products about the means, so no large sums
+// cancel.
 struct LineFit {
     double weight;
     double mean_x;
@@ -159,17 +147,26 @@ struct LineFit {
 
 const LineFit EMPTY_LINE = {0, 0, 0, 0, 0};
 
-void AddToLine(LineFit *line, double x, double y, double weight)
+bool TakesPart(double x, double y, double weight)
 {
-    if (!IsFinite(x) || !IsFinite(y) || !IsFinite(weight) || !(weight > 0))
-        return;
-    line->weight += weight;
-    double share = weight / line->weight;
-    double dx = x - line->mean_x;
+    return IsFinite(x) && IsFinite(y) && IsFinite(weight) && weight > 0;
+}
+
+// Two sets of points as one (Chan, Golub and LeVeque's pairing): the means
+// meet at their weighted middle, and each sum gains what the distance
+// between the two means adds.
+void JoinLines(LineFit *line, const LineFit *other)
+{
+    double weight = line->weight + other->weight;
+    double share = other->weight / weight;
+    double dx = other->mean_x - line->mean_x;
+    double dy = other->mean_y - line->mean_y;
+    double pairing = line->weight * share;
     line->mean_x += share * dx;
-    line->mean_y += share * (y - line->mean_y);
-    line->sxx += weight * dx * (x - line->mean_x);
-    line->sxy += weight * dx * (y - line->mean_y);
+    line->mean_y += share * dy;
+    line->sxx += other->sxx + pairing * dx * dx;
+    line->sxy += other->sxy + pairing * dx * dy;
+    line->weight = weight;
 }
 
 bool LineIsDetermined(const LineFit *line)
@@ -209,19 +206,47 @@ struct ArmModel {
     LineFit shunt_loss;
 };
 
+// What every point of a pass is worked out with, found once for the pass.
+struct PassSetting {
+    const TouchstonePoint *points;
+    size_t point_count;
+    bool forward_only;
+    double resistor_ohms;
+    double design_hz;
+    double per_design_hz;        // 1 / design_hz
+    double bridge_spread_scale;  // (R + z0) / (2 R z0)
+    double shunt_spread_scale;   // (R + z0) / 2
+};
+
+PassSetting SettingFor(const Measurement *measurement, double resistor_ohms, double design_hz)
+{
+    PassSetting setting;
+    setting.points = measurement->points;
+    setting.point_count = measurement->point_count;
+    setting.forward_only = measurement->forward_only;
+    setting.resistor_ohms = resistor_ohms;
+    setting.design_hz = design_hz;
+    setting.per_design_hz = 1 / design_hz;
+    setting.bridge_spread_scale = (resistor_ohms + REFERENCE_OHMS) / (2 * resistor_ohms * REFERENCE_OHMS);
+    setting.shunt_spread_scale = (resistor_ohms + REFERENCE_OHMS) / 2;
+    return setting;
+}
+
 struct PointArms {
     double u;
+    double per_u;  // 1 / u, so that a pass divides by u once
     double x;
     Arms arms;
 };
 
-__attribute__((always_inline)) inline PointArms ArmsAtPoint(const TouchstonePoint *point, bool forward_only,
-                                                              double resistor_ohms, double design_hz)
+__attribute__((always_inline)) inline PointArms ArmsAtPoint(const PassSetting *setting, size_t i)
 {
+    const TouchstonePoint *point = &setting->points[i];
     PointArms at;
-    at.u = point->frequency_hz / design_hz;
+    at.u = point->frequency_hz * setting->per_design_hz;
+    at.per_u = setting->design_hz / point->frequency_hz;
     at.x = at.u * at.u;
-    at.arms = ArmsOfSymmetricS(SymmetricS(point->s, forward_only), resistor_ohms);
+    at.arms = ArmsOfSymmetricS(SymmetricS(point->s, setting->forward_only), setting->resistor_ohms);
     return at;
 }
 
@@ -230,27 +255,23 @@ __attribute__((always_inline)) inline PointArms ArmsAtPoint(const TouchstonePoin
 // reflection moves Za by (Za (R + z0) + 2 R z0)^2 / (4 R^2 z0) dG, and on
 // the even mode's it moves 1/Zb by (Yb (R + z0) + 2)^2 / (4 z0) dG. Each
 // spread is that factor's magnitude squared over its value at resonance,
-// taken from the lossless model, whose arms carry none of the noise.
-double BridgeSpread(double reactance, double resistor_ohms)
+// taken from the lossless model, whose arms carry none of the noise:
+// 1 + k^2 with k the bridge's reactance times (R + z0) / (2 R z0), or the
+// shunt's susceptance times (R + z0) / 2.
+double Spread(double value, double scale)
 {
-    double k = reactance * (resistor_ohms + REFERENCE_OHMS) / (2 * resistor_ohms * REFERENCE_OHMS);
-    return 1 + k * k;
-}
-
-double ShuntSpread(double susceptance, double resistor_ohms)
-{
-    double k = susceptance * (resistor_ohms + REFERENCE_OHMS) / 2;
+    double k = value * scale;
     return 1 + k * k;
 }
 
 double ModelBridgeReactance(const ArmModel *model, const PointArms *at)
 {
-    return (at->x * model->bridge_inductive - model->bridge_capacitive) / at->u;
+    return (at->x * model->bridge_inductive - model->bridge_capacitive) * at->per_u;
 }
 
 double ModelShuntSusceptance(const ArmModel *model, const PointArms *at)
 {
-    return (at->x * model->shunt_capacitive - model->shunt_inductive) / at->u;
+    return (at->x * model->shunt_capacitive - model->shunt_inductive) * at->per_u;
 }
 
 // What the shunt coil's loss adds to u Im(1/Zb): its admittance is
@@ -262,17 +283,19 @@ bool ShuntLossBends(const ArmModel *model)
     return model->has_losses && LineIsDetermined(&model->shunt_loss);
 }
 
-double ShuntLossBend(const ArmModel *model, const PointArms *at)
+double ShuntLossBend(const ArmModel *model, double loss_slope, const PointArms *at)
 {
-    double r = LineValue(&model->shunt_loss, at->u);
-    double ratio = r * model->shunt_inductive / at->u;
+    const LineFit *loss = &model->shunt_loss;
+    double r = loss->mean_y + loss_slope * (at->u - loss->mean_x);
+    double ratio = r * model->shunt_inductive * at->per_u;
     double e = ratio * ratio;
     return model->shunt_inductive * e / (1 + e);
 }
 
 // A pass takes the points a block at a time: first what each point gives
 // the two lines, every point apart from the others, so the processor
-// works on many at once; then the lines take them, in order.
+// works on many at once; then each line sums the block about its first
+// point, which lies near all the others, and joins it.
 const size_t BLOCK_POINTS = 64;
 
 struct LinePoints {
@@ -290,41 +313,26 @@ void SetLinePoint(LinePoints *points, size_t i, double x, double y, double weigh
 
 void AddLinePoints(LineFit *line, const LinePoints *points, size_t count)
 {
-    for (size_t i = 0; i < count; ++i)
-        AddToLine(line, points->x[i], points->y[i], points->weight[i]);
-}
-
-void ReactancesAtPoint(const PointArms *at, const ArmModel *previous, bool bends, double resistor_ohms,
-                       LinePoints *bridge, LinePoints *shunt, size_t i)
-{
-    double bridge_weight = 1, shunt_weight = 1;
-    if (previous->weighted) {
-        double b = BridgeSpread(ModelBridgeReactance(previous, at), resistor_ohms);
-        double s = ShuntSpread(ModelShuntSusceptance(previous, at), resistor_ohms);
-        bridge_weight = 1 / (at->x * b * b);
-        shunt_weight = 1 / (at->x * s * s);
+    size_t first = 0;
+    while (first < count && !TakesPart(points->x[first], points->y[first], points->weight[first]))
+        ++first;
+    if (first == count)
+        return;
+    double x0 = points->x[first], y0 = points->y[first];
+    double weight = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (size_t i = first; i < count; ++i) {
+        double x = points->x[i], y = points->y[i], w = points->weight[i];
+        if (!TakesPart(x, y, w))
+            continue;
+        double dx = x - x0, dy = y - y0;
+        weight += w;
+        sx += w * dx;
+        sy += w * dy;
+        sxx += w * dx * dx;
+        sxy += w * dx * dy;
     }
-    double bend = bends ? ShuntLossBend(previous, at) : 0;
-    SetLinePoint(bridge, i, at->x, at->u * at->arms.bridge_impedance.im, bridge_weight);
-    SetLinePoint(shunt, i, at->x, at->u * at->arms.shunt_admittance.im - bend, shunt_weight);
-}
-
-// The coil's series resistance in the shunt arm: the arm less C2.
-double ShuntCoilResistance(const ArmModel *model, const PointArms *at)
-{
-    Complex coil = Minus(at->arms.shunt_admittance, Pair(0, at->u * model->shunt_capacitive));
-    return DivideOrNan(Pair(1, 0), coil).re;
-}
-
-void LossesAtPoint(const PointArms *at, const ArmModel *model, double resistor_ohms, LinePoints *bridge,
-                   LinePoints *shunt, size_t i)
-{
-    double b = BridgeSpread(ModelBridgeReactance(model, at), resistor_ohms);
-    double s = ShuntSpread(ModelShuntSusceptance(model, at), resistor_ohms);
-    SetLinePoint(bridge, i, at->u, at->arms.bridge_impedance.re, 1 / (b * b));
-    // The coil's impedance is near j w L2, and its noise is that of 1/Zb
-    // times |w L2|^2, which grows as x.
-    SetLinePoint(shunt, i, at->u, ShuntCoilResistance(model, at), 1 / (at->x * at->x * s * s));
+    LineFit block = {weight, x0 + sx / weight, y0 + sy / weight, sxx - sx * sx / weight, sxy - sx * sy / weight};
+    JoinLines(line, &block);
 }
 
 size_t BlockLength(size_t first, size_t count)
@@ -332,17 +340,26 @@ size_t BlockLength(size_t first, size_t count)
     return count - first < BLOCK_POINTS ? count - first : BLOCK_POINTS;
 }
 
-void FitReactances(const Measurement *measurement, double resistor_ohms, double design_hz, ArmModel *model)
+void FitReactances(const PassSetting *setting, ArmModel *model)
 {
     LineFit bridge = EMPTY_LINE, shunt = EMPTY_LINE;
     bool bends = ShuntLossBends(model);
-    for (size_t first = 0; first < measurement->point_count; first += BLOCK_POINTS) {
-        size_t length = BlockLength(first, measurement->point_count);
+    double loss_slope = bends ? LineSlope(&model->shunt_loss) : 0;
+    for (size_t first = 0; first < setting->point_count; first += BLOCK_POINTS) {
+        size_t length = BlockLength(first, setting->point_count);
         LinePoints bridge_points, shunt_points;
         for (size_t i = 0; i < length; ++i) {
-            PointArms at = ArmsAtPoint(&measurement->points[first + i], measurement->forward_only, resistor_ohms,
-                                       design_hz);
-            ReactancesAtPoint(&at, model, bends, resistor_ohms, &bridge_points, &shunt_points, i);
+            PointArms at = ArmsAtPoint(setting, first + i);
+            double bridge_weight = 1, shunt_weight = 1;
+            if (model->weighted) {
+                double b = Spread(ModelBridgeReactance(model, &at), setting->bridge_spread_scale);
+                double s = Spread(ModelShuntSusceptance(model, &at), setting->shunt_spread_scale);
+                bridge_weight = 1 / (at.x * b * b);
+                shunt_weight = 1 / (at.x * s * s);
+            }
+            double bend = bends ? ShuntLossBend(model, loss_slope, &at) : 0;
+            SetLinePoint(&bridge_points, i, at.x, at.u * at.arms.bridge_impedance.im, bridge_weight);
+            SetLinePoint(&shunt_points, i, at.x, at.u * at.arms.shunt_admittance.im - bend, shunt_weight);
         }
         AddLinePoints(&bridge, &bridge_points, length);
         AddLinePoints(&shunt, &shunt_points, length);
@@ -355,16 +372,27 @@ void FitReactances(const Measurement *measurement, double resistor_ohms, double 
     model->weighted = true;
 }
 
-void FitLosses(const Measurement *measurement, double resistor_ohms, double design_hz, ArmModel *model)
+// The coil's series resistance in the shunt arm: the arm less C2.
+double ShuntCoilResistance(const ArmModel *model, const PointArms *at)
+{
+    Complex coil = Minus(at->arms.shunt_admittance, Pair(0, at->u * model->shunt_capacitive));
+    return DivideOrNan(Pair(1, 0), coil).re;
+}
+
+void FitLosses(const PassSetting *setting, ArmModel *model)
 {
     LineFit bridge = EMPTY_LINE, shunt = EMPTY_LINE;
-    for (size_t first = 0; first < measurement->point_count; first += BLOCK_POINTS) {
-        size_t length = BlockLength(first, measurement->point_count);
+    for (size_t first = 0; first < setting->point_count; first += BLOCK_POINTS) {
+        size_t length = BlockLength(first, setting->point_count);
         LinePoints bridge_points, shunt_points;
         for (size_t i = 0; i < length; ++i) {
-            PointArms at = ArmsAtPoint(&measurement->points[first + i], measurement->forward_only, resistor_ohms,
-                                       design_hz);
-            LossesAtPoint(&at, model, resistor_ohms, &bridge_points, &shunt_points, i);
+            PointArms at = ArmsAtPoint(setting, first + i);
+            double b = Spread(ModelBridgeReactance(model, &at), setting->bridge_spread_scale);
+            double s = Spread(ModelShuntSusceptance(model, &at), setting->shunt_spread_scale);
+            SetLinePoint(&bridge_points, i, at.u, at.arms.bridge_impedance.re, 1 / (b * b));
+            // The coil's impedance is near j w L2, and its noise is that of
+            // 1/Zb times |w L2|^2, which grows as x.
+            SetLinePoint(&shunt_points, i, at.u, ShuntCoilResistance(model, &at), 1 / (at.x * at.x * s * s));
         }
         AddLinePoints(&bridge, &bridge_points, length);
         AddLinePoints(&shunt, &shunt_points, length);
@@ -382,13 +410,14 @@ ArmModel FitArms(const Measurement *measurement, double resistor_ohms, double de
     ArmModel model;
     model.weighted = false;
     model.has_losses = false;
-    FitReactances(measurement, resistor_ohms, design_hz, &model);
-    FitReactances(measurement, resistor_ohms, design_hz, &model);
+    PassSetting setting = SettingFor(measurement, resistor_ohms, design_hz);
+    FitReactances(&setting, &model);
+    FitReactances(&setting, &model);
     for (int round = 0; round < LOSS_ROUNDS; ++round) {
-        FitLosses(measurement, resistor_ohms, design_hz, &model);
-        FitReactances(measurement, resistor_ohms, design_hz, &model);
+        FitLosses(&setting, &model);
+        FitReactances(&setting, &model);
     }
-    FitLosses(measurement, resistor_ohms, design_hz, &model);
+    FitLosses(&setting, &model);
     return model;
 }
 
