@@ -185,7 +185,7 @@ void WriteTuning(const TextSink *sink, const AsBuilt *built, const CoilChoice *c
     WriteText(sink, turns);
     WriteText(sink, " turns on ");
     WriteText(sink, coil->core->name);
-    WriteText(sink, as_wound ? " are nearest\n" : " instead\n");
+    WriteText(sink, as_wound ? " are already the nearest whole number\n" : " instead\n");
 }
 
 void WriteAsBuilt(const TextSink *sink, const PartsReport *report)

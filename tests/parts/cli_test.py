@@ -214,7 +214,7 @@ class Table(unittest.TestCase):
         cases = [
             ("28.5", "0.27844", "7.42",
              "  to land on f  0.278 uH                raise L by 7.42 %: more than squeezing reaches\n"
-             "                                        9 turns on T68-10 are nearest\n"),
+             "                                        9 turns on T68-10 are already the nearest whole number\n"),
             ("9.0", "0.88841", "-1.29",
              "  to land on f  0.888 uH                spread the turns to lower L by 1.29 %\n"),
             ("14", "0.56932", "0.11",
