@@ -957,14 +957,22 @@ bool ReadLine(TouchstoneReader *reader, const char *line, size_t length)
 bool IsBinary(unsigned char c) { return (c < ' ' && c != '\t' && c != '\n' && c != '\r') || c == DELETE_BYTE; }
 
 // Eight bytes at a time: a word with no byte below a space and none that
-// is DEL is text throughout (the borrows of the subtraction never make a
-// byte look low that is not). Only a word that holds a tab or a CR, or a
-// binary byte, is looked at byte by byte.
+// is DEL holds neither a line end nor a binary byte (a borrow in the
+// subtraction only ever comes from a byte that is low itself). Only a word
+// that holds a tab, a CR or a line end, or a binary byte, is looked at
+// byte by byte.
 const uint64_t EVERY_BYTE = 0x0101010101010101;
 const uint64_t HIGH_BITS = 0x8080808080808080;
 const size_t WORD_BYTES = sizeof(uint64_t);
 
-bool WordMayBeBinary(uint64_t word)
+uint64_t WordAt(const char *bytes)
+{
+    uint64_t word;
+    memcpy(&word, bytes, WORD_BYTES);
+    return word;
+}
+
+bool WordMayEndLineOrBeBinary(uint64_t word)
 {
     uint64_t below_space = (word - EVERY_BYTE * ' ') & ~word & HIGH_BITS;
     uint64_t deletes = word ^ (EVERY_BYTE * DELETE_BYTE);
@@ -972,24 +980,28 @@ bool WordMayBeBinary(uint64_t word)
     return (below_space | delete_bytes) != 0;
 }
 
-bool BytesHoldBinary(const char *bytes, size_t length)
+// Where the line that the piece starts with ends: the offset of its line
+// end, or the piece's length when the piece ends first. *binary tells
+// whether a binary byte comes before that; the offset is then its own.
+size_t FindLineEnd(const char *bytes, size_t length, bool *binary)
 {
-    for (size_t i = 0; i < length; ++i)
-        if (IsBinary((unsigned char)bytes[i]))
-            return true;
-    return false;
-}
-
-bool HoldsBinary(const char *bytes, size_t length)
-{
+    *binary = false;
     size_t i = 0;
-    for (; i + WORD_BYTES <= length; i += WORD_BYTES) {
-        uint64_t word;
-        memcpy(&word, bytes + i, WORD_BYTES);
-        if (WordMayBeBinary(word) && BytesHoldBinary(bytes + i, WORD_BYTES))
-            return true;
+    for (;;) {
+        while (i + WORD_BYTES <= length && !WordMayEndLineOrBeBinary(WordAt(bytes + i)))
+            i += WORD_BYTES;
+        size_t stop = length - i < WORD_BYTES ? length : i + WORD_BYTES;
+        for (; i < stop; ++i) {
+            if (bytes[i] == '\n')
+                return i;
+            if (IsBinary((unsigned char)bytes[i])) {
+                *binary = true;
+                return i;
+            }
+        }
+        if (i == length)
+            return length;
     }
-    return BytesHoldBinary(bytes + i, length - i);
 }
 
 bool RefuseLongLine(TouchstoneReader *reader)
@@ -1137,9 +1149,9 @@ bool FeedTouchstone(TouchstoneReader *reader, const char *bytes, size_t length)
 {
     TouchstoneScan *scan = &reader->scan;
     while (IsReading(reader)) {
-        const char *line_end = (const char *)memchr(bytes, '\n', length);
-        size_t end = line_end != NULL ? (size_t)(line_end - bytes) : length;
-        if (HoldsBinary(bytes, end))
+        bool binary;
+        size_t end = FindLineEnd(bytes, length, &binary);
+        if (binary)
             return RefuseWith(reader, scan->line_number, "not a text file");
         if (end == length)
             return length == 0 || GatherLine(reader, bytes, length);
