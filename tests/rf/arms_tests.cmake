@@ -15,11 +15,4 @@ add_test(NAME measured_arms
 set_tests_properties(measured_arms PROPERTIES TIMEOUT 900)
 
 # The de-embedding and the fit against the program's own circuit model.
-add_executable(arms_network_test ${CMAKE_CURRENT_SOURCE_DIR}/rf/arms_network_test.cpp)
-target_link_libraries(arms_network_test PRIVATE ${VANTREL_TEST_LIBRARY} GTest::gtest_main)
-if(WIN32)
-  target_link_options(arms_network_test PRIVATE ${TEST_LINK_OPTIONS})
-  gtest_discover_tests(arms_network_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
-else()
-  gtest_discover_tests(arms_network_test DISCOVERY_MODE PRE_TEST)
-endif()
+add_rf_gtest(arms_network_test)

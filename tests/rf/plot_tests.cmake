@@ -1,16 +1,10 @@
 # The plot: its geometry, ticks and escaping held to figures worked out by
 # hand, then the probe's files checked by xmllint and read back.
-add_executable(plot_test ${CMAKE_CURRENT_SOURCE_DIR}/rf/plot_test.cpp)
-target_link_libraries(plot_test PRIVATE ${VANTREL_TEST_LIBRARY} GTest::gtest_main)
-if(WIN32)
-  target_link_options(plot_test PRIVATE ${TEST_LINK_OPTIONS})
-  gtest_discover_tests(plot_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
-else()
-  gtest_discover_tests(plot_test DISCOVERY_MODE PRE_TEST)
-endif()
+add_rf_gtest(plot_test)
 
 # writers_probe is made in touchstone_write_tests.cmake; the Windows build's
-# must match the host build's byte for byte.
+# must match the host build's byte for byte. The files are included in
+# name order, so this one sets the host probe's path for itself.
 set(WRITERS_HOST_PROBE ${PROJECT_SOURCE_DIR}/build/host/tests/writers_probe
     CACHE FILEPATH "The host build's writers_probe, which the Windows build's must match")
 if(WIN32)

@@ -1,13 +1,6 @@
 # The Touchstone writer: its exact bytes, then the probe's whole file read
 # back by scikit-rf.
-add_executable(touchstone_write_test ${CMAKE_CURRENT_SOURCE_DIR}/rf/touchstone_write_test.cpp)
-target_link_libraries(touchstone_write_test PRIVATE ${VANTREL_TEST_LIBRARY} GTest::gtest_main)
-if(WIN32)
-  target_link_options(touchstone_write_test PRIVATE ${TEST_LINK_OPTIONS})
-  gtest_discover_tests(touchstone_write_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
-else()
-  gtest_discover_tests(touchstone_write_test DISCOVERY_MODE PRE_TEST)
-endif()
+add_rf_gtest(touchstone_write_test)
 
 # The probe builds a diplexer through the network model and writes both
 # files, as the command does; the plot's tests use it too.
