@@ -15,7 +15,9 @@ add_executable(vantrel WIN32 ${UI_SOURCES} ui/startup.cpp calc/diplexer.cpp res/
 # gives the two zeroed handles a data section of their own, a whole
 # 512-byte block of the file, instead of room that is only reserved.
 target_compile_options(vantrel PRIVATE -ffunction-sections -fno-asynchronous-unwind-tables)
-target_compile_options(vantrel_core PRIVATE -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables)
+foreach(layer ${LAYERS})
+  target_compile_options(vantrel_${layer} PRIVATE -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables)
+endforeach()
 target_link_libraries(vantrel PRIVATE vantrel_core)
 target_link_options(vantrel PRIVATE ${PROGRAM_LINK_OPTIONS} ${PROGRAM_ENTRY_OPTIONS})
 
@@ -34,7 +36,6 @@ set_source_files_properties(res/vantrel.rc PROPERTIES OBJECT_DEPENDS
   "${BUILD_DATE_HEADER};${CMAKE_CURRENT_SOURCE_DIR}/res/schematic.bmp;${CMAKE_CURRENT_SOURCE_DIR}/res/vantrel.ico;${CMAKE_CURRENT_SOURCE_DIR}/res/resource.h;${CMAKE_CURRENT_SOURCE_DIR}/res/version.h;${CMAKE_CURRENT_SOURCE_DIR}/res/vantrel.manifest;${CMAKE_CURRENT_SOURCE_DIR}/res/version_info.rc")
 
 # The parts command: a console program, as standalone as the window.
-target_compile_options(vantrel_parts PRIVATE -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables)
 target_sources(vantrel-parts PRIVATE parts/vantrel-parts.rc)
 set_source_files_properties(parts/vantrel-parts.rc PROPERTIES OBJECT_DEPENDS
   "${CMAKE_CURRENT_SOURCE_DIR}/res/version.h;${CMAKE_CURRENT_SOURCE_DIR}/res/vantrel.manifest;${CMAKE_CURRENT_SOURCE_DIR}/res/version_info.rc")

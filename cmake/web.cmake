@@ -2,11 +2,14 @@
 # module, beside the page's own files and the circuit picture, in web/.
 set(WEB_DIR ${CMAKE_BINARY_DIR}/web)
 add_executable(vantrel_web web/export.cpp web/heap.cpp)
-target_link_libraries(vantrel_web PRIVATE vantrel_parts)
+target_link_libraries(vantrel_web PRIVATE vantrel_report)
 # Optimised as one program, across the libraries' files: a smaller module
 # (whole, not thin, which leaves a twentieth more).
 set(CMAKE_CXX_COMPILE_OPTIONS_IPO -flto)
-set_property(TARGET vantrel_web vantrel_parts vantrel_core PROPERTY INTERPROCEDURAL_OPTIMIZATION TRUE)
+set_property(TARGET vantrel_web PROPERTY INTERPROCEDURAL_OPTIMIZATION TRUE)
+foreach(layer ${LAYERS})
+  set_property(TARGET vantrel_${layer} PROPERTY INTERPROCEDURAL_OPTIMIZATION TRUE)
+endforeach()
 # A library for the page, not a program: no start-up code, no entry.
 target_link_options(vantrel_web PRIVATE -nostartfiles -Wl,--no-entry -Wl,--strip-all)
 set_target_properties(vantrel_web PROPERTIES OUTPUT_NAME vantrel SUFFIX .wasm RUNTIME_OUTPUT_DIRECTORY ${WEB_DIR})
@@ -38,7 +41,7 @@ add_test(NAME sweep_in_node
 # The elementary functions' digest, which the host and Windows builds print too.
 include(${CMAKE_CURRENT_SOURCE_DIR}/tests/rf/math_digest.cmake)
 add_executable(math_digest tests/rf/math_digest.cpp)
-target_link_libraries(math_digest PRIVATE vantrel_parts)
+target_link_libraries(math_digest PRIVATE vantrel_num)
 set_target_properties(math_digest PROPERTIES SUFFIX .wasm)
 add_test(NAME math_digest_in_node
   COMMAND ${NODE} --no-warnings --experimental-wasi-unstable-preview1 ${CMAKE_CURRENT_SOURCE_DIR}/tests/web/run_wasi.mjs $<TARGET_FILE:math_digest> ${MATH_DIGEST})

@@ -4,7 +4,7 @@
 #ifndef VANTREL_PARTS_CONSOLE_H
 #define VANTREL_PARTS_CONSOLE_H
 
-#include "rf/sink.h"
+#include "num/sink.h"
 
 #include <stddef.h>
 #include <stdio.h>

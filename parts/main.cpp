@@ -5,12 +5,13 @@
 #include "measurement_file.h"
 #include "options.h"
 #include "output_file.h"
-#include "report.h"
-#include "response_files.h"
+#include "report/report.h"
+#include "report/response_files.h"
 #include "word_reader.h"
 
 #include "res/version.h"
 #include "rf/arms.h"
+#include "report/circuits.h"
 #include "rf/response.h"
 
 #include <errno.h>

@@ -7,7 +7,7 @@
 #ifndef VANTREL_PARTS_OUTPUT_FILE_H
 #define VANTREL_PARTS_OUTPUT_FILE_H
 
-#include "rf/sink.h"
+#include "num/sink.h"
 
 #include <stdio.h>
 

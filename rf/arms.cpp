@@ -3,23 +3,15 @@
 // keeping the arms, so a long file costs no memory beyond its points.
 #include "arms.h"
 
-#include "calc/diplexer.h"
-#include "calc/parts.h"
-#include "rf/math.h"
+#include "num/elementary.h"
+#include "num/ieee.h"
+#include "num/units.h"
 
 #include <math.h>
 
 namespace {
 
-const double PI = 3.14159265358979323846;
-const double TWO_PI = 2 * PI;
-const double REFERENCE_OHMS = TOUCHSTONE_REFERENCE_OHMS;
-const double HZ_PER_MHZ = 1e6;
-const double MICRO_PER_UNIT = 1e6;
-const double PICO_PER_UNIT = 1e12;
-const double PERCENT = 100;
 const double DECIBELS_PER_DECADE_OF_POWER = 10;
-const double NOT_A_NUMBER = __builtin_nan("");
 // The shunt coil's loss bends its arm's susceptance a little (by 1/Q^2);
 // each round takes that out with the loss found in the round before, and
 // the error shrinks by about 1/Q^2 a round.
@@ -30,11 +22,6 @@ const int LOSS_ROUNDS = 4;
 const double NEAR_THE_LARGEST_POWER = 1 - 1e-9;
 // More turns than anyone winds on a toroid; keeps the count an int.
 const double MAX_ADVISED_TURNS = 10000;
-
-bool IsFinite(double x)
-{
-    return x - x == 0;
-}
 
 // The complex steps of the passes over the points, written here so that a
 // pass inlines them and keeps only the parts of a result it uses: a fit of
@@ -467,7 +454,7 @@ void DescribeArm(ArmFigures *arm, double henries, double farads, double q, const
     arm->resonance_mhz = 1 / (TWO_PI * sqrt(henries * farads)) / HZ_PER_MHZ;
     arm->resonance_error_percent = ErrorPercent(arm->resonance_mhz, design->frequency_mhz);
     arm->impedance_ohms = sqrt(henries / farads);
-    arm->impedance_error_percent = ErrorPercent(arm->impedance_ohms, DESIGN_RESISTANCE);
+    arm->impedance_error_percent = ErrorPercent(arm->impedance_ohms, REFERENCE_OHMS);
     arm->coil_q = q;
     AdviseTurns(arm, henries, farads, design_hz, design->turns);
 }

@@ -17,7 +17,7 @@
 #ifndef VANTREL_RF_ARMS_H
 #define VANTREL_RF_ARMS_H
 
-#include "rf/complex.h"
+#include "num/complex.h"
 #include "rf/touchstone_read.h"
 
 #include <stddef.h>

@@ -7,9 +7,6 @@
 
 namespace {
 
-// Real pi: the response is physics, not the window's 6.283.
-const double TWO_PI = 2 * 3.14159265358979323846;
-
 double AngularFrequency(double frequency_hz)
 {
     return TWO_PI * frequency_hz;

@@ -10,13 +10,13 @@
 #ifndef VANTREL_RF_NETWORK_H
 #define VANTREL_RF_NETWORK_H
 
-#include "rf/complex.h"
+#include "num/complex.h"
+#include "num/units.h"
 
 // Both ports' reference impedance.
-const double NETWORK_REFERENCE_OHMS = 50;
+const double NETWORK_REFERENCE_OHMS = REFERENCE_OHMS;
 
 // The report's units against the SI units the model works in.
-const double HZ_PER_MHZ = 1e6;
 const double HENRIES_PER_MICROHENRY = 1e-6;
 const double FARADS_PER_PICOFARAD = 1e-12;
 

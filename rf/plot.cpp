@@ -4,8 +4,8 @@
 // is ever drawn outside it and the file holds no point it does not show.
 #include "plot.h"
 
-#include "math.h"
-#include "shortest.h"
+#include "num/elementary.h"
+#include "num/shortest.h"
 
 #include <string.h>
 

@@ -11,7 +11,7 @@
 #ifndef VANTREL_RF_PLOT_H
 #define VANTREL_RF_PLOT_H
 
-#include "sink.h"
+#include "num/sink.h"
 
 // One curve: count points, each a frequency in MHz (increasing) and a
 // level in dB (20 log10 |S|). Its parts below -60 dB or above 0 dB, or

@@ -9,7 +9,7 @@
 // itself, so it is the same bits as the .s2p file and the plot show.
 #include "response.h"
 
-#include "rf/math.h"
+#include "num/elementary.h"
 
 #include <math.h>
 
@@ -17,8 +17,6 @@ namespace {
 
 const double DB_PER_DECADE_OF_POWER = 10;
 const double DECADE = 10;
-// Real pi, as the circuit model takes it.
-const double TWO_PI = 2 * 3.14159265358979323846;
 const double LN10 = 2.302585092994046;
 // The scan that finds the through path's peak steps by one of these
 // factors over BAND_SEARCH_FACTOR either side of the design frequency.
@@ -505,33 +503,22 @@ CircuitFigures ComputeCircuitFigures(const DiplexerCircuit *circuit, double freq
     return FiguresOnSweep(circuit, frequency_hz, &sweep, &steps);
 }
 
-DiplexerCircuit IdealCircuit(const PartsReport *report, double resistor_ohms, double coil_q)
+void ComputeCircuitResponse(double frequency_hz, double resistor_ohms, double coil_q, const DiplexerCircuit *ideal,
+                            const DiplexerCircuit *as_built, ResponseFigures *response)
 {
-    return MakeDiplexer(resistor_ohms, report->microhenries, report->picofarads, coil_q);
-}
-
-bool AsBuiltCircuit(const PartsReport *report, double resistor_ohms, double coil_q, DiplexerCircuit *circuit)
-{
-    if (!report->has_as_built)
-        return false;
-    double microhenries = report->coils[report->as_built.coil].microhenries;
-    *circuit = MakeDiplexer(resistor_ohms, microhenries, report->e12_pair.total, coil_q);
-    return true;
-}
-
-void ComputeResponse(const PartsReport *report, double resistor_ohms, double coil_q, ResponseFigures *response)
-{
-    response->frequency_hz = report->frequency_mhz * HZ_PER_MHZ;
+    response->frequency_hz = frequency_hz;
     // Both circuits' worst return losses are over one sweep.
-    Sweep sweep = DefaultSweep(response->frequency_hz);
+    Sweep sweep = DefaultSweep(frequency_hz);
     SweepSteps steps = StepSweep(&sweep);
     response->resistor_ohms = resistor_ohms;
     response->coil_q = coil_q;
-    response->ideal = IdealCircuit(report, resistor_ohms, coil_q);
-    response->ideal_figures = FiguresOnSweep(&response->ideal, response->frequency_hz, &sweep, &steps);
-    response->has_as_built = AsBuiltCircuit(report, resistor_ohms, coil_q, &response->as_built);
-    if (response->has_as_built)
-        response->as_built_figures = FiguresOnSweep(&response->as_built, response->frequency_hz, &sweep, &steps);
+    response->ideal = *ideal;
+    response->ideal_figures = FiguresOnSweep(ideal, frequency_hz, &sweep, &steps);
+    response->has_as_built = as_built != NULL;
+    if (as_built) {
+        response->as_built = *as_built;
+        response->as_built_figures = FiguresOnSweep(as_built, frequency_hz, &sweep, &steps);
+    }
 }
 
 void SweepLevelsDb(const DiplexerCircuit *circuit, const Sweep *sweep, int first, int count, double *mhz,

@@ -1,11 +1,10 @@
 // What the built diplexer will do: the through path's and the return's
 // losses at the design frequency, the through path's band, the worst
 // return loss over the sweep, and the sweeps a file or a plot is made of.
-// Pure: the report's parts in, plain figures out, nothing allocated.
+// Pure: the circuits in, plain figures out, nothing allocated.
 #ifndef VANTREL_RF_RESPONSE_H
 #define VANTREL_RF_RESPONSE_H
 
-#include "calc/parts.h"
 #include "rf/network.h"
 
 // The default sweep: DEFAULT_SWEEP_POINTS frequencies from f / 10 to 10 f,
@@ -90,18 +89,15 @@ struct ResponseFigures {
     CircuitFigures as_built_figures;
 };
 
-// The circuit of the window's ideal values, and of the report's as-built
-// parts (false, and nothing written, when the report has none).
-DiplexerCircuit IdealCircuit(const PartsReport *report, double resistor_ohms, double coil_q);
-bool AsBuiltCircuit(const PartsReport *report, double resistor_ohms, double coil_q, DiplexerCircuit *circuit);
-
 // The figures of one circuit at the design frequency.
 CircuitFigures ComputeCircuitFigures(const DiplexerCircuit *circuit, double frequency_hz);
 
-// The whole response of a report's parts: resistor_ohms in
-// MIN_RESISTOR_OHMS .. MAX_RESISTOR_OHMS, coil_q LOSSLESS_COIL_Q or in
-// MIN_COIL_Q .. MAX_COIL_Q.
-void ComputeResponse(const PartsReport *report, double resistor_ohms, double coil_q, ResponseFigures *response);
+// The whole response of the ideal circuit and, unless it is NULL, the
+// as-built one: resistor_ohms in MIN_RESISTOR_OHMS .. MAX_RESISTOR_OHMS,
+// coil_q LOSSLESS_COIL_Q or in MIN_COIL_Q .. MAX_COIL_Q, as both circuits
+// were made with.
+void ComputeCircuitResponse(double frequency_hz, double resistor_ohms, double coil_q, const DiplexerCircuit *ideal,
+                            const DiplexerCircuit *as_built, ResponseFigures *response);
 
 // The maximum of |S21|^2 over all frequencies, and where it is: at the
 // arms' common resonance for lossless coils (where |S21| is 1), else

@@ -10,8 +10,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "rf/math.h"
-#include "rf/shortest.h"
+#include "num/elementary.h"
+#include "num/shortest.h"
 
 namespace {
 

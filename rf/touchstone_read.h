@@ -12,7 +12,7 @@
 
 #include <stddef.h>
 
-#include "rf/complex.h"
+#include "num/complex.h"
 
 // The reference the points are referred to, the same as the circuit's.
 const double TOUCHSTONE_REFERENCE_OHMS = 50;

@@ -1,6 +1,6 @@
 #include "touchstone_write.h"
 
-#include "shortest.h"
+#include "num/shortest.h"
 
 #include <string.h>
 

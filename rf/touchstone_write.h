@@ -4,8 +4,8 @@
 #ifndef VANTREL_RF_TOUCHSTONE_WRITE_H
 #define VANTREL_RF_TOUCHSTONE_WRITE_H
 
-#include "complex.h"
-#include "sink.h"
+#include "num/complex.h"
+#include "num/sink.h"
 
 // What the comment lines at the top of the file say: who wrote it and the
 // circuit it describes. The texts are the caller's (the version from

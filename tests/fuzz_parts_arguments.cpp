@@ -3,7 +3,7 @@
 // a number is decided here by the grammar written again, not by the
 // reader under test, and the JSON is held to the standard, strict UTF-8
 // included, by a parser of its own.
-#include "parts/report.h"
+#include "report/report.h"
 
 #include <stdint.h>
 #include <stdlib.h>

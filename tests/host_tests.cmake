@@ -3,7 +3,7 @@ target_link_libraries(core_test PRIVATE vantrel_core_checked GTest::gtest_main)
 gtest_discover_tests(core_test DISCOVERY_MODE PRE_TEST)
 
 add_executable(parts_test parts_test.cpp)
-target_link_libraries(parts_test PRIVATE vantrel_parts_checked GTest::gtest_main)
+target_link_libraries(parts_test PRIVATE vantrel_report_checked GTest::gtest_main)
 gtest_discover_tests(parts_test DISCOVERY_MODE PRE_TEST)
 
 add_executable(sweep sweep.cpp)
@@ -26,7 +26,7 @@ add_test(NAME fuzz_calculation COMMAND fuzz_calculation -runs=300000 -max_len=12
                                  -dict=${CMAKE_CURRENT_SOURCE_DIR}/fuzz_calculation.dict)
 
 add_executable(fuzz_parts_arguments fuzz_parts_arguments.cpp)
-target_link_libraries(fuzz_parts_arguments PRIVATE vantrel_parts_fuzzed)
+target_link_libraries(fuzz_parts_arguments PRIVATE vantrel_report_fuzzed)
 target_compile_options(fuzz_parts_arguments PRIVATE -fsanitize=fuzzer)
 target_link_options(fuzz_parts_arguments PRIVATE -fsanitize=fuzzer)
 add_test(NAME fuzz_parts_arguments COMMAND fuzz_parts_arguments -runs=200000 -max_len=40 -seed=1)
@@ -44,7 +44,7 @@ add_test(NAME parts_options
 
 find_package(benchmark REQUIRED)
 add_executable(bench_calculation bench/bench_calculation.cpp)
-target_link_libraries(bench_calculation PRIVATE vantrel_parts benchmark::benchmark)
+target_link_libraries(bench_calculation PRIVATE vantrel_report benchmark::benchmark)
 target_compile_options(bench_calculation PRIVATE -O2)
 
 # The committed pictures must be what the drawing program draws.

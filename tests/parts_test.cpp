@@ -1,7 +1,7 @@
 // Part selection against brute force over every candidate, for many ideal
 // values and for the ties the rules settle, on whichever build runs it.
-#include "calc/parts.h"
-#include "parts/report.h"
+#include "design/parts.h"
+#include "report/report.h"
 
 #include <gtest/gtest.h>
 #include <iomanip>

@@ -7,7 +7,7 @@ target_link_options(core_test PRIVATE ${TEST_LINK_OPTIONS})
 gtest_discover_tests(core_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 
 add_executable(parts_test parts_test.cpp)
-target_link_libraries(parts_test PRIVATE vantrel_parts GTest::gtest_main)
+target_link_libraries(parts_test PRIVATE vantrel_report GTest::gtest_main)
 target_link_options(parts_test PRIVATE ${TEST_LINK_OPTIONS})
 gtest_discover_tests(parts_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 
@@ -85,7 +85,7 @@ add_test(NAME parts_exe_is_standalone
           -P ${CMAKE_CURRENT_SOURCE_DIR}/check_exe.cmake)
 add_test(NAME arithmetic_is_sse2
   COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${MINGW_OBJDUMP}
-          "-DFILES=$<TARGET_FILE:vantrel_core>;$<TARGET_FILE:vantrel_parts>;$<TARGET_FILE:vantrel>;$<TARGET_FILE:vantrel-parts>"
+          "-DFILES=$<TARGET_FILE:vantrel_num>;$<TARGET_FILE:vantrel_core>;$<TARGET_FILE:vantrel_design>;$<TARGET_FILE:vantrel_rf>;$<TARGET_FILE:vantrel_report>;$<TARGET_FILE:vantrel>;$<TARGET_FILE:vantrel-parts>"
           -P ${CMAKE_CURRENT_SOURCE_DIR}/check_no_x87.cmake)
 add_test(NAME build_is_reproducible
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/reproducible

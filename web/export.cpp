@@ -14,10 +14,11 @@
 // vantrel-parts --svg - and --s2p - write for the same frequency. A
 // measurement is opened by its name, read a piece at a time and closed,
 // and stays open, analysed at each frequency calculated, until the next.
-#include "parts/report.h"
-#include "parts/response_files.h"
+#include "report/report.h"
+#include "report/response_files.h"
 
 #include "rf/arms.h"
+#include "report/circuits.h"
 #include "rf/response.h"
 #include "rf/touchstone_read.h"
 

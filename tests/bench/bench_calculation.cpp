@@ -3,8 +3,9 @@
 // and the response block's figures of one report (both circuits), against
 // the circuit's S at the default sweep's 1,001 points, the model alone.
 #include "calc/diplexer.h"
-#include "calc/parts.h"
+#include "design/parts.h"
 #include "rf/network.h"
+#include "report/circuits.h"
 #include "rf/response.h"
 
 #include <benchmark/benchmark.h>

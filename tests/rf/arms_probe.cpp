@@ -10,8 +10,8 @@
 // or "f_hz s11re s11im" for one port. --touchstone reads FILE with the
 // program's Touchstone reader instead. --arms prints the de-embedded arms
 // at every point and nothing else.
-#include "calc/parts.h"
-#include "parts/report.h"
+#include "design/parts.h"
+#include "report/report.h"
 #include "rf/arms.h"
 
 #include <stdio.h>

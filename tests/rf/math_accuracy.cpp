@@ -1,11 +1,11 @@
-// rf/math.h's functions over a million arguments each, in the ranges the
+// num/elementary.h's functions over a million arguments each, in the ranges the
 // product uses, against glibc's long double functions (64-bit significands,
 // so their own error is a thousandth of a double's ulp). Each test prints
 // the largest error in units in the last place of the true value and fails
 // above a fixed bound: the functions are meant to be correctly rounded
 // (0.5 ulp) but for the rarest arguments, and the oracle's own error adds
 // a few thousandths at most.
-#include "rf/math.h"
+#include "num/elementary.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-// Each of rf/math.h's functions over a fixed set of arguments, made by
+// Each of num/elementary.h's functions over a fixed set of arguments, made by
 // integer arithmetic alone, and one FNV-1a digest of every result's bits:
 // the host, the 32-bit Windows build and the WebAssembly build must print
 // the same one.
 //   math_digest [EXPECTED_DIGEST]   exits 1 when the digest differs
-#include "rf/math.h"
+#include "num/elementary.h"
 
 #include <stdint.h>
 #include <stdio.h>

@@ -2,7 +2,7 @@
 // function's range, held to figures known without computing them (or to
 // the correctly rounded reading of a decimal text). The accuracy over
 // millions of arguments is math_accuracy.cpp.
-#include "rf/math.h"
+#include "num/elementary.h"
 
 #include <gtest/gtest.h>
 

@@ -17,9 +17,10 @@
 // A number is decimal text, or "b:" and the 16 hex digits of its bits, so
 // that no C library's reading of decimals comes between the test and the
 // model. Q 0 means lossless coils.
-#include "calc/parts.h"
-#include "parts/report.h"
+#include "design/parts.h"
+#include "report/report.h"
 #include "rf/network.h"
+#include "report/circuits.h"
 #include "rf/response.h"
 
 #include <stdint.h>

@@ -6,8 +6,9 @@
 // across the band, the resistors and the Qs, and for circuits beyond the
 // command's: arms of their own, a perfect match whose every return loss is
 // rounding alone, and a band wider than the search's reach.
-#include "calc/parts.h"
+#include "design/parts.h"
 #include "rf/network.h"
+#include "report/circuits.h"
 #include "rf/response.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #ifndef VANTREL_TESTS_RF_SHORTEST_ORACLE_H
 #define VANTREL_TESTS_RF_SHORTEST_ORACLE_H
 
-#include "rf/shortest.h"
+#include "num/shortest.h"
 
 #include <gtest/gtest.h>
 

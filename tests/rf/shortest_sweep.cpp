@@ -1,7 +1,7 @@
 // Ten million uniform random 64-bit patterns: FormatShortest's digits and
 // exponent against the C++ library's shortest std::to_chars, on the plain
 // optimised library (the checked one would take minutes).
-#include "rf/shortest.h"
+#include "num/shortest.h"
 #include "shortest_oracle.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@ definition with exact rational arithmetic and compared with the source.
 A power off by one or two in its last bit changes the text of very few
 doubles, too few for any sweep to find, so the tables are checked here.
 
-    shortest_tables_test.py rf/shortest.cpp
+    shortest_tables_test.py num/shortest.cpp
 """
 import re
 import sys

@@ -3,7 +3,7 @@
 // hard cases, and Node's String(x) for JavaScript's notation, besides a
 // table of texts worked out by hand. The ten-million sweep against
 // std::to_chars is shortest_sweep.cpp.
-#include "rf/shortest.h"
+#include "num/shortest.h"
 #include "shortest_oracle.h"
 
 #include <gtest/gtest.h>

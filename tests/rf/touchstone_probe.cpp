@@ -14,7 +14,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "rf/shortest.h"
+#include "num/shortest.h"
 #include "rf/touchstone_read.h"
 
 namespace {

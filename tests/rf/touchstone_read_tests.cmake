@@ -20,12 +20,12 @@ if(NOT WIN32)
   # Peak memory is measured without the sanitizers, whose shadow memory
   # and quarantine would hide what the reader itself keeps.
   add_executable(touchstone_probe_plain ${CMAKE_CURRENT_SOURCE_DIR}/rf/touchstone_probe.cpp)
-  target_link_libraries(touchstone_probe_plain PRIVATE vantrel_parts)
+  target_link_libraries(touchstone_probe_plain PRIVATE vantrel_report)
   add_test(NAME touchstone_read_large
     COMMAND ${DEBIAN_PYTHON} ${TOUCHSTONE_READ_TEST} $<TARGET_FILE:touchstone_probe_plain> --large)
 
   add_executable(fuzz_touchstone ${CMAKE_CURRENT_SOURCE_DIR}/rf/fuzz_touchstone.cpp)
-  target_link_libraries(fuzz_touchstone PRIVATE vantrel_parts_fuzzed)
+  target_link_libraries(fuzz_touchstone PRIVATE vantrel_report_fuzzed)
   target_compile_options(fuzz_touchstone PRIVATE -fsanitize=fuzzer)
   target_link_options(fuzz_touchstone PRIVATE -fsanitize=fuzzer)
   # New inputs go to a corpus in the build tree; the seeds stay as

@@ -13,11 +13,12 @@
 //
 // --measured draws a "measurement": the as-built circuit with L1 2 % high
 // and C2 3 % low, 201 points from f/2 to 2f, as a VNA's file would give.
-#include "calc/parts.h"
+#include "design/parts.h"
 #include "res/version.h"
 #include "rf/plot.h"
+#include "report/circuits.h"
 #include "rf/response.h"
-#include "rf/shortest.h"
+#include "num/shortest.h"
 #include "rf/touchstone_write.h"
 
 #include <stdint.h>

@@ -4,8 +4,8 @@
 #ifndef VANTREL_PARTS_REPORT_H
 #define VANTREL_PARTS_REPORT_H
 
-#include "calc/parts.h"
-#include "rf/sink.h"
+#include "design/parts.h"
+#include "num/sink.h"
 
 #include <stddef.h>
 

@@ -2,8 +2,9 @@
 // the 32-bit build choose the same parts and print the same figures.
 #include "parts.h"
 
-#include "number_grammar.h"
-#include "rf/math.h"
+#include "calc/number_grammar.h"
+#include "num/elementary.h"
+#include "num/ieee.h"
 
 #include <math.h>
 #include <stdint.h>
@@ -22,9 +23,6 @@ const int TENTHS_PER_PICOFARAD = 10;
 const int TOP_VALUE_TENTHS = 1000000;
 const int MAX_SERIES_VALUES = 24 * SERIES_DECADES + 1;
 
-// Real pi, not the window's 6.283: the as-built figures are physics.
-const double PI = 3.14159265358979323846;
-const double TWO_PI = 2 * PI;
 // With L in uH and C in pF, sqrt(L C) is in nanoseconds and sqrt(L / C)
 // in thousandths of an ohm.
 const double MHZ_NANOSECONDS = 1000.0;
@@ -34,8 +32,6 @@ const double MICROHENRIES_PER_RECIPROCAL = 1e6;
 const double TURNS_PER_AL = 100.0;
 // AL is per 100 turns, so AL x N^2 counts ten-thousandths of a microhenry.
 const double SQUARED_TURNS_PER_AL = TURNS_PER_AL * TURNS_PER_AL;
-const double PERCENT = 100.0;
-const int EXACT_HALF_BITS = 30;
 
 // An inch is 25.4 mm exactly: 254 ten-thousandths of a millimetre per
 // thousandth of an inch, 25.4 per ten-thousandth.
@@ -71,14 +67,6 @@ int SeriesValues(const int *series, int count, double *values)
     }
     values[n++] = (double)TOP_VALUE_TENTHS / TENTHS_PER_PICOFARAD;
     return n;
-}
-
-// A whole number from 0 below 2^53 as the double it equals, by halves:
-// the 32-bit build would convert a 64-bit integer on the x87 unit.
-double ExactDouble(int64_t n)
-{
-    const int64_t half = (int64_t)1 << EXACT_HALF_BITS;
-    return (double)(int32_t)(n >> EXACT_HALF_BITS) * (double)half + (double)(int32_t)(n & (half - 1));
 }
 
 CapacitorChoice NearestInSeries(const int *series, int count, double ideal)
@@ -135,11 +123,6 @@ char ToLower(char c)
 }
 
 }  // namespace
-
-double ErrorPercent(double value, double ideal)
-{
-    return (value - ideal) / ideal * PERCENT;
-}
 
 FrequencyVerdict ReadStrictFrequency(const char *text, double *frequency)
 {

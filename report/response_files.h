@@ -5,10 +5,10 @@
 #ifndef VANTREL_PARTS_RESPONSE_FILES_H
 #define VANTREL_PARTS_RESPONSE_FILES_H
 
-#include "calc/parts.h"
+#include "design/parts.h"
 #include "rf/arms.h"
 #include "rf/response.h"
-#include "rf/sink.h"
+#include "num/sink.h"
 
 // The as-built network over the sweep: the header naming the program,
 // the parts, the resistor and the coils' Q, then a record per frequency.

@@ -4,7 +4,7 @@
 // same bytes.
 #include "report.h"
 
-#include "rf/shortest.h"
+#include "num/shortest.h"
 
 namespace {
 

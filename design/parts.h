@@ -4,7 +4,8 @@
 #ifndef VANTREL_CALC_PARTS_H
 #define VANTREL_CALC_PARTS_H
 
-#include "diplexer.h"
+#include "calc/diplexer.h"
+#include "num/units.h"
 
 // A frequency argument read by the command's strict rules.
 enum FrequencyVerdict {
@@ -175,7 +176,6 @@ struct PartsReport {
     AsBuilt as_built;
 };
 
-double ErrorPercent(double value, double ideal);
 AsBuilt BuildCircuit(double frequency_mhz, double picofarads, double microhenries);
 // The index of the report's coil to build by the rule above, or -1 when
 // the report has none.

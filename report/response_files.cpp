@@ -5,7 +5,7 @@
 #include "calc/diplexer.h"
 #include "res/version.h"
 #include "rf/plot.h"
-#include "rf/shortest.h"
+#include "num/shortest.h"
 #include "rf/touchstone_write.h"
 
 #include <stdlib.h>

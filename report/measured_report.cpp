@@ -5,7 +5,7 @@
 
 #include "calc/diplexer.h"
 #include "rf/arms.h"
-#include "rf/shortest.h"
+#include "num/shortest.h"
 
 #include <string.h>
 

@@ -4,7 +4,7 @@
 // rounding that matters is the last one, to the double returned: the
 // results are the correctly rounded ones but where the true value lies
 // within a few millionths of an ulp of half-way between two doubles.
-#include "math.h"
+#include "elementary.h"
 
 #include <stdint.h>
 #include <string.h>

@@ -1,0 +1,78 @@
+# The core's layers, one library a folder, each linking only the layers
+# below it. A layer's headers are reached through a folder of the build
+# that holds a link to that layer alone, so a file sees the headers of its
+# own layer and of those it links, and an include that points up does not
+# build.
+#
+#   num     numbers: reading, shortest and fixed writing, the elementary
+#           functions, complex numbers, IEEE helpers, units, the sink
+#   core    calc/: the window's calculation
+#   design  part selection and its tables (calc, num)
+#   rf      the network, response, Touchstone, arms and plot (num)
+#   report  the views of a report, their renderings and the session
+#           (design, rf, and res/ for the version)
+# Above them the front ends: parts/ (the command), web/ (the page) and
+# ui/ (the window, on core alone).
+set(LAYERS num core design rf report)
+set(LAYER_num_FOLDER num)
+set(LAYER_core_FOLDER calc)
+set(LAYER_design_FOLDER design)
+set(LAYER_rf_FOLDER rf)
+set(LAYER_report_FOLDER report)
+set(LAYER_num_BELOW "")
+set(LAYER_core_BELOW "")
+set(LAYER_design_BELOW core num)
+set(LAYER_rf_BELOW num)
+set(LAYER_report_BELOW design rf res)
+set(LAYER_num_SOURCES num/sink.cpp num/complex.cpp num/shortest.cpp num/elementary.cpp)
+set(LAYER_core_SOURCES calc/text_to_number.cpp calc/number_extent.cpp calc/fixed_format.cpp calc/formulas.cpp)
+set(LAYER_design_SOURCES design/parts.cpp design/toroid_cores.cpp design/magnet_wire.cpp)
+set(LAYER_rf_SOURCES rf/network.cpp rf/response.cpp rf/touchstone_write.cpp rf/plot.cpp rf/touchstone_read.cpp
+    rf/arms.cpp)
+set(LAYER_report_SOURCES report/number_text.cpp report/refusal.cpp report/circuits.cpp report/text_report.cpp
+    report/json_report.cpp report/response_report.cpp report/measured_report.cpp report/response_files.cpp)
+
+# The folder through which target sees folder's headers.
+function(see_layer_headers target folder)
+  set(root ${CMAKE_BINARY_DIR}/layers/${folder})
+  if(NOT EXISTS ${root}/${folder})
+    file(MAKE_DIRECTORY ${root})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+  endif()
+  target_include_directories(${target} PUBLIC ${root})
+endfunction()
+
+# The resources' headers (the version above all): headers only.
+if(NOT TARGET vantrel_res)
+  add_library(vantrel_res INTERFACE)
+  set(root ${CMAKE_BINARY_DIR}/layers/res)
+  if(NOT EXISTS ${root}/res)
+    file(MAKE_DIRECTORY ${root})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/res ${root}/res SYMBOLIC)
+  endif()
+  target_include_directories(vantrel_res INTERFACE ${root})
+endif()
+
+# Every layer as vantrel_LAYER${suffix}, compiled with the options after
+# the suffix (public, so what links them is compiled alike) and linked
+# with link_options.
+function(add_layers suffix link_options)
+  foreach(layer ${LAYERS})
+    set(name vantrel_${layer}${suffix})
+    add_library(${name} STATIC ${LAYER_${layer}_SOURCES})
+    see_layer_headers(${name} ${LAYER_${layer}_FOLDER})
+    foreach(below ${LAYER_${layer}_BELOW})
+      if(below STREQUAL res)
+        target_link_libraries(${name} PUBLIC vantrel_res)
+      else()
+        target_link_libraries(${name} PUBLIC vantrel_${below}${suffix})
+      endif()
+    endforeach()
+    if(ARGN)
+      target_compile_options(${name} PUBLIC ${ARGN})
+    endif()
+    if(link_options)
+      target_link_options(${name} PUBLIC ${link_options})
+    endif()
+  endforeach()
+endfunction()
