@@ -51,3 +51,4 @@ target_compile_options(bench_calculation PRIVATE -O2)
 add_test(NAME images_are_current
   COMMAND ${CMAKE_COMMAND} -DDRAW=$<TARGET_FILE:draw_images> -DOUT=${CMAKE_CURRENT_BINARY_DIR}/drawn
           -DRES=${PROJECT_SOURCE_DIR}/res -P ${CMAKE_CURRENT_SOURCE_DIR}/compare_images.cmake)
+include(${CMAKE_CURRENT_SOURCE_DIR}/layers_tests.cmake)
