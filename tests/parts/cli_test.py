@@ -527,9 +527,11 @@ class BothBuilds(unittest.TestCase):
             self.skipTest("no other build named")
         argument_lists = [
             [row[0] for row in TABLE] + ["0.15", "2", "40", ".0974", "60", "14,2", "abc", "", "0.137", "28.5",
-                                         "0.0901", "1.8", "9 ", "14 MHz", "3.5 kHz", "0.09"],
+                                         "0.0901", "1.8", "9 ", "14 MHz", "3.5 kHz", "0.09", "26.5", "0.097", "1.9",
+                                         "1", "0.148"],
             ["--json"] + [row[0] for row in TABLE] + ["0.25", "1", "60", "14,2", "a\"b", "0.137", "28.5", "0.0901",
-                                                     "14 MHz", "0.09"],
+                                                     "14 MHz", "0.09", "26.5", "0.097", "1.9", "0.148"],
+            ["--s2p", "-", "26.5"], ["--s2p", "-", "14"],
             ["--help"], ["--version"], [], ["--bogus"],
         ]
         for args in argument_lists:
