@@ -258,8 +258,7 @@ TEST(PartSelection, WireTableRunsFromThickToThinWithinItsLimits)
 
 TEST(PartSelection, BuiltCoilHasAWireOfAwg30OrThicker)
 {
-    // Coils by hand: their errors, and the gauge each lies in one layer
-    // with (0 for none).
+    // Coils by hand: their errors, and the gauge each takes (0 for none).
     struct Case {
         double microhenries[3];
         int awg[3];
