@@ -218,28 +218,37 @@ double WireMillimetres(const MagnetWire *wire)
     return (thinnest + TenthMilsToMillimetres(wire->max_overall)) / 2;
 }
 
-bool TurnsLieInOneLayer(const ToroidCore *core, int turns, double diameter_mm)
+double WireFillPercent(const ToroidCore *core, int turns, double diameter_mm)
 {
-    return turns * diameter_mm <= PI * (MilsToMillimetres(core->inner_mils) - diameter_mm);
+    return turns * diameter_mm / (PI * (MilsToMillimetres(core->inner_mils) - diameter_mm)) * PERCENT;
 }
 
-double WireLengthMillimetres(const ToroidCore *core, int turns)
+bool TurnsLeaveRoomToTune(const ToroidCore *core, int turns, double diameter_mm)
 {
-    // In whole ten-thousandths of a millimetre, exact below 2^53, then
-    // divided once.
+    double circumference = PI * (MilsToMillimetres(core->inner_mils) - diameter_mm);
+    return turns * diameter_mm <= MAX_FILL_PERCENT / PERCENT * circumference;
+}
+
+double WireLengthMillimetres(const ToroidCore *core, int turns, double diameter_mm)
+{
+    // The core's part in whole ten-thousandths of a millimetre, exact
+    // below 2^53, divided once; the wire's own thickness on top.
     int turn_mils = (core->outer_mils - core->inner_mils) + 2 * core->height_mils;
     double turns_length = (double)turns * turn_mils * MM_TEN_THOUSANDTHS_PER_MIL;
-    return (turns_length + LEADS * LEAD_MILLIMETRES * MM_TEN_THOUSANDTHS) / MM_TEN_THOUSANDTHS;
+    double section = (turns_length + LEADS * LEAD_MILLIMETRES * MM_TEN_THOUSANDTHS) / MM_TEN_THOUSANDTHS;
+    return section + turns * (PI * diameter_mm);
 }
 
 WireChoice ChooseWire(const ToroidCore *core, int turns)
 {
-    WireChoice choice = {0, 0, WireLengthMillimetres(core, turns)};
+    WireChoice choice = {0, 0, 0, WireLengthMillimetres(core, turns, 0)};
     for (int i = 0; i < MAGNET_WIRE_COUNT; ++i) {
         double diameter = WireMillimetres(&MAGNET_WIRES[i]);
-        if (TurnsLieInOneLayer(core, turns, diameter)) {
+        if (TurnsLeaveRoomToTune(core, turns, diameter)) {
             choice.awg = MAGNET_WIRES[i].awg;
             choice.diameter_mm = diameter;
+            choice.fill_percent = WireFillPercent(core, turns, diameter);
+            choice.length_mm = WireLengthMillimetres(core, turns, diameter);
             break;
         }
     }
@@ -254,7 +263,7 @@ CoilChoice WindCoil(const ToroidCore *core, double ideal_microhenries)
     int first = exact < MAX_TURNS ? (int)exact - 1 : MAX_TURNS - 3;
     if (first < 1)
         first = 1;
-    CoilChoice best = {core, first, CoilInductance(core, first), 0, {0, 0, 0}};
+    CoilChoice best = {core, first, CoilInductance(core, first), 0, {0, 0, 0, 0}};
     for (int turns = first + 1; turns <= first + 3 && turns <= MAX_TURNS; ++turns) {
         double inductance = CoilInductance(core, turns);
         // Strictly nearer only: a tie keeps the fewer turns.
@@ -278,6 +287,8 @@ AsBuilt BuildCircuit(double frequency_mhz, double picofarads, double microhenrie
     built.coil = -1;
     built.needs_thinner_wire = false;
     built.picofarads = picofarads;
+    built.capacitor_picofarads = picofarads;
+    built.added_picofarads = 0;
     built.microhenries = microhenries;
     built.crossover_mhz = MHZ_NANOSECONDS / (TWO_PI * sqrt(microhenries * picofarads));
     built.crossover_error_percent = ErrorPercent(built.crossover_mhz, frequency_mhz);
@@ -308,6 +319,10 @@ void ChooseParts(double frequency_mhz, PartsReport *report)
     report->e12 = NearestE12Capacitor(report->picofarads);
     report->e24 = NearestE24Capacitor(report->picofarads);
     report->e12_pair = BestE12Pair(report->picofarads);
+    // Strictly nearer: where the pair's total is the single value, or no
+    // nearer, one capacitor does.
+    report->e12_pair_nearer = Distance(report->e12_pair.total, report->picofarads)
+                              < Distance(report->e12.picofarads, report->picofarads);
 
     for (int i = 0; i < TOROID_CORE_COUNT && report->coil_count < MAX_COILS; ++i) {
         if (!CoreCoversFrequency(&TOROID_CORES[i], frequency_mhz))
@@ -320,7 +335,13 @@ void ChooseParts(double frequency_mhz, PartsReport *report)
     int best = ChooseBuiltCoil(report, &needs_thinner_wire);
     report->has_as_built = best >= 0;
     if (report->has_as_built) {
-        report->as_built = BuildCircuit(frequency_mhz, report->e12_pair.total, report->coils[best].microhenries);
+        const CapacitorPair *pair = &report->e12_pair;
+        double picofarads = report->e12_pair_nearer ? pair->total : report->e12.picofarads;
+        report->as_built = BuildCircuit(frequency_mhz, picofarads, report->coils[best].microhenries);
+        if (report->e12_pair_nearer) {
+            report->as_built.capacitor_picofarads = pair->larger;
+            report->as_built.added_picofarads = pair->smaller;
+        }
         report->as_built.coil = best;
         report->as_built.needs_thinner_wire = needs_thinner_wire;
         report->as_built.target_turns = WindCoil(report->coils[best].core, report->as_built.target_microhenries).turns;

@@ -77,19 +77,23 @@ double BareWireMillimetres(int awg);
 // thickest (the maximum overall diameter).
 double WireMillimetres(const MagnetWire *wire);
 
-// The thickest wire whose turns lie side by side in one layer around the
-// core's inner circumference, N d <= pi (ID - d), and the length to cut:
-// N turns around the core's cross-section, (OD - ID) + 2 H each, and a
-// lead at each end.
+// The thickest wire whose turns fill at most MAX_FILL_PERCENT of the
+// core's inner circumference, N d <= 0.75 pi (ID - d), so that they can
+// still be spread or squeezed to tune the coil; and the length to cut: N
+// turns, each round the core's cross-section with the wire's centre at d/2
+// from it, (OD - ID) + 2 H + pi d, and a lead at each end.
 struct WireChoice {
-    int awg;  // 0 when even the thinnest does not lie in one layer
+    int awg;  // 0 when even the thinnest fills more
     double diameter_mm;
+    double fill_percent;  // N d / (pi (ID - d))
     double length_mm;
 };
 
 const int LEAD_MILLIMETRES = 25;
-bool TurnsLieInOneLayer(const ToroidCore *core, int turns, double diameter_mm);
-double WireLengthMillimetres(const ToroidCore *core, int turns);
+const double MAX_FILL_PERCENT = 75;
+double WireFillPercent(const ToroidCore *core, int turns, double diameter_mm);
+bool TurnsLeaveRoomToTune(const ToroidCore *core, int turns, double diameter_mm);
+double WireLengthMillimetres(const ToroidCore *core, int turns, double diameter_mm);
 WireChoice ChooseWire(const ToroidCore *core, int turns);
 
 // Capacitor values run over the E-series decades from 1 pF to 100,000 pF.
@@ -129,8 +133,9 @@ const int MAX_TURNS = 100000;
 CoilChoice WindCoil(const ToroidCore *core, double ideal_microhenries);
 bool CoreCoversFrequency(const ToroidCore *core, double frequency_mhz);
 
-// The circuit as built from the best E12 pair and the coil of smallest
-// absolute error among those whose wire is AWG 30 or thicker in one layer
+// The circuit as built from the best E12 pair where it is nearer the ideal
+// than the single E12 value, or else that single capacitor, and the coil
+// of smallest absolute error among those with a wire of AWG 30 or thicker
 // (a tie keeps the table's order), with true pi: the crossover and
 // impedance it really has. When no coil has such a wire, the coil of
 // smallest error of all.
@@ -147,6 +152,10 @@ struct AsBuilt {
     int coil;  // index into the report's coils
     bool needs_thinner_wire;  // than THINNEST_BUILT_AWG
     double picofarads;
+    // What is mounted for each of C1 and C2, picofarads in all: a
+    // capacitor, and one in parallel with it (0 when there is none).
+    double capacitor_picofarads;
+    double added_picofarads;
     double microhenries;
     double crossover_mhz;
     double crossover_error_percent;  // of the frequency asked for
@@ -170,6 +179,7 @@ struct PartsReport {
     CapacitorChoice e12;
     CapacitorChoice e24;
     CapacitorPair e12_pair;
+    bool e12_pair_nearer;  // than the single E12 value: only then is it shown
     CoilChoice coils[MAX_COILS];
     int coil_count;
     bool has_as_built;  // false only when no core covers the frequency

@@ -13,8 +13,7 @@ bool AsBuiltCircuit(const PartsReport *report, double resistor_ohms, double coil
 {
     if (!report->has_as_built)
         return false;
-    double microhenries = report->coils[report->as_built.coil].microhenries;
-    *circuit = MakeDiplexer(resistor_ohms, microhenries, report->e12_pair.total, coil_q);
+    *circuit = MakeDiplexer(resistor_ohms, report->as_built.microhenries, report->as_built.picofarads, coil_q);
     return true;
 }
 

@@ -114,9 +114,16 @@ void WriteCapacitor(const TextSink *sink, const char *key, const CapacitorChoice
     WriteText(sink, "}");
 }
 
-void WritePair(const TextSink *sink, const CapacitorPair *pair)
+// null where the pair is no nearer than the single E12 value, as the text
+// leaves its row out.
+void WritePair(const TextSink *sink, const PartsReport *report)
 {
+    const CapacitorPair *pair = &report->e12_pair;
     WriteJsonKey(sink, "e12_pair");
+    if (!report->e12_pair_nearer) {
+        WriteText(sink, "null");
+        return;
+    }
     WriteText(sink, "{\"picofarads\": [");
     WriteJsonNumber(sink, pair->larger);
     WriteText(sink, ", ");
@@ -144,6 +151,7 @@ void WriteCoil(const TextSink *sink, const CoilChoice *coil)
         WriteText(sink, "{");
         WriteJsonNumberMember(sink, "awg", coil->wire.awg);
         WriteJsonNumberMember(sink, "diameter_mm", coil->wire.diameter_mm);
+        WriteJsonNumberMember(sink, "fill_percent", coil->wire.fill_percent);
         WriteJsonNumberMember(sink, "length_mm", coil->wire.length_mm, true);
         WriteText(sink, "}, ");
     }
@@ -165,6 +173,8 @@ void WriteAsBuilt(const TextSink *sink, const PartsReport *report)
     WriteJsonKey(sink, "core");
     WriteJsonString(sink, report->coils[built->coil].core->name);
     WriteText(sink, ", ");
+    WriteJsonKey(sink, "needs_thinner_wire");
+    WriteText(sink, built->needs_thinner_wire ? "true, " : "false, ");
     WriteJsonNumberMember(sink, "picofarads", built->picofarads);
     WriteJsonNumberMember(sink, "microhenries", built->microhenries);
     WriteJsonNumberMember(sink, "crossover_mhz", built->crossover_mhz);
@@ -172,7 +182,8 @@ void WriteAsBuilt(const TextSink *sink, const PartsReport *report)
     WriteJsonNumberMember(sink, "impedance_ohms", built->impedance_ohms);
     WriteJsonNumberMember(sink, "impedance_error_percent", built->impedance_error_percent);
     WriteJsonNumberMember(sink, "target_microhenries", built->target_microhenries);
-    WriteJsonNumberMember(sink, "tune_percent", built->tune_percent, true);
+    WriteJsonNumberMember(sink, "tune_percent", built->tune_percent);
+    WriteJsonNumberMember(sink, "target_turns", built->target_turns, true);
     WriteText(sink, "}");
 }
 
@@ -219,7 +230,7 @@ void WriteJsonReport(const TextSink *sink, const char *argument, const PartsRepo
     WriteText(sink, ", ");
     WriteCapacitor(sink, "e24", &report->e24);
     WriteText(sink, ", ");
-    WritePair(sink, &report->e12_pair);
+    WritePair(sink, report);
     WriteText(sink, "}, ");
     WriteJsonKey(sink, "coils");
     WriteText(sink, "[");

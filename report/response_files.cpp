@@ -148,14 +148,18 @@ void WriteAsBuiltTouchstone(const TextSink *sink, const PartsReport *report, con
                             const Sweep *sweep)
 {
     const CoilChoice *coil = BuiltCoil(report);
+    const AsBuilt *built = &report->as_built;
+    // The capacitors as mounted, since the file documents a build.
     TouchstoneHeader header = {VANTREL_PRODUCT,
                                PROGRAM_NAME,
                                VANTREL_VERSION_TEXT,
                                report->frequency_mhz,
-                               report->as_built.picofarads,
-                               report->as_built.picofarads,
-                               report->as_built.microhenries,
-                               report->as_built.microhenries,
+                               built->capacitor_picofarads,
+                               built->capacitor_picofarads,
+                               built->added_picofarads,
+                               built->added_picofarads,
+                               built->microhenries,
+                               built->microhenries,
                                coil->core->name,
                                coil->turns,
                                response->resistor_ohms,

@@ -16,6 +16,7 @@ const int TURNS_WIDTH = 10;
 const int INDUCTANCE_WIDTH = 12;
 const int WIRE_DECIMALS = 3;
 const int LENGTH_DECIMALS = 0;
+const int FILL_DECIMALS = 0;
 const int INCH_DECIMALS = 1;
 const double MM_PER_INCH = 25.4;
 const int TUNE_DECIMALS = 2;
@@ -90,19 +91,27 @@ void WriteFixed(const TextSink *sink, double value, int decimals)
 // The coil's wire on a line of its own below it, under the core's name.
 void WriteWire(const TextSink *sink, const WireChoice *wire)
 {
+    char number[NUMBER_TEXT_CAPACITY];
     WriteLabel(sink, "");
     WritePadded(sink, "", CORE_WIDTH);
     if (wire->awg == 0) {
-        WriteText(sink, "does not fit in one layer\n");
+        FormatRoundTrip(number, MAGNET_WIRES[MAGNET_WIRE_COUNT - 1].awg);
+        WriteText(sink, "even AWG ");
+        WriteText(sink, number);
+        WriteText(sink, " fills more than ");
+        FormatRoundTrip(number, MAX_FILL_PERCENT);
+        WriteText(sink, number);
+        WriteText(sink, " % of the hole\n");
         return;
     }
-    char awg[NUMBER_TEXT_CAPACITY];
-    FormatRoundTrip(awg, wire->awg);
+    FormatRoundTrip(number, wire->awg);
     WriteText(sink, "AWG ");
-    WriteText(sink, awg);
+    WriteText(sink, number);
     WriteText(sink, " (");
     WriteFixed(sink, wire->diameter_mm, WIRE_DECIMALS);
-    WriteText(sink, " mm), cut ");
+    WriteText(sink, " mm) fills ");
+    WriteFixed(sink, wire->fill_percent, FILL_DECIMALS);
+    WriteText(sink, " % of the hole, cut ");
     WriteFixed(sink, wire->length_mm, LENGTH_DECIMALS);
     WriteText(sink, " mm (");
     WriteFixed(sink, wire->length_mm / MM_PER_INCH, INCH_DECIMALS);
@@ -209,12 +218,15 @@ void WriteAsBuilt(const TextSink *sink, const PartsReport *report)
     WriteText(sink, inductance);
     WriteText(sink, " uH\n");
     if (built->needs_thinner_wire) {
+        char number[NUMBER_TEXT_CAPACITY];
         WriteLabel(sink, "");
         WriteText(sink, "which needs wire thinner than AWG ");
-        char awg[NUMBER_TEXT_CAPACITY];
-        FormatRoundTrip(awg, THINNEST_BUILT_AWG);
-        WriteText(sink, awg);
-        WriteText(sink, " to lie in one layer\n");
+        FormatRoundTrip(number, THINNEST_BUILT_AWG);
+        WriteText(sink, number);
+        WriteText(sink, " to fill ");
+        FormatRoundTrip(number, MAX_FILL_PERCENT);
+        WriteText(sink, number);
+        WriteText(sink, " % of the hole or less\n");
     }
     WriteTuning(sink, built, coil);
     WriteMeasure(sink, "crossover", built->crossover_mhz, FormatCrossoverMhz, "MHz", built->crossover_error_percent);
@@ -251,7 +263,8 @@ void WriteTextReport(const TextSink *sink, const PartsReport *report, const Repo
     WriteIdeal(sink, "L1 and L2", report->inductance_text, report->microhenries, "uH");
     WriteCapacitor(sink, "E12", &report->e12);
     WriteCapacitor(sink, "E24", &report->e24);
-    WritePair(sink, &report->e12_pair);
+    if (report->e12_pair_nearer)
+        WritePair(sink, &report->e12_pair);
     for (int i = 0; i < report->coil_count; ++i)
         WriteCoil(sink, &report->coils[i], i == 0 ? "coils" : "");
     WriteAsBuilt(sink, report);

@@ -67,10 +67,17 @@ static void WriteProgramLine(const TextSink *sink, const TouchstoneHeader *heade
     WriteText(sink, " MHz as built\n");
 }
 
+static void WriteCapacitors(const TextSink *sink, const char *name, double picofarads, double added)
+{
+    WritePart(sink, name, picofarads, " pF");
+    if (added != 0)
+        WritePart(sink, " + ", added, " pF");
+}
+
 static void WritePartsLine(const TextSink *sink, const TouchstoneHeader *header)
 {
-    WritePart(sink, "! C1 ", header->c1_picofarads, " pF");
-    WritePart(sink, ", C2 ", header->c2_picofarads, " pF");
+    WriteCapacitors(sink, "! C1 ", header->c1_picofarads, header->c1_added_picofarads);
+    WriteCapacitors(sink, ", C2 ", header->c2_picofarads, header->c2_added_picofarads);
     WritePart(sink, ", L1 ", header->l1_microhenries, " uH");
     WritePart(sink, ", L2 ", header->l2_microhenries, " uH");
     if (header->core != NULL) {

@@ -17,6 +17,9 @@ struct TouchstoneHeader {
     double frequency_mhz;
     double c1_picofarads;
     double c2_picofarads;
+    // A capacitor in parallel with each, 0 for none: "C1 180 pF + 47 pF".
+    double c1_added_picofarads;
+    double c2_added_picofarads;
     double l1_microhenries;
     double l2_microhenries;
     const char *core;  // the coils' toroid, or NULL when none is named

@@ -33,7 +33,11 @@ ensure_test_display()
   exec 8>"$WINEPREFIX.display.lock"
   flock 8
   local n pid
-  read -r n pid <"$WINEPREFIX.display" 2>/dev/null || true
+  # A fresh prefix has no display yet; a redirection that fails is
+  # reported before any 2>/dev/null after it applies, so look first.
+  if [ -f "$WINEPREFIX.display" ]; then
+    read -r n pid <"$WINEPREFIX.display" || true
+  fi
   if [ -z "${n:-}" ] || ! _display_alive "$n" "$pid"; then
     start_xvfb 90
     n=$XVFB_NUMBER pid=$XVFB_PID

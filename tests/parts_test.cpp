@@ -258,8 +258,7 @@ TEST(PartSelection, WireTableRunsFromThickToThinWithinItsLimits)
 
 TEST(PartSelection, BuiltCoilHasAWireOfAwg30OrThicker)
 {
-    // Coils by hand: their errors, and the gauge each lies in one layer
-    // with (0 for none).
+    // Coils by hand: their errors, and the gauge each takes (0 for none).
     struct Case {
         double microhenries[3];
         int awg[3];
@@ -309,11 +308,11 @@ TEST(ReportTexts, LinesOnlyAnOddCoilGives)
     ReportAddenda addenda = {NULL, NULL};
     WriteTextReport(&sink, &report, &addenda);
     EXPECT_NE(text.find("                T50-2   AL 49 uH/100t   13 turns  0.828 uH    -6.35 %\n"
-                        "                        does not fit in one layer\n"),
+                        "                        even AWG 36 fills more than 75 % of the hole\n"),
               std::string::npos)
         << text;
     EXPECT_NE(text.find("  as built      352 pF                  with T37-2, 15 turns, 0.900 uH\n"
-                        "                which needs wire thinner than AWG 30 to lie in one layer\n"
+                        "                which needs wire thinner than AWG 30 to fill 75 % of the hole or less\n"
                         "  to land on f  0.888 uH                raise L by 7.50 %: more than squeezing reaches\n"
                         "                                        wind 16 turns on T37-2 instead\n"),
               std::string::npos)

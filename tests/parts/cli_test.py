@@ -77,8 +77,9 @@ TABLE = [
     ("9.0", "0.88 uH", "353.7 pF", 330, 360, (330, 22), ("T37-2", 15), "8.942 MHz", "50.56 ohms"),
     ("0.1", "79.58 uH", "31831.9 pF", 33000, 33000, (27000, 4700), ("T68-3", 64), "0.100 MHz", "50.20 ohms"),
     # The lowest frequency the band takes, and its highest.
-    ("0.0900000035762786865234375", "88.42 uH", "35368.8 pF", 33000, 36000, (33000, 2200), ("T50-3", 71),
-     "0.090 MHz", "50.06 ohms"),
+    # There 71 turns on a T50-3, the nearest coil, need AWG 32.
+    ("0.0900000035762786865234375", "88.42 uH", "35368.8 pF", 33000, 36000, (33000, 2200), ("T68-3", 67),
+     "0.091 MHz", "49.87 ohms"),
     ("54", "0.15 uH", "58.9 pF", 56, 56, (47, 12), ("T50-10", 7), "53.164 MHz", "50.74 ohms"),
     # Where mix 2 ends and mix 10 begins, both included.
     ("10", "0.80 uH", "318.3 pF", 330, 330, (270, 47), ("T68-6", 13), "10.030 MHz", "50.06 ohms"),
@@ -109,7 +110,9 @@ class Table(unittest.TestCase):
 
     def test_every_figure_matches_the_independent_account(self):
         texts = [row[0] for row in TABLE] + ["0.15", "0.25", "1", "2", "40", ".0974", "10.785", "2.5465542",
-                                             " 7", "+14.2", "1.4e1", "14D0", "5.0000000000000001"]
+                                             " 7", "+14.2", "1.4e1", "14D0", "5.0000000000000001",
+                                             # 56 turns on the T50-3 land nearer f than the 55 wound.
+                                             "0.148", "26.5"]
         status, reports, _ = run_json(texts)
         self.assertEqual(status, 0)
         for text, r in zip(texts, reports):
@@ -120,7 +123,10 @@ class Table(unittest.TestCase):
                                                 "capacitors", "coils", "as_built"])
         self.assertEqual(list(reports[0]["coils"][0]), ["core", "al", "turns", "microhenries", "error_percent",
                                                         "wire", "od_mm", "id_mm", "height_mm"])
-        self.assertEqual(list(reports[0]["coils"][0]["wire"]), ["awg", "diameter_mm", "length_mm"])
+        self.assertEqual(list(reports[0]["coils"][0]["wire"]), ["awg", "diameter_mm", "fill_percent", "length_mm"])
+        self.assertEqual(list(reports[0]["as_built"]), [
+            "core", "needs_thinner_wire", "picofarads", "microhenries", "crossover_mhz", "crossover_error_percent",
+            "impedance_ohms", "impedance_error_percent", "target_microhenries", "tune_percent", "target_turns"])
 
     def test_equal_inductances_tie_to_the_core_higher_in_the_table(self):
         # T50-1 with 21 turns and T50-2 with 30 give exactly 4.41 uH; 28 and
@@ -156,36 +162,42 @@ class Table(unittest.TestCase):
                 self.assertEqual(c["microhenries"], float(oracle.inductance(al, c["turns"])), (r["input"], c))
         self.assertLessEqual(wanted, seen)
 
-    def test_wire_and_length_for_each_coil(self):
-        # Worked out by hand from the rules: 70 turns on a T37 take wire of
-        # 0.2236 mm at most, 58 on a T50 0.3954 mm.
+    def test_wire_fill_and_length_for_each_coil(self):
+        # Worked out by hand from the rules: N d <= 0.75 pi (ID - d) gives
+        # d <= 0.75 pi ID / (N + 0.75 pi), so 70 turns on a T37 take wire of
+        # 0.1696 mm at most, 58 on a T50 0.3005 mm, 55 on a T68 0.3861 mm
+        # (AWG 27 is 0.389). A turn is (OD - ID) + 2 H + pi d: 27 turns of
+        # AWG 22 on a T68 take 27 (17.78 + 2.133) + 50 = 587.6 mm, where the
+        # core's section alone gave 530 mm.
         cases = [
-            # frequency, core, AWG, diameter, length in mm (leads included)
-            ("0.137", "T37-3", 33, "0.199", "807.4"),
-            ("0.137", "T50-3", 27, "0.389", "900.0"),
-            ("0.137", "T68-3", 25, "0.485", "1027.9"),
-            ("9.0", "T37-2", 20, "0.852", "212.3"),
-            ("9.0", "T68-6", 16, "1.338", "298.9"),
+            # frequency, core, AWG, diameter, fill in percent, length in mm (leads included)
+            ("0.137", "T37-3", 35, "0.158", "69.6", "842.1"),
+            ("0.137", "T50-3", 30, "0.278", "69.3", "950.8"),
+            ("0.137", "T68-3", 28, "0.349", "67.4", "1088.1"),
+            ("9.0", "T37-2", 22, "0.679", "71.6", "244.3"),
+            ("9.0", "T68-6", 16, "1.338", "73.9", "357.7"),
+            ("1.9", "T68-2", 22, "0.679", "66.9", "587.6"),
         ]
         _, reports, _ = run_json(sorted({c[0] for c in cases}))
         coils = {(r["input"], c["core"]): c for r in reports for c in r["coils"]}
-        for frequency, core, awg, diameter, length in cases:
+        for frequency, core, awg, diameter, fill, length in cases:
             with self.subTest(frequency=frequency, core=core):
                 w = coils[frequency, core]["wire"]
                 self.assertEqual((w["awg"], oracle.cut_half_up(w["diameter_mm"], 3),
-                                  oracle.cut_half_up(w["length_mm"], 1)), (awg, diameter, length))
+                                  oracle.cut_half_up(w["fill_percent"], 1), oracle.cut_half_up(w["length_mm"], 1)),
+                                 (awg, diameter, fill, length))
         self.assertEqual([coils["9.0", "T50-6"][k] for k in ("od_mm", "id_mm", "height_mm")], [12.7, 7.6962, 4.826])
 
     def test_every_coil_the_command_can_give_has_a_clear_wire(self):
         # The independent account decides no fit by less than its margin,
         # so the program's rounding cannot tip one.
         close = [(name, n) for name, al, low, high, *size in oracle.CORES
-                 for n in range(1, 400) if oracle.wire(tuple(size), n)[3]]
+                 for n in range(1, 400) if oracle.wire(tuple(size), n)[4]]
         self.assertEqual(close, [])
 
-    def test_the_built_coil_lies_in_one_layer_of_awg_30_or_thicker(self):
+    def test_the_built_coil_takes_awg_30_or_thicker(self):
         # Where that rule, and not the smallest error alone, picks the coil:
-        # at 0.137 MHz 70 turns on a T37-3 need AWG 33, and T50-3 is built.
+        # at 0.137 MHz 70 turns on a T37-3 need AWG 35, and T50-3 is built.
         texts = ["%.3f" % (k / 1000) for k in range(91, 2501)]
         changed = []
         for text in texts:
@@ -212,24 +224,73 @@ class Table(unittest.TestCase):
         # 0.27844 uH, 7.42 % more than 9 turns on a T68-10 give, which no
         # squeezing reaches; at 9 MHz 352 pF want 0.88841 uH.
         cases = [
-            ("28.5", "0.27844", "7.42",
+            ("28.5", "0.27844", "7.42", 9,
              "  to land on f  0.278 uH                raise L by 7.42 %: more than squeezing reaches\n"
              "                                        9 turns on T68-10 are already the nearest whole number\n"),
-            ("9.0", "0.88841", "-1.29",
+            ("9.0", "0.88841", "-1.29", 15,
              "  to land on f  0.888 uH                spread the turns to lower L by 1.29 %\n"),
-            ("14", "0.56932", "0.11",
+            ("14", "0.56932", "0.11", 11,
              "  to land on f  0.569 uH                squeeze the turns to raise L by 0.11 %\n"),
         ]
         _, reports, _ = run_json([c[0] for c in cases])
-        for (text, target, tune, lines), r in zip(cases, reports):
+        for (text, target, tune, turns, lines), r in zip(cases, reports):
             with self.subTest(frequency=text):
                 built = r["as_built"]
                 self.assertEqual(oracle.cut_half_up(built["target_microhenries"], 5), target)
                 shown = ("-" if built["tune_percent"] < 0 else "") + oracle.cut_half_up(abs(built["tune_percent"]), 2)
                 self.assertEqual(shown, tune)
+                self.assertEqual(built["target_turns"], turns)
                 _, out, _ = run([text])
                 self.assertIn(lines, out)
-                self.assertEqual(list(built)[-2:], ["target_microhenries", "tune_percent"])
+
+    def test_the_e12_pair_only_where_it_is_nearer_and_the_capacitors_mounted(self):
+        # At 14 MHz 180 + 47 pF miss 227.37 pF by 0.37 pF, 220 pF alone by
+        # 7.37; at 26.5 MHz 120 pF miss 120.12 pF by 0.12, the best pair
+        # (120 + 1 pF) by 0.88; at 0.097 MHz 18000 + 15000 pF are 33000 pF,
+        # no nearer than the one capacitor.
+        cases = [
+            # frequency, the pair's row (None: left out), the as-built line, the .s2p's parts line
+            ("14", "  E12 pair      227 pF                  = 180 pF + 47 pF, -0.16 %\n",
+             "  as built      227 pF                  with T68-6, 11 turns, 0.569 uH\n",
+             "! C1 180 pF + 47 pF, C2 180 pF + 47 pF, L1 0.5687 uH, L2 0.5687 uH (T68-6, 11 turns)\n"),
+            ("26.5", None, "  as built      120 pF                  with T37-6, 10 turns, 0.300 uH\n",
+             "! C1 120 pF, C2 120 pF, L1 0.3 uH, L2 0.3 uH (T37-6, 10 turns)\n"),
+            ("0.097", None, "  as built      33000 pF (33 nF)        with T68-3, 65 turns, 82.388 uH\n",
+             "! C1 33000 pF, C2 33000 pF, L1 82.3875 uH, L2 82.3875 uH (T68-3, 65 turns)\n"),
+        ]
+        _, reports, _ = run_json([c[0] for c in cases])
+        for (text, pair_row, built_line, s2p_line), r in zip(cases, reports):
+            with self.subTest(frequency=text):
+                assert_report(self, r, oracle.report(text))
+                self.assertEqual(r["capacitors"]["e12_pair"] is None, pair_row is None)
+                _, out, _ = run([text])
+                self.assertEqual("  E12 pair " in out, pair_row is not None)
+                if pair_row is not None:
+                    self.assertIn(pair_row, out)
+                self.assertIn(built_line, out)
+                status, s2p, err = run(["--s2p", "-", text])
+                self.assertEqual((status, err), (0, ""))
+                self.assertEqual(s2p.splitlines(True)[2], s2p_line)
+        mounted = [r["as_built"]["picofarads"] for r in reports]
+        self.assertEqual(mounted, [227, 120, 33000])
+
+    def test_figures_at_exactly_1_10_and_100_mhz(self):
+        # The worst return loss lies at the sweep's ends, a tenth and ten
+        # times f: four significant digits there too, never "100.00".
+        cases = [
+            ("10", (100, 1), "  worst return  40.17 dB at 100.0 MHz   40.17 dB at 1.000 MHz\n"),
+            ("1", (10, 0.1), "  worst return  40.17 dB at 10.00 MHz   40.16 dB at 0.1000 MHz\n"),
+            ("0.1", (1, 0.01), "  worst return  40.17 dB at 1.000 MHz   40.17 dB at 0.01000 MHz\n"),
+        ]
+        _, reports, _ = run_json([c[0] for c in cases])
+        for (text, at, line), r in zip(cases, reports):
+            with self.subTest(frequency=text):
+                # Exactly there, so the line shows a decade's own digits.
+                response = r["response"]
+                self.assertEqual((response["ideal"]["worst_return_loss_mhz"],
+                                  response["as_built"]["worst_return_loss_mhz"]), at)
+                _, out, _ = run([text])
+                self.assertIn(line, out)
 
     def test_coils_are_listed_in_table_order_for_the_cores_whose_band_holds_the_frequency(self):
         _, reports, _ = run_json(["0.15", "10", "40"])
@@ -260,17 +321,17 @@ PLAIN_9 = """\
   E24           360 pF                  +1.78 %
   E12 pair      352 pF                  = 330 pF + 22 pF, -0.48 %
   coils         T37-2   AL 40 uH/100t   15 turns  0.900 uH    +1.78 %
-                        AWG 20 (0.852 mm), cut 212 mm (8.4 in)
+                        AWG 22 (0.679 mm) fills 72 % of the hole, cut 244 mm (9.6 in)
                 T50-2   AL 49 uH/100t   13 turns  0.828 uH    -6.35 %
-                        AWG 16 (1.338 mm), cut 241 mm (9.5 in)
+                        AWG 18 (1.067 mm) fills 67 % of the hole, cut 284 mm (11.2 in)
                 T68-2   AL 57 uH/100t   12 turns  0.821 uH    -7.17 %
-                        AWG 16 (1.338 mm), cut 263 mm (10.4 in)
+                        AWG 16 (1.338 mm) fills 63 % of the hole, cut 314 mm (12.4 in)
                 T37-6   AL 30 uH/100t   17 turns  0.867 uH    -1.95 %
-                        AWG 21 (0.760 mm), cut 234 mm (9.2 in)
+                        AWG 23 (0.608 mm) fills 72 % of the hole, cut 266 mm (10.5 in)
                 T50-6   AL 40 uH/100t   15 turns  0.900 uH    +1.78 %
-                        AWG 17 (1.196 mm), cut 270 mm (10.6 in)
+                        AWG 19 (0.952 mm) fills 67 % of the hole, cut 315 mm (12.4 in)
                 T68-6   AL 47 uH/100t   14 turns  0.921 uH    +4.18 %
-                        AWG 16 (1.338 mm), cut 299 mm (11.8 in)
+                        AWG 16 (1.338 mm) fills 74 % of the hole, cut 358 mm (14.1 in)
   as built      352 pF                  with T37-2, 15 turns, 0.900 uH
   to land on f  0.888 uH                spread the turns to lower L by 1.29 %
   crossover     8.942 MHz               -0.65 %
@@ -285,15 +346,15 @@ PLAIN_0_0901 = """\
   E24           36000 pF (36 nF)        +1.90 %
   E12 pair      35200 pF (35.2 nF)      = 33000 pF (33 nF) + 2200 pF (2.2 nF), -0.37 %
   coils         T37-3   AL 120 uH/100t  86 turns  88.752 uH   +0.48 %
-                        AWG 34 (0.178 mm), cut 981 mm (38.6 in)
+                        even AWG 36 fills more than 75 % of the hole
                 T50-3   AL 175 uH/100t  71 turns  88.218 uH   -0.12 %
-                        AWG 29 (0.312 mm), cut 1091 mm (42.9 in)
+                        AWG 32 (0.224 mm) fills 68 % of the hole, cut 1141 mm (44.9 in)
                 T68-3   AL 195 uH/100t  67 turns  87.535 uH   -0.89 %
-                        AWG 27 (0.389 mm), cut 1241 mm (48.9 in)
-  as built      35200 pF (35.2 nF)      with T50-3, 71 turns, 88.218 uH
-  to land on f  88.644 uH               squeeze the turns to raise L by 0.48 %
-  crossover     0.09032 MHz             +0.24 %
-  impedance     50.06 ohms              +0.12 %
+                        AWG 29 (0.312 mm) fills 73 % of the hole, cut 1307 mm (51.5 in)
+  as built      35200 pF (35.2 nF)      with T68-3, 67 turns, 87.535 uH
+  to land on f  88.644 uH               squeeze the turns to raise L by 1.27 %
+  crossover     0.09067 MHz             +0.63 %
+  impedance     49.87 ohms              -0.26 %
 """
 
 BAND = oracle.OUTSIDE_BAND
@@ -466,9 +527,11 @@ class BothBuilds(unittest.TestCase):
             self.skipTest("no other build named")
         argument_lists = [
             [row[0] for row in TABLE] + ["0.15", "2", "40", ".0974", "60", "14,2", "abc", "", "0.137", "28.5",
-                                         "0.0901", "1.8", "9 ", "14 MHz", "3.5 kHz", "0.09"],
+                                         "0.0901", "1.8", "9 ", "14 MHz", "3.5 kHz", "0.09", "26.5", "0.097", "1.9",
+                                         "1", "0.148"],
             ["--json"] + [row[0] for row in TABLE] + ["0.25", "1", "60", "14,2", "a\"b", "0.137", "28.5", "0.0901",
-                                                     "14 MHz", "0.09"],
+                                                     "14 MHz", "0.09", "26.5", "0.097", "1.9", "0.148"],
+            ["--s2p", "-", "26.5"], ["--s2p", "-", "14"],
             ["--help"], ["--version"], [], ["--bogus"],
         ]
         for args in argument_lists:

@@ -43,6 +43,9 @@ SINGLE_BUILD = [
     (36, "0.4", "5.8"),
 ]
 THINNEST_BUILT_AWG = 30
+# The turns fill at most this share of the hole, so they can be spread or
+# squeezed.
+MAX_FILL = Fraction(3, 4)
 LEAD_MM = 25
 MM_PER_MIL = Fraction(254, 10000)
 # pi lies between these: a fit decided with both is decided for pi itself.
@@ -67,26 +70,30 @@ def overall_mm(awg, least, greatest):
     return (bare + millimetres(Fraction(least)) + millimetres(Fraction(greatest))) / 2
 
 
-def layer_slack(inner, turns, d):
-    """(least, most) of pi (ID - d) - N d over pi's bounds, in mm."""
-    return tuple(pi * (inner - d) - turns * d for pi in PI_BOUNDS)
+def fill_slack(inner, turns, d):
+    """(least, most) of 0.75 pi (ID - d) - N d over pi's bounds, in mm."""
+    return tuple(MAX_FILL * pi * (inner - d) - turns * d for pi in PI_BOUNDS)
 
 
 @functools.lru_cache(maxsize=None)
 def wire(size, turns):
-    """(AWG, diameter, length, borderline) of the thickest single-build
-    wire whose turns lie side by side in one layer; AWG None when none."""
+    """(AWG, diameter, fill in percent, length, borderline) of the thickest
+    single-build wire whose turns fill at most three quarters of the hole's
+    inner circumference; AWG None when none. A turn goes round the core's
+    section with the wire's centre d/2 from it: (OD - ID) + 2 H + pi d."""
     outer, inner, height = (millimetres(m) for m in size)
-    length = turns * ((outer - inner) + 2 * height) + 2 * LEAD_MM
     borderline = False
     for awg, least, greatest in SINGLE_BUILD:
         d = overall_mm(awg, least, greatest)
-        low, high = layer_slack(inner, turns, d)
+        low, high = fill_slack(inner, turns, d)
         borderline |= abs(low) < BORDERLINE_MM or abs(high) < BORDERLINE_MM
         if low >= 0:
             # Every thicker gauge was seen not to fit above.
-            return awg, d, length, borderline
-    return None, None, length, borderline
+            pi = PI_BOUNDS[0]
+            fill = turns * d / (pi * (inner - d)) * 100
+            length = turns * ((outer - inner) + 2 * height + pi * d) + 2 * LEAD_MM
+            return awg, d, fill, length, borderline
+    return None, None, None, None, borderline
 
 
 # The strict reader: white space, one number, white space, and nothing
@@ -207,31 +214,37 @@ def report(text):
     e12, e24 = series(E12), series(E24)
     c12, c24 = nearest(e12, capacitance), nearest(e24, capacitance)
     a, b = best_pair(e12, capacitance)
-    coils, exact, gauges = [], [], []
+    # The pair only where it is strictly nearer than the single value;
+    # otherwise one capacitor is mounted.
+    pair_nearer = abs(Fraction(a + b) - Fraction(capacitance)) < abs(Fraction(c12) - Fraction(capacitance))
+    coils, exact, gauges, als = [], [], [], []
     for name, al, low, high, *size in CORES:
         if low <= f <= high:
             n, l = coil(al, inductance)
-            awg, d, length, _ = wire(tuple(size), n)
+            awg, d, fill, length, _ = wire(tuple(size), n)
             coils.append({"core": name, "al": al, "turns": n, "microhenries": float(l),
                           "error_percent": error(float(l), inductance),
                           "wire": None if awg is None else {"awg": awg, "diameter_mm": near(d),
-                                                            "length_mm": float(length)},
+                                                            "fill_percent": near(fill), "length_mm": near(length)},
                           "od_mm": float(millimetres(size[0])), "id_mm": float(millimetres(size[1])),
                           "height_mm": float(millimetres(size[2]))})
             exact.append(l)
             gauges.append(awg)
+            als.append(al)
     # The smallest miss of the exact inductance among the coils wound with
-    # AWG 30 or thicker in one layer, or of all when there is none; a tie
-    # keeps the table's order.
+    # AWG 30 or thicker, or of all when there is none; a tie keeps the
+    # table's order.
     built_with = [i for i, awg in enumerate(gauges) if awg is not None and awg <= THINNEST_BUILT_AWG]
-    built = coils[min(built_with or range(len(coils)), key=lambda i: (abs(exact[i] - Fraction(inductance)), i))]
-    lc, pair_total = built["microhenries"], a + b
-    crossover = near(1000 / (2 * Decimal(math.pi) * (Decimal(lc) * Decimal(pair_total)).sqrt()))
-    impedance = near(1000 * (Decimal(lc) / Decimal(pair_total)).sqrt())
-    # The coil that lands the arms on f with these capacitors, and how far
-    # the wound one is from it.
-    target = near(10 ** 6 / ((2 * Decimal(math.pi) * Decimal(f)) ** 2 * Decimal(pair_total)))
+    chosen = min(built_with or range(len(coils)), key=lambda i: (abs(exact[i] - Fraction(inductance)), i))
+    built = coils[chosen]
+    lc, mounted = built["microhenries"], (a + b if pair_nearer else c12)
+    crossover = near(1000 / (2 * Decimal(math.pi) * (Decimal(lc) * Decimal(mounted)).sqrt()))
+    impedance = near(1000 * (Decimal(lc) / Decimal(mounted)).sqrt())
+    # The coil that lands the arms on f with these capacitors, how far the
+    # wound one is from it, and the whole turns on its core nearest it.
+    target = near(10 ** 6 / ((2 * Decimal(math.pi) * Decimal(f)) ** 2 * Decimal(mounted)))
     tune = near((Fraction(target) / Fraction(lc) - 1) * 100, slack=100 * target.tolerance / lc)
+    target_turns = coil(als[chosen], float(target))[0]
     return {
         "input": text, "frequency_mhz": f,
         "inductance": {"text": cut_half_up(inductance, 2) + " uH", "microhenries": inductance},
@@ -239,11 +252,11 @@ def report(text):
         "capacitors": {
             "e12": {"picofarads": c12, "error_percent": error(c12, capacitance)},
             "e24": {"picofarads": c24, "error_percent": error(c24, capacitance)},
-            "e12_pair": {"picofarads": [a, b], "total_picofarads": pair_total,
-                         "error_percent": error(pair_total, capacitance)}},
+            "e12_pair": {"picofarads": [a, b], "total_picofarads": a + b,
+                         "error_percent": error(a + b, capacitance)} if pair_nearer else None},
         "coils": coils,
-        "as_built": {"core": built["core"], "picofarads": pair_total, "microhenries": lc,
-                     "crossover_mhz": crossover, "crossover_error_percent": error(crossover, f),
+        "as_built": {"core": built["core"], "needs_thinner_wire": not built_with, "picofarads": mounted,
+                     "microhenries": lc, "crossover_mhz": crossover, "crossover_error_percent": error(crossover, f),
                      "impedance_ohms": impedance, "impedance_error_percent": error(impedance, 50.0),
-                     "target_microhenries": target, "tune_percent": tune},
+                     "target_microhenries": target, "tune_percent": tune, "target_turns": target_turns},
     }

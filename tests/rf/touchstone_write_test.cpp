@@ -33,8 +33,10 @@ TouchstoneHeader Header14()
     header.program = "vantrel-parts";
     header.version = "1.0.0";
     header.frequency_mhz = 14;
-    header.c1_picofarads = 227;
-    header.c2_picofarads = 227;
+    header.c1_picofarads = 180;
+    header.c2_picofarads = 180;
+    header.c1_added_picofarads = 47;
+    header.c2_added_picofarads = 47;
     header.l1_microhenries = 0.5687;
     header.l2_microhenries = 0.5687;
     header.core = "T68-6";
@@ -56,7 +58,7 @@ TEST(TouchstoneWrite, HeaderNamesTheProgramAndTheCircuit)
     EXPECT_EQ(HeaderText(Header14()),
               "! Vantrel vantrel-parts 1.0.0\n"
               "! The bridged-T diplexer for 14 MHz as built\n"
-              "! C1 227 pF, C2 227 pF, L1 0.5687 uH, L2 0.5687 uH (T68-6, 11 turns)\n"
+              "! C1 180 pF + 47 pF, C2 180 pF + 47 pF, L1 0.5687 uH, L2 0.5687 uH (T68-6, 11 turns)\n"
               "! Series resistors 51 ohms each, lossless coils\n"
               "! Frequency in Hz, then S11 S21 S12 S22 as real and imaginary parts\n"
               "# Hz S RI R 50\n");
@@ -68,6 +70,7 @@ TEST(TouchstoneWrite, HeaderGivesTheCoilQAndLeavesOutAMissingCore)
     header.frequency_mhz = 0.1;
     header.c1_picofarads = 33000;
     header.c2_picofarads = 33000.5;
+    header.c1_added_picofarads = header.c2_added_picofarads = 0;
     header.l1_microhenries = 79.5;
     header.l2_microhenries = 80;
     header.core = NULL;
