@@ -116,6 +116,57 @@ bool ReadHashLine(TouchstoneReader *reader, Cursor cursor)
     return ReadOptionLine(reader, cursor);
 }
 
+// In the data, a line of numbers alone, the most of any file, is read
+// straight from the piece: its numbers and its end found in the one pass
+// that reads them (what a number takes in is never a binary byte). False
+// for any other line, and one the piece cuts, which ReadWholeLine reads;
+// else *end is the offset of the line's end.
+bool FindPlainDataLine(const TouchstoneScan *scan, const char *bytes, size_t length, double *values, int *count,
+                       size_t *end)
+{
+    if (scan->line_length != 0 || (scan->section != TOUCHSTONE_NETWORK_DATA && scan->section != TOUCHSTONE_NOISE_DATA) ||
+        scan->in_information || scan->reading_reference)
+        return false;
+    size_t bound = length <= TOUCHSTONE_LINE_LIMIT ? length : TOUCHSTONE_LINE_LIMIT + 1;
+    *count = 0;
+    const char *stop = ReadPlainNumbers(bytes, bytes + bound, values, TOUCHSTONE_RECORD_CAPACITY, count);
+    if (stop == bytes + bound || *stop != '\n')
+        return false;
+    *end = (size_t)(stop - bytes);
+    return true;
+}
+
+// Any line: its end found first, then the line read where the piece holds
+// it whole, or gathered when the piece ends inside it. False when the
+// piece is done with, *read then saying whether the file is still read;
+// else *end is the offset of the line's end and *read whether the line
+// was read.
+bool ReadWholeLine(TouchstoneReader *reader, const char *bytes, size_t length, size_t *end, bool *read)
+{
+    TouchstoneScan *scan = &reader->scan;
+    bool binary;
+    *end = FindLineEnd(bytes, length, &binary);
+    if (binary) {
+        *read = Refuse(reader, scan->line_number, REFUSE_NOT_TEXT);
+        return false;
+    }
+    if (*end == length) {
+        *read = length == 0 || GatherLine(reader, bytes, length);
+        return false;
+    }
+    if (scan->line_length == 0) {
+        if (*end > TOUCHSTONE_LINE_LIMIT) {
+            *read = RefuseLongLine(reader);
+            return false;
+        }
+        *read = ReadLine(reader, bytes, *end);
+    } else {
+        *read = GatherLine(reader, bytes, *end) && ReadLine(reader, scan->line, scan->line_length);
+        scan->line_length = 0;
+    }
+    return true;
+}
+
 }  // namespace
 
 char LowerCase(char c) { return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c; }
@@ -193,20 +244,14 @@ bool ScanPiece(TouchstoneReader *reader, const char *bytes, size_t length)
 {
     TouchstoneScan *scan = &reader->scan;
     while (IsReading(reader)) {
-        bool binary;
-        size_t end = FindLineEnd(bytes, length, &binary);
-        if (binary)
-            return Refuse(reader, scan->line_number, REFUSE_NOT_TEXT);
-        if (end == length)
-            return length == 0 || GatherLine(reader, bytes, length);
+        double values[TOUCHSTONE_RECORD_CAPACITY];
+        int count;
+        size_t end;
         bool read;
-        if (scan->line_length == 0) {
-            if (end > TOUCHSTONE_LINE_LIMIT)
-                return RefuseLongLine(reader);
-            read = ReadLine(reader, bytes, end);
-        } else {
-            read = GatherLine(reader, bytes, end) && ReadLine(reader, scan->line, scan->line_length);
-            scan->line_length = 0;
+        if (FindPlainDataLine(scan, bytes, length, values, &count, &end)) {
+            read = count == 0 || ReadDataValues(reader, values, count);
+        } else if (!ReadWholeLine(reader, bytes, length, &end, &read)) {
+            return read;
         }
         if (!read)
             return false;

@@ -115,14 +115,44 @@ NumberVerdict ReadNumber(Token token, double *value)
     return IsWord(first) ? NUMBER_NOT_FINITE : NUMBER_TOO_LARGE;
 }
 
-// Read where the token begins, in the one pass that also finds its end.
-bool ReadNumberAt(const char *at, const char *end, double *value, const char **stop)
+// Each number read where its token begins, in the one pass that also
+// finds the token's end.
+const char *ReadPlainNumbers(const char *at, const char *end, double *values, int capacity, int *count)
 {
-    const char *read = ConvertDecimal(SkipPlus(at, end), end, value);
-    if (read == NULL || (read < end && !IsBlank(*read)) || !IsFinite(*value))
-        return false;
-    *stop = read;
-    return true;
+    for (;;) {
+        while (at < end && IsBlank(*at))
+            ++at;
+        if (at == end || *at == '\n')
+            return at;
+        double value;
+        const char *read = ConvertDecimal(SkipPlus(at, end), end, &value);
+        if (read == NULL || (read < end && !IsBlank(*read) && *read != '\n') || !IsFinite(value))
+            return at;
+        if (*count < capacity)
+            values[*count] = value;
+        ++*count;
+        at = read;
+    }
+}
+
+// Only a token that is not a plain finite number is read again, whole, to
+// say what it is.
+bool ReadLineNumbers(Cursor cursor, double *values, int capacity, int *count, Token *refused, NumberVerdict *verdict)
+{
+    *count = 0;  // a line's length bounds it
+    for (;;) {
+        cursor.at = ReadPlainNumbers(cursor.at, cursor.end, values, capacity, count);
+        if (cursor.at == cursor.end)
+            return true;
+        NextToken(&cursor, refused);
+        double value;
+        *verdict = ReadNumber(*refused, &value);
+        if (*verdict != NUMBER_READ)
+            return false;
+        if (*count < capacity)
+            values[*count] = value;
+        ++*count;
+    }
 }
 
 bool ReadCount(Token token, long *count)

@@ -176,31 +176,6 @@ bool StartRecord(TouchstoneReader *reader, const double *values, int count)
     return true;
 }
 
-// The line's numbers into values, as many as fit; their count, or -1 once
-// the file is refused.
-int ReadValues(TouchstoneReader *reader, Cursor cursor, double *values)
-{
-    int count = 0;  // a line's length bounds it
-    for (;;) {
-        SkipBlanks(&cursor);
-        if (cursor.at == cursor.end)
-            return count;
-        double value;
-        if (!ReadNumberAt(cursor.at, cursor.end, &value, &cursor.at)) {
-            Token token;
-            NextToken(&cursor, &token);
-            NumberVerdict verdict = ReadNumber(token, &value);
-            if (verdict != NUMBER_READ) {
-                RefuseNumber(reader, verdict, token);
-                return -1;
-            }
-        }
-        if (count < TOUCHSTONE_RECORD_CAPACITY)
-            values[count] = value;
-        ++count;
-    }
-}
-
 // The line the file ends on: the last one read, whether or not a line end
 // closes it.
 long LastLine(const TouchstoneReader *reader)
@@ -210,14 +185,21 @@ long LastLine(const TouchstoneReader *reader)
 
 }  // namespace
 
-// A record may wrap over lines, but each begins at the start of one.
 bool ReadDataLine(TouchstoneReader *reader, Cursor cursor)
 {
-    TouchstoneScan *scan = &reader->scan;
     double values[TOUCHSTONE_RECORD_CAPACITY];
-    int count = ReadValues(reader, cursor, values);
-    if (count < 0)
-        return false;
+    int count;
+    Token refused;
+    NumberVerdict verdict;
+    if (!ReadLineNumbers(cursor, values, TOUCHSTONE_RECORD_CAPACITY, &count, &refused, &verdict))
+        return RefuseNumber(reader, verdict, refused);
+    return ReadDataValues(reader, values, count);
+}
+
+// A record may wrap over lines, but each begins at the start of one.
+bool ReadDataValues(TouchstoneReader *reader, const double *values, int count)
+{
+    TouchstoneScan *scan = &reader->scan;
     if (scan->section == TOUCHSTONE_NOISE_DATA) {
         if (count == NOISE_VALUES)
             return true;

@@ -133,10 +133,15 @@ enum NumberVerdict {
 
 // The whole token as one decimal number, correctly rounded.
 NumberVerdict ReadNumber(Token token, double *value);
-// The finite number that begins at at and ends at a blank or at end;
-// *stop is where it ends. False for anything else, which ReadNumber then
-// reads from the token, or refuses.
-bool ReadNumberAt(const char *at, const char *end, double *value, const char **stop);
+// The plain finite numbers from at on, each with a blank or a line end
+// after it, the first capacity of them into values and *count increased
+// by the count of them all; where they stop: at end, or at whatever is
+// not one.
+const char *ReadPlainNumbers(const char *at, const char *end, double *values, int capacity, int *count);
+// The numbers of a line, the first capacity of them into values, and
+// *count of them all. False at a token that is not a number, which
+// *refused and *verdict then say.
+bool ReadLineNumbers(Cursor cursor, double *values, int capacity, int *count, Token *refused, NumberVerdict *verdict);
 // A count written as a whole number ("[Number of Ports] 2").
 bool ReadCount(Token token, long *count);
 bool RefuseNumber(TouchstoneReader *reader, NumberVerdict verdict, Token token);
@@ -164,8 +169,9 @@ const int LARGEST_PORT_COUNT = 2;
 const int VERSION_1 = 100;
 const int VERSION_2_0 = 200;
 
-// A line of network or noise data.
+// A line of network or noise data; or its numbers, read.
 bool ReadDataLine(TouchstoneReader *reader, Cursor cursor);
+bool ReadDataValues(TouchstoneReader *reader, const double *values, int count);
 // A record begun but not ended, at a keyword that ends the data.
 bool RefuseOpenRecord(TouchstoneReader *reader);
 // At the file's end: what only the whole file shows, then the points
