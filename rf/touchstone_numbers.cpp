@@ -17,24 +17,27 @@ const double LARGEST_COUNT = 1e9;
 // digits of at most 53 bits times or over an exact power of ten) converts
 // its 64-bit digits to a double with a plain cast, and a 32-bit x86
 // compiler does that on the x87 unit (fildq), whose rounding follows its
-// own control word; the build refuses any x87 arithmetic in the program.
-// The cast is in from_chars itself, so calling it at all puts the x87
-// code in the program, whichever numbers reach it. Here alone, then, the
-// number is read with fast_float's steps as from_chars takes them, but
-// the digits made a double in two exact 32-bit halves (SSE2 converts a
-// 32-bit integer exactly). Every other build calls from_chars; the
-// reader's tests hold each build to Python's correctly rounded float()
-// and the builds to each other, byte for byte.
+// own control word; the build refuses any x87 arithmetic in the program
+// (tests/check_no_x87.cmake fails on a from_chars call here). The cast is
+// inside from_chars, so calling it at all puts the x87 code in the
+// program, whichever numbers reach it. Here alone, then, the number is
+// read with the steps from_chars takes, fast_float's own, but the digits
+// made a double in two exact 32-bit halves (SSE2 converts a 32-bit
+// integer exactly). Those steps are fast_float's internals: when they
+// change, this function follows its from_chars again. Every other build
+// calls from_chars; the reader's tests hold each build to Python's
+// correctly rounded float() and the builds to each other, byte for byte.
 typedef fast_float::binary_format<double> Format;
 const int64_t EXACT_POWER_OF_TEN_LIMIT = 22;
 const uint64_t EXACT_DIGITS_LIMIT = (uint64_t)1 << 53;
 const int LOW_DIGIT_BITS = 26;
+const double LOW_DIGIT_SCALE = 67108864.0;  // 2^26
 
 double DigitsToDouble(uint64_t digits)
 {
     int32_t high = (int32_t)(digits >> LOW_DIGIT_BITS);
     int32_t low = (int32_t)(digits & (((uint64_t)1 << LOW_DIGIT_BITS) - 1));
-    return (double)high * (double)((uint64_t)1 << LOW_DIGIT_BITS) + (double)low;
+    return (double)high * LOW_DIGIT_SCALE + (double)low;
 }
 
 // As from_chars: where the number that begins at first ends, or NULL when

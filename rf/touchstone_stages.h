@@ -117,9 +117,10 @@ void WriteRefusal(TouchstoneError *error, long line, Refusal refusal, const Refu
 // to return.
 bool Refuse(TouchstoneReader *reader, long line, Refusal refusal, const RefusalValues &values);
 bool Refuse(TouchstoneReader *reader, long line, Refusal refusal);
-// The same, with a token for %q or %k.
+// The same at the line being read, with a token for %q or %k.
 bool RefuseToken(TouchstoneReader *reader, Refusal refusal, Token token);
-// The same, at the line being read, with a count and a word.
+// A record's count of values refused: the count, then what kind of record
+// it is and how many values that has.
 bool RefuseCount(TouchstoneReader *reader, long line, Refusal refusal, unsigned long count);
 
 // ---- Numbers: the one place that decides what a number is ----
