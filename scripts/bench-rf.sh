@@ -10,8 +10,9 @@
 #     command's peak memory;
 #   the reader alone: tests/bench/touchstone_read_bench reading that file in
 #     64 KiB pieces, against tests/bench/touchstone_floor, a bare
-#     fast_float pass over the same pieces (each the fastest of 3 passes in
-#     one process, the median of RUNS processes).
+#     fast_float pass over the same pieces (each the fastest of 5 passes in
+#     one process; the two alternate, RUNS processes each, and the ratio is
+#     the median of each pair's).
 # Python's own start and imports are timed apart, so scikit-rf's work can
 # be told from its start-up.
 #   bench-rf.sh [RUNS]
@@ -168,15 +169,16 @@ tests, path, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
 
 
 def seconds(program):
-    """The median over the runs of each process's fastest pass."""
-    times = []
-    for _ in range(runs):
-        done = subprocess.run([os.path.join(tests, program), path], capture_output=True, check=True)
-        times.append(float(done.stdout.decode().split()[1]))
-    return statistics.median(times)
+    """One process's fastest of 5 passes."""
+    done = subprocess.run([os.path.join(tests, program), path, "5"], capture_output=True, check=True)
+    return float(done.stdout.decode().split()[1])
 
 
-reader, floor = seconds("touchstone_read_bench"), seconds("touchstone_floor")
+# The two alternate, so that a change in the machine's load falls on both.
+pairs = [(seconds("touchstone_read_bench"), seconds("touchstone_floor")) for _ in range(runs)]
+reader = statistics.median(p[0] for p in pairs)
+floor = statistics.median(p[1] for p in pairs)
+ratio = statistics.median(p[0] / p[1] for p in pairs)
 print("the reader alone on that file (%.1f MB) in 64 KiB pieces, median of %d:" % (os.path.getsize(path) / 1e6, runs))
-print("  reader %.4f s, bare fast_float pass %.4f s, ratio %.3f (held within 1.3)" % (reader, floor, reader / floor))
+print("  reader %.4f s, bare fast_float pass %.4f s, ratio %.3f (held within 1.3)" % (reader, floor, ratio))
 EOF
