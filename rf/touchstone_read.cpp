@@ -9,8 +9,6 @@
 
 #include "rf/touchstone_stages.h"
 
-using namespace touchstone;
-
 namespace {
 
 const double HZ_PER_MHZ = 1e6;
@@ -26,13 +24,13 @@ const size_t MOST_PORT_DIGITS = 4;
 int TouchstonePortsFromName(const char *name)
 {
     size_t length = strlen(name);
-    if (length < 4 || LowerCase(name[length - 1]) != 'p')
+    if (length < 4 || touchstone::LowerCase(name[length - 1]) != 'p')
         return 0;
     size_t digits = length - 1;
-    while (digits > 0 && IsDigit(name[digits - 1]))
+    while (digits > 0 && touchstone::IsDigit(name[digits - 1]))
         --digits;
     if (digits == length - 1 || length - 1 - digits > MOST_PORT_DIGITS || digits < 2 || name[digits - 2] != '.' ||
-        LowerCase(name[digits - 1]) != 's')
+        touchstone::LowerCase(name[digits - 1]) != 's')
         return 0;
     int ports = 0;
     for (size_t i = digits; i < length - 1; ++i)
@@ -49,23 +47,23 @@ void StartTouchstone(TouchstoneReader *reader, int ports_hint)
     scan->line_number = 1;
     scan->unit_hz = DEFAULT_UNIT_HZ;
     scan->format = DEFAULT_FORMAT;
-    scan->version = VERSION_1;
+    scan->version = touchstone::VERSION_1;
     scan->expected_points = -1;
     scan->order_21_12 = true;  // 1.x's order
-    if (ports_hint > LARGEST_PORT_COUNT) {
-        RefusalValues values = {};
+    if (ports_hint > touchstone::LARGEST_PORT_COUNT) {
+        touchstone::RefusalValues values = {};
         values.counts[0] = (unsigned long)ports_hint;
-        Refuse(reader, 1, REFUSE_PORT_COUNT, values);
+        touchstone::Refuse(reader, 1, touchstone::REFUSE_PORT_COUNT, values);
         return;
     }
     reader->ports = ports_hint > 0 ? ports_hint : 0;
-    scan->values_per_record = reader->ports == 1 ? ONE_PORT_VALUES : TWO_PORT_VALUES;
+    scan->values_per_record = reader->ports == 1 ? touchstone::ONE_PORT_VALUES : touchstone::TWO_PORT_VALUES;
     reader->forward_only = true;
 }
 
 bool FeedTouchstone(TouchstoneReader *reader, const char *bytes, size_t length)
 {
-    return ScanPiece(reader, bytes, length);
+    return touchstone::ScanPiece(reader, bytes, length);
 }
 
 bool FinishTouchstone(TouchstoneReader *reader)
@@ -73,11 +71,11 @@ bool FinishTouchstone(TouchstoneReader *reader)
     TouchstoneScan *scan = &reader->scan;
     if (scan->section == TOUCHSTONE_REFUSED || scan->section == TOUCHSTONE_FINISHED)
         return scan->section == TOUCHSTONE_FINISHED;
-    if (!ScanLastLine(reader) || !CheckWholeFile(reader))
+    if (!touchstone::ScanLastLine(reader) || !touchstone::CheckWholeFile(reader))
         return false;
     if (reader->ports == 1)
         reader->forward_only = false;
-    RenormalizePoints(reader);
+    touchstone::RenormalizePoints(reader);
     scan->section = TOUCHSTONE_FINISHED;
     return true;
 }
@@ -104,11 +102,11 @@ bool SweepCovers(const TouchstoneReader *reader, double frequency_hz, Touchstone
     double highest = reader->points[reader->point_count - 1].frequency_hz;
     if (frequency_hz >= lowest && frequency_hz <= highest)
         return true;
-    RefusalValues values = {};
+    touchstone::RefusalValues values = {};
     values.numbers[0] = lowest / HZ_PER_MHZ;
     values.numbers[1] = highest / HZ_PER_MHZ;
     values.numbers[2] = frequency_hz / HZ_PER_MHZ;
-    WriteRefusal(error, frequency_hz < lowest ? reader->first_point_line : reader->last_point_line,
-                 REFUSE_SWEEP_MISSES, values);
+    touchstone::WriteRefusal(error, frequency_hz < lowest ? reader->first_point_line : reader->last_point_line,
+                             touchstone::REFUSE_SWEEP_MISSES, values);
     return false;
 }

@@ -4,6 +4,8 @@
 // the keywords (touchstone_keywords.cpp), the refusals
 // (touchstone_refusals.cpp) and the records (touchstone_records.cpp).
 // touchstone_read.cpp holds the entry points of rf/touchstone_read.h.
+// They share short names (Is, NextToken, Refuse) that are the reader's
+// alone, kept apart from the rest of the library by a namespace.
 #ifndef VANTREL_RF_TOUCHSTONE_STAGES_H
 #define VANTREL_RF_TOUCHSTONE_STAGES_H
 
