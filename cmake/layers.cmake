@@ -28,7 +28,8 @@ set(LAYER_num_SOURCES num/sink.cpp num/complex.cpp num/shortest.cpp num/elementa
 set(LAYER_core_SOURCES calc/text_to_number.cpp calc/number_extent.cpp calc/fixed_format.cpp calc/formulas.cpp)
 set(LAYER_design_SOURCES design/parts.cpp design/toroid_cores.cpp design/magnet_wire.cpp)
 set(LAYER_rf_SOURCES rf/network.cpp rf/response.cpp rf/touchstone_write.cpp rf/plot.cpp rf/touchstone_read.cpp
-    rf/arms.cpp)
+    rf/touchstone_lines.cpp rf/touchstone_numbers.cpp rf/touchstone_options.cpp rf/touchstone_keywords.cpp
+    rf/touchstone_refusals.cpp rf/touchstone_records.cpp rf/arms.cpp)
 set(LAYER_report_SOURCES report/number_text.cpp report/refusal.cpp report/circuits.cpp report/text_report.cpp
     report/json_report.cpp report/response_report.cpp report/measured_report.cpp report/response_files.cpp)
 

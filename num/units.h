@@ -7,6 +7,7 @@
 const double PI = 3.14159265358979323846;
 const double TWO_PI = 2 * PI;
 
+const double HZ_PER_HZ = 1;
 const double HZ_PER_KHZ = 1e3;
 const double HZ_PER_MHZ = 1e6;
 const double HZ_PER_GHZ = 1e9;

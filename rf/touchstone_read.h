@@ -1,7 +1,9 @@
 // Reading a VNA's Touchstone file (.s1p or .s2p, versions 1.0, 1.1 and
 // 2.0) in one pass over its lines, fed in pieces of any size: the console
 // feeds what fread gives, the page feeds the file's bytes. Memory is the
-// points themselves and one line's buffer, however long the file.
+// points themselves and one line's buffer, however long the file. The
+// reading is done in stages, each in a file of its own
+// (rf/touchstone_stages.h).
 //
 // The points hold S-parameters as real and imaginary parts referred to
 // 50 ohms, whatever the file's format and reference. Every refusal is
@@ -66,7 +68,7 @@ struct TouchstoneScan {
     bool option_line_seen;
     double unit_hz;            // the frequency unit
     TouchstoneFormat format;
-    bool version2;             // [Version] 2.0 seen
+    int version;               // in hundredths: 100 for 1.x, 200 once [Version] 2.0 is seen
     int values_per_record;     // 3 for one port, 9 for two
     bool order_21_12;          // 2.0's data order: S21 before S12
     bool data_order_seen;
@@ -79,12 +81,16 @@ struct TouchstoneScan {
     int record_count;          // values of the record being read
     long record_line;          // where it began
     double previous_frequency; // as the file writes it
+    bool record_repeats;       // the record's frequency is the last point's
+    int repeat_count;          // records merged into the last point, it included; 0 before any
+    Matrix2 repeat_sum;        // their sum
     size_t point_capacity;
 };
 
 struct TouchstoneReader {
     // The file, once FinishTouchstone has returned true; the points are in
-    // order of increasing frequency, at least TOUCHSTONE_FEWEST_POINTS.
+    // order of increasing frequency, at least TOUCHSTONE_FEWEST_POINTS,
+    // one for each frequency.
     TouchstonePoint *points;
     size_t point_count;
     int ports;                 // 1 or 2
@@ -95,6 +101,12 @@ struct TouchstoneReader {
     double file_reference_ohms;  // the file's R, before renormalising
     long first_point_line;
     long last_point_line;
+    // Records whose frequency is the one before theirs, as a segmented
+    // sweep writes the frequency where two segments join once for each.
+    // Each is merged into that point, which holds the mean of all the
+    // records at its frequency; a frequency below the one before it is
+    // still refused.
+    size_t repeated_frequencies;
     // Why the file is refused, once any call has returned false.
     TouchstoneError error;
     TouchstoneScan scan;
@@ -119,6 +131,9 @@ bool FinishTouchstone(TouchstoneReader *reader);
 // Gives back the points and the line buffer; the reader may be started
 // again.
 void FreeTouchstone(TouchstoneReader *reader);
+
+// reader->repeated_frequencies, once FinishTouchstone has returned true.
+size_t TouchstoneRepeatedFrequencies(const TouchstoneReader *reader);
 
 // Whether the sweep reaches frequency_hz, both ends included. If not,
 // the error says which range it covers, in MHz: "the sweep covers 1 to 5

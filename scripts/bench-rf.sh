@@ -7,7 +7,12 @@
 #     y2s) and writing it with write_touchstone;
 #   reading: vantrel-parts --measured FILE 14 on that 100,001-point file
 #     (read, checked and fitted), against scikit-rf reading it, with the
-#     command's peak memory.
+#     command's peak memory;
+#   the reader alone: tests/bench/touchstone_read_bench reading that file in
+#     64 KiB pieces, against tests/bench/touchstone_floor, a bare
+#     fast_float pass over the same pieces (each the fastest of 5 passes in
+#     one process; the two alternate, RUNS processes each, and the ratio is
+#     the median of each pair's).
 # Python's own start and imports are timed apart, so scikit-rf's work can
 # be told from its start-up.
 #   bench-rf.sh [RUNS]
@@ -148,4 +153,32 @@ print("  vantrel-parts --measured (read, checked, fitted) %.3f s, peak memory %.
 print("  scikit-rf reading it %.3f s (Python start %.3f s, imports %.3f s, reading %.3f s)"
       % (peer, bare_python, imports, work_only))
 print("  ratio %.3f of scikit-rf's whole process, %.3f of its reading alone" % (ours / peer, ours / work_only))
+EOF
+
+# ---- The reader alone, against a bare fast_float pass ----
+cmake --build "$host_build" --target touchstone_floor touchstone_read_bench >/dev/null
+reader_file="$work/reader.s2p"
+"$host_build/vantrel-parts" --sweep 0.1:100:100001 --s2p "$reader_file" 14 >/dev/null
+/usr/bin/python3 - "$host_build/tests" "$reader_file" "${1:-5}" <<'EOF'
+import os
+import statistics
+import subprocess
+import sys
+
+tests, path, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+
+
+def seconds(program):
+    """One process's fastest of 5 passes."""
+    done = subprocess.run([os.path.join(tests, program), path, "5"], capture_output=True, check=True)
+    return float(done.stdout.decode().split()[1])
+
+
+# The two alternate, so that a change in the machine's load falls on both.
+pairs = [(seconds("touchstone_read_bench"), seconds("touchstone_floor")) for _ in range(runs)]
+reader = statistics.median(p[0] for p in pairs)
+floor = statistics.median(p[1] for p in pairs)
+ratio = statistics.median(p[0] / p[1] for p in pairs)
+print("the reader alone on that file (%.1f MB) in 64 KiB pieces, median of %d:" % (os.path.getsize(path) / 1e6, runs))
+print("  reader %.4f s, bare fast_float pass %.4f s, ratio %.3f (held within 1.3)" % (reader, floor, ratio))
 EOF

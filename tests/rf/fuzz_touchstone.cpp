@@ -49,6 +49,8 @@ void CheckRead(const TouchstoneReader &reader, size_t lines)
     Check(reader.point_count >= TOUCHSTONE_FEWEST_POINTS);
     Check(reader.first_point_line >= 1 && reader.first_point_line <= reader.last_point_line);
     Check((size_t)reader.last_point_line <= lines);
+    // Each merged record has a line of its own after the first point's.
+    Check(TouchstoneRepeatedFrequencies(&reader) <= (size_t)(reader.last_point_line - reader.first_point_line));
     for (size_t i = 0; i < reader.point_count; ++i) {
         const TouchstonePoint &point = reader.points[i];
         Check(point.frequency_hz >= 0 && point.frequency_hz - point.frequency_hz == 0);
@@ -67,6 +69,7 @@ void CheckRead(const TouchstoneReader &reader, size_t lines)
 void CheckSame(const TouchstoneReader &a, const TouchstoneReader &b)
 {
     Check(a.point_count == b.point_count && a.ports == b.ports && a.forward_only == b.forward_only);
+    Check(a.repeated_frequencies == b.repeated_frequencies);
     Check(a.error.line == b.error.line && strcmp(a.error.reason, b.error.reason) == 0);
     if (a.point_count != 0)
         Check(memcmp(a.points, b.points, a.point_count * sizeof a.points[0]) == 0);

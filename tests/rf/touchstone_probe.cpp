@@ -3,13 +3,15 @@
 //
 //     touchstone_probe [--hint PORTS] [--chunk BYTES] [--covers HZ] [--summary] FILE...
 //
-// For each file, "file PATH", then what was read: "ports", "forward_only", "reference", "points", "lines FIRST LAST",
-// then a line per point (frequency in Hz, then S11, S21, S12, S22 as real
-// and imaginary parts), each number in the core's shortest text so that
-// every build prints the same bytes. --summary leaves the points out and
-// prints the peak memory in kB ("maxrss_kb_before", "maxrss_kb_after")
-// where the system tells it. Refused: "error LINE: REASON". The exit status is 1 when any
-// file was refused.
+// For each file, "file PATH", then what was read: "ports", "forward_only",
+// "reference", "points", "lines FIRST LAST", "repeated" (the records
+// merged into the point before them), then a line per point (frequency in
+// Hz, then S11, S21, S12, S22 as real and imaginary parts), each number in
+// the core's shortest text so that every build prints the same bytes.
+// --summary leaves the points out and prints the peak memory in kB
+// ("maxrss_kb_before", "maxrss_kb_after") where the system tells it.
+// Refused: "error LINE: REASON". The exit status is 1 when any file was
+// refused.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -59,6 +61,7 @@ void PrintReader(const TouchstoneReader &reader, bool summary)
     PrintNumber(reader.file_reference_ohms);
     printf("\npoints %lu\n", (unsigned long)reader.point_count);
     printf("lines %ld %ld\n", reader.first_point_line, reader.last_point_line);
+    printf("repeated %lu\n", (unsigned long)TouchstoneRepeatedFrequencies(&reader));
     if (summary)
         return;
     for (size_t i = 0; i < reader.point_count; ++i) {

@@ -112,7 +112,7 @@ def run_probe(paths, *options):
         elif key == "error":
             number, _, reason = rest.partition(": ")
             current.error = (int(number), reason)
-        elif key in ("ports", "points"):
+        elif key in ("ports", "points", "repeated"):
             setattr(current, key, int(rest))
         elif key == "forward_only":
             current.forward_only = rest == "true"
@@ -270,11 +270,12 @@ class ReaderTest(unittest.TestCase):
         at75 = renormalize(s50, 50.0, 75.0)
         cases = []
 
-        def case(name, lines, f_hz, s=s50, **expect):
-            cases.append((name, "\n".join(lines) + "\n", f_hz, s, expect))
+        def case(name, lines, f_hz, s=s50, last_line_end="\n", **expect):
+            cases.append((name, "\n".join(lines) + last_line_end, f_hz, s, expect))
 
         exact = {"exact": True}
         case("plain.s2p", ["# MHz S RI R 50"] + data_lines(mhz, s50), mhz_hz, **exact)
+        case("no-last-line-end.s2p", ["# MHz S RI R 50"] + data_lines(mhz, s50), mhz_hz, last_line_end="", **exact)
         case("wrapped.s2p", ["# MHz S RI R 50"] + data_lines(mhz, s50, splits=[[1, 8], [5, 4], [3, 3, 3], [1] * 9]),
              mhz_hz, **exact)
         case("reordered.s2p", ["#ri r 75 s khz"] + data_lines(khz, at75), khz_hz)
@@ -330,6 +331,8 @@ class ReaderTest(unittest.TestCase):
         case("v2-lower.ts", ["[Version] 2.0", "# MHz S RI", "[Number of Ports] 2", "[Two-Port Data Order] 12_21",
                              count, "[Matrix Format] Lower", "[Network Data]"] + lower + ["[End]"], mhz_hz, s=mirrored,
              exact=True)
+        case("v2-no-last-line-end.ts", head + ["[Two-Port Data Order] 12_21", count, "[Network Data]"] +
+             data_lines(mhz, s50, order=order_12_21) + ["[End]"], mhz_hz, last_line_end="", **exact)
         case("v2-one-port.ts", ["[Version] 2.0", "# Hz S RI R 50", "[Number of Ports] 1", count, "[Reference] 50",
                                 "[Network Data]"] + data_lines(hz, s50, ports=1) + ["[End]"], hz_hz, ports=1, exact=True)
         return cases
@@ -351,6 +354,60 @@ class ReaderTest(unittest.TestCase):
         for chunk in ("1", "7", "4096"):
             _, pieces = run_probe(paths, "--chunk", chunk)
             self.assertEqual(pieces, out)
+
+    def test_a_repeated_frequency_is_merged_into_one_point(self):
+        """Segments of a sweep that share their end frequency write it once
+        for each: the point is the mean of every record at it (in the
+        file's reference, then renormalised), and the records are counted."""
+        f_mhz = [1.0, 2.0, 3.0, 3.0, 4.0, 5.0, 5.0, 5.0, 6.0]
+        # Each record its own measurement: the network, off by a little
+        # that differs record by record.
+        rng = np.random.default_rng(7)
+        s_records = network_s(np.array(f_mhz) * 1e6)
+        s_records = s_records + 1e-3 * (rng.standard_normal(s_records.shape) + 1j * rng.standard_normal(s_records.shape))
+        texts = [repr(f) for f in f_mhz]
+        unique = sorted(set(f_mhz))
+
+        def mean_by_frequency(s):
+            # The reader's own order of sums: the records in file order,
+            # then one division; numpy's would pair them differently.
+            means = []
+            for f in unique:
+                total = 0
+                rows = [k for k in range(len(f_mhz)) if f_mhz[k] == f]
+                for k in rows:
+                    total = total + s[k]
+                mean = np.empty_like(total)
+                mean.real, mean.imag = total.real / len(rows), total.imag / len(rows)
+                means.append(mean)
+            return np.array(means)
+
+        at75 = renormalize(s_records, 50.0, 75.0)
+        ports1 = s_records[:, :1, :1]
+        cases = [
+            ("ri.s2p", ["# MHz S RI R 50"] + data_lines(texts, s_records), mean_by_frequency(s_records), 2, True),
+            # A record that wraps, and one whose first line has five values:
+            # in a two-port file that is the noise block's start only below
+            # the frequency before it.
+            ("wrapped.s2p", ["# MHz S RI R 50"] + data_lines(texts, s_records, splits=[[9], [9], [9], [9], [5, 4],
+                                                                                        [9], [4, 5], [9], [9]]),
+             mean_by_frequency(s_records), 2, True),
+            ("ma-75.s2p", ["# MHz S MA R 75"] + data_lines(texts, at75, form="ma"),
+             renormalize(mean_by_frequency(renormalize(s_records, 50.0, 75.0)), 75.0, 50.0), 2, False),
+            ("one-port.s1p", ["# MHz S RI R 50"] + data_lines(texts, ports1, ports=1), mean_by_frequency(s_records),
+             1, True),
+            ("v2.ts", ["[Version] 2.0", "# MHz S RI R 50", "[Number of Ports] 2", "[Two-Port Data Order] 21_12",
+                       "[Number of Frequencies] %d" % len(f_mhz), "[Network Data]"] + data_lines(texts, s_records) +
+             ["[End]"], mean_by_frequency(s_records), 2, True),
+        ]
+        paths = [self.files.write(name, "\n".join(lines) + "\n") for name, lines, _, _, _ in cases]
+        readings, out = run_probe(paths)
+        self.assertSameOnOtherBuild(paths, out)
+        for path, (name, _, want, ports, exact) in zip(paths, cases):
+            with self.subTest(name=name):
+                reading = readings[path]
+                self.assertPoints(reading, np.array(unique) * 1e6, want, ports=ports, exact=exact)
+                self.assertEqual(reading.repeated, 3)
 
     def test_numbers_are_read_correctly_rounded(self):
         """Python's float() is correctly rounded: every text must give its
@@ -441,12 +498,18 @@ class ReaderTest(unittest.TestCase):
              "9 values for a frequency; a one-port record has 3"),
             ("decreasing.s2p", "# MHz S RI R 50\n" + "\n".join(sweep[:4]) + "\n3.5" + ok[1:] + "\n", 6,
              "frequency 3.5 is not above the one before it, 4"),
-            ("repeated.s1p", "# MHz S RI R 50\n" + "\n".join(one[:3]) + "\n3 0.1 0.2\n", 5,
-             "frequency 3 is not above the one before it, 3"),
+            # The same frequency again is merged (below); going back after
+            # it is still refused.
+            ("back-after-repeat.s1p", "# MHz S RI R 50\n" + "\n".join(one[:3]) + "\n3 0.1 0.2\n2.5 0.1 0.2\n", 6,
+             "frequency 2.5 is not above the one before it, 3"),
             # 0.1781 kHz in Hz, divided back, is 0.17809999999999998: the
             # reason quotes the file.
-            ("repeated-khz.s1p", "# kHz S RI R 50\n0.1 0 0\n0.1781 0 0\n0.1781 0 0\n", 4,
-             "frequency 0.1781 is not above the one before it, 0.1781"),
+            ("back-khz.s1p", "# kHz S RI R 50\n0.1 0 0\n0.1781 0 0\n0.1781 0 0\n0.178 0 0\n", 5,
+             "frequency 0.178 is not above the one before it, 0.1781"),
+            ("repeat-too-few.s1p", "# MHz S RI R 50\n" + "\n".join(one[:4]) + "\n4 0.1 0.2\n", 6,
+             "only 4 points; a measurement needs at least 5"),
+            ("v2-repeat-count.ts", "\n".join(v2 + sweep[:5] + ["5" + ok[1:]]) + "\n[End]\n", 12,
+             "[Number of Frequencies] is 5, but the file has 6"),
             ("one-port-noise.s1p", "# MHz S RI R 50\n" + "\n".join(one) + "\n1 1.5 0.3 45 0.2\n", 7,
              "frequency 1 is not above the one before it, 5"),
             ("negative.s1p", "# MHz S RI R 50\n-1 0.1 0.2\n", 2, "a negative frequency"),
@@ -508,6 +571,22 @@ class ReaderTest(unittest.TestCase):
             ("v2-decreasing.ts", "\n".join(v2 + sweep[:2]) + "\n1 1.5 0.3 45 0.2\n", 9,
              "frequency 1 is not above the one before it, 2"),
             ("v2-no-bracket.ts", "[Version 2.0\n", 1, "a keyword without its closing \"]\""),
+            # The last line without a line end is a line like the others:
+            # what it holds, and what the whole file lacks, is said at its
+            # number.
+            ("no-end-number.s1p", "# MHz S RI R 50\n" + "\n".join(one[:4]) + "\n5 0.1 x", 6, "not a number: \"x\""),
+            ("no-end-short.s2p", "# MHz S RI R 50\n" + "\n".join(sweep) + "\n6 0.1 0.2", 7,
+             "3 values for the last frequency; a two-port record has 9"),
+            ("no-end-four.s1p", "# MHz S RI R 50\n! four\n" + "\n".join(one[:4]), 6,
+             "only 4 points; a measurement needs at least 5"),
+            ("no-end-comments.s2p", "! only\n! comments", 2, "no data in the file, only comments and options"),
+            ("no-end-options.s1p", "! a\n\n# MHz S RI R 50", 3, "no data in the file, only comments and options"),
+            ("no-end-blank.s1p", "! a\n  ", 2, "no data in the file, only comments and options"),
+            ("no-end-v2.ts", "\n".join(v2 + sweep), 11, "the file ends before [End]"),
+            ("no-end-v2-comment.ts", "\n".join(v2 + sweep) + "\n! no [End]", 12, "the file ends before [End]"),
+            ("no-end-keyword.ts", "[Version] 2.0\n[Number of Portz] 2", 2, "[Number of Portz]: not a Touchstone keyword"),
+            ("no-end-crlf.s1p", "# MHz S RI R 50\r\n" + "\r\n".join(one[:4]) + "\r\n5 0.1\r", 6,
+             "2 values for the last frequency; a one-port record has 3"),
         ]
         paths = [self.files.write(name, text) for name, text, _, _ in cases]
         readings, out = run_probe(paths)

@@ -36,3 +36,11 @@ if(NOT WIN32)
     COMMAND fuzz_touchstone -runs=300000 -max_len=2048 -seed=1 -dict=${CMAKE_CURRENT_SOURCE_DIR}/rf/fuzz_touchstone.dict
             ${TOUCHSTONE_CORPUS} ${CMAKE_CURRENT_SOURCE_DIR}/rf/touchstone_seeds)
 endif()
+
+if(NOT WIN32)
+  # The reader's benchmark (scripts/bench-rf.sh runs it, not a test): the
+  # reader alone against a bare fast_float pass over the same file.
+  add_executable(touchstone_floor ${CMAKE_CURRENT_SOURCE_DIR}/bench/touchstone_floor.cpp)
+  add_executable(touchstone_read_bench ${CMAKE_CURRENT_SOURCE_DIR}/bench/touchstone_read_bench.cpp)
+  target_link_libraries(touchstone_read_bench PRIVATE vantrel_rf)
+endif()
