@@ -131,7 +131,7 @@
   // Below this width the wide plot's smallest text would fall under 11
   // CSS pixels, so the core's narrow layout is shown (style.css keeps it
   // at most 30rem wide, where its text is at most half as large again).
-  const narrowScreen = window.matchMedia('(max-width: 56rem)');
+  const narrowScreen = window.matchMedia('(max-width: 58rem)');
   let plots = { wide: '', narrow: '' };
   const showPlot = () => { plot.src = narrowScreen.matches ? plots.narrow : plots.wide; };
   narrowScreen.addEventListener('change', showPlot);
