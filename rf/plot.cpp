@@ -906,12 +906,19 @@ void WriteReadout(SvgOut *out, const PlotFrame *frame, const Panel *panel, int i
         // falls away on either side.
         text_y = y + 2 * size + READOUT_GAP;
     } else {
-        bool low = index == PLOT_LOW_EDGE_MARKER;
-        text_x = low ? x - READOUT_GAP : x + READOUT_GAP;
-        anchor = low ? "end" : "start";
-        // Outside the band |S21| is below its edge: the text goes above.
+        // Away from the design frequency, unless the frame's edge is
+        // nearer than the text is long.
+        double width = TextWidth(text, size) + READOUT_GAP;
+        bool left = index == PLOT_LOW_EDGE_MARKER;
+        if (left ? x - width < panel->left : x + width > panel->right)
+            left = !left;
+        text_x = left ? x - READOUT_GAP : x + READOUT_GAP;
+        anchor = left ? "end" : "start";
+        // Outside the band |S21| is below its edge, inside above it: the
+        // text goes where the curve is not.
+        bool outside = left == (index == PLOT_LOW_EDGE_MARKER);
         if (through)
-            text_y = y - READOUT_GAP;
+            text_y = outside ? y - READOUT_GAP : y + size + READOUT_GAP;
     }
     double highest = panel->top + size;
     double lowest = panel->bottom - READOUT_GAP;

@@ -353,6 +353,13 @@ TEST(Plot, ReadsTheLevelsOutBesideTheMarkers)
     for (const char *piece : expected)
         EXPECT_NE(svg.find(piece), std::string::npos) << piece;
     EXPECT_EQ(svg.find("<circle data-readout=\"s11\" cx=\"386\""), std::string::npos);
+    // Near the frame's left edge the lower edge's texts turn inside, |S21|
+    // under its dot, where the band's curve is above: at 1.1 MHz x = 72 +
+    // 314 x 0.041393 = 85.
+    data.markers[PLOT_LOW_EDGE_MARKER].mhz = 1.1;
+    svg = Plot(data);
+    EXPECT_NE(svg.find("<text data-readout=\"s21\" x=\"91\" y=\"606\" text-anchor=\"start\""), std::string::npos);
+    EXPECT_NE(svg.find("<text data-readout=\"s11\" x=\"91\" y=\"353.8\" text-anchor=\"start\""), std::string::npos);
     // An edge's frequency is left out where it would run into the design
     // frequency's ("10 MHz", about 36 units across at 12 units).
     data.markers[PLOT_LOW_EDGE_MARKER].mhz = 9;
