@@ -115,6 +115,10 @@ TEST(Plot, CutsCurvesAtTheFrame)
         {"a NaN leaves a gap", {{1, -30}, {10, -30}, {20, NOT_A_NUMBER}, {50, -30}, {100, -30}},
          "72,260 386,260 | 605.5,260 700,260"},
         {"a lone point draws nothing", {{10, -30}}, ""},
+        // The edges themselves are inside.
+        {"exactly on the top", {{1, 0}, {100, 0}}, "72,80 700,80"},
+        {"from corner to corner", {{1, 0}, {100, -60}}, "72,80 700,440"},
+        {"along the axis's ends", {{1, -60}, {1, 0}}, "72,440 72,80"},
     };
     for (const CurveCase &c : cases) {
         std::vector<double> mhz;
@@ -154,6 +158,15 @@ TEST(Plot, LabelsFrequenciesInOneTwoFiveSteps)
         {1.0000000000000002, 99.99999999999999, {"1", "2", "5", "10", "20", "50", "100"}},
         {0.14, 14, {"0.2", "0.5", "1", "2", "5", "10"}},
         {0.009, 0.9, {"0.01", "0.02", "0.05", "0.1", "0.2", "0.5"}},
+        // The edges of each rule: thirteen 1-2-5 ticks, and fourteen.
+        {0.1, 1000, {"0.1", "0.2", "0.5", "1", "2", "5", "10", "20", "50", "100", "200", "500", "1000"}},
+        {0.1, 2000, {"0.1", "1", "10", "100", "1000"}},
+        // Three 1-2-5 ticks, and two, which leave it to evenly spaced ones.
+        {1, 5, {"1", "2", "5"}},
+        {1.5, 9, {"2", "4", "6", "8"}},
+        // Eight whole decades all shown, nine every other one.
+        {0.0001, 1000, {"0.0001", "0.001", "0.01", "0.1", "1", "10", "100", "1000"}},
+        {0.00001, 1000, {"0.0001", "0.01", "1", "100"}},
         // Too many for 1-2-5: whole decades, every other one when many.
         {0.001, 1000, {"0.001", "0.01", "0.1", "1", "10", "100", "1000"}},
         {1e-9, 1000, {"1e-8", "0.000001", "0.0001", "0.01", "1", "100"}},
