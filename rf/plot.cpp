@@ -70,8 +70,8 @@ const PlotGeometry GEOMETRIES[] = {
     {"0 0 900 690", 900, 14, 72, 628, 80, 360, 464, 160, 72, 28, 18, 50, 18, 1, 1000, 20, 48, 8, 24, 13, 12,
      718, 94, 24, 0, {13, 8, 6}},
     // PLOT_NARROW: the legend under them, in two columns.
-    {"0 0 320 620", 320, 13, 48, 262, 100, 240, 360, 120, 8, 20, 15, 40, 16, 3, 42, 18, 40, 5, 14, 13, 13,
-     8, 546, 20, 158, {7, 5, 5}},
+    {"0 0 320 636", 320, 13, 48, 262, 116, 240, 376, 120, 8, 20, 15, 40, 16, 3, 42, 18, 40, 5, 14, 13, 13,
+     8, 562, 20, 158, {7, 5, 5}},
 };
 const int MOST_TICKS = 13;
 const int MIN_TICKS = 3;
@@ -81,6 +81,8 @@ const double DIGIT_DROP_PER_SIZE = 0.32;
 // Where a text stands off its marker line or its dot.
 const double READOUT_GAP = 6;
 const double DOT_RADIUS = 3;
+// Between two rows of the markers' frequencies above the frame.
+const double MARKER_ROW_GAP = 3;
 // The average width of a character of a sans-serif font, in font sizes;
 // a marker's frequency is left out where it would run into the next.
 const double CHARACTER_WIDTH = 0.6;
@@ -850,7 +852,7 @@ double TextWidth(const char *text, int size)
 }
 
 // A band edge's frequency stands on the far side of its line from the
-// design frequency's, and is left out where the two would meet.
+// design frequency's, a row higher where the two would meet.
 bool EdgeLabelFits(const PlotData *data, int index, double x, double design_x, bool has_design, int size)
 {
     if (!has_design)
@@ -861,12 +863,12 @@ bool EdgeLabelFits(const PlotData *data, int index, double x, double design_x, b
     return x - READOUT_GAP > design_x + design_half;
 }
 
-void WriteMarkerLabel(SvgOut *out, const PlotGeometry *g, int index, double x, const char *label)
+void WriteMarkerLabel(SvgOut *out, const PlotGeometry *g, int index, double x, const char *label, int row)
 {
     const char *anchor[PLOT_MARKER_COUNT] = {"middle", "end", "start"};
     Put(out, "<text");
     PutAttribute(out, "x", x);
-    PutAttribute(out, "y", g->main_top - READOUT_GAP);
+    PutAttribute(out, "y", g->main_top - READOUT_GAP - row * (g->marker_size + MARKER_ROW_GAP));
     Put(out, " text-anchor=\"");
     Put(out, anchor[index]);
     Put(out, "\" fill=\"#333\">");
@@ -956,8 +958,8 @@ void WriteMarkers(SvgOut *out, const PlotFrame *frame, const PlotData *data)
         Put(out, "\"");
         PutFontSize(out, g->marker_size);
         Put(out, ">\n");
-        if (i == PLOT_DESIGN_MARKER || EdgeLabelFits(data, i, x, design_x, has_design, g->marker_size))
-            WriteMarkerLabel(out, g, i, x, marker->label);
+        bool fits = i == PLOT_DESIGN_MARKER || EdgeLabelFits(data, i, x, design_x, has_design, g->marker_size);
+        WriteMarkerLabel(out, g, i, x, marker->label, fits ? 0 : 1);
         WriteReadout(out, frame, &frame->passband, i, x, marker->s21_db, marker->s21_text, "s21", S21_COLOUR,
                      S21_IDEAL_COLOUR);
         WriteReadout(out, frame, &frame->main, i, x, marker->s11_db, marker->s11_text, "s11", S11_COLOUR,

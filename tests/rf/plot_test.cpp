@@ -373,12 +373,13 @@ TEST(Plot, ReadsTheLevelsOutBesideTheMarkers)
     svg = Plot(data);
     EXPECT_NE(svg.find("<text data-readout=\"s21\" x=\"91\" y=\"606\" text-anchor=\"start\""), std::string::npos);
     EXPECT_NE(svg.find("<text data-readout=\"s11\" x=\"91\" y=\"353.8\" text-anchor=\"start\""), std::string::npos);
-    // An edge's frequency is left out where it would run into the design
-    // frequency's ("10 MHz", about 36 units across at 12 units).
+    // An edge's frequency goes a row higher where it would run into the
+    // design frequency's ("10 MHz", about 36 units across at 12 units): at
+    // 9 MHz x = 72 + 314 x 0.954243 = 371.6.
     data.markers[PLOT_LOW_EDGE_MARKER].mhz = 9;
     svg = Plot(data);
-    EXPECT_EQ(svg.find(">5.000</text>"), std::string::npos);
-    EXPECT_NE(svg.find("-45.00 dB"), std::string::npos);
+    EXPECT_NE(svg.find("<text x=\"371.6\" y=\"59\" text-anchor=\"end\" fill=\"#333\">5.000</text>"),
+              std::string::npos);
 }
 
 // The narrow layout for a phone: 320 units across, no text under 13 units
@@ -391,7 +392,7 @@ TEST(Plot, TheNarrowLayoutKeepsItsTextLarge)
     data.subtitle = "As built: C1 = C2 = 227 pF, L1 = L2 = 0.569 uH (T68-6, 11 turns), R = 51 ohms, coil Q 100";
     data.markers[PLOT_LOW_EDGE_MARKER] = {5, "5.000", -3.1, -45, "-3.10 dB", "-45.00 dB"};
     std::string svg = Plot(data);
-    EXPECT_NE(svg.find("viewBox=\"0 0 320 620\" font-family=\"sans-serif\" font-size=\"13\""), std::string::npos);
+    EXPECT_NE(svg.find("viewBox=\"0 0 320 636\" font-family=\"sans-serif\" font-size=\"13\""), std::string::npos);
     for (size_t at = svg.find("font-size=\""); at != std::string::npos; at = svg.find("font-size=\"", at + 1))
         EXPECT_GE(std::stod(svg.substr(at + 11)), 13) << svg.substr(at, 20);
     // At most 42 characters a line, broken at the last space within them.
@@ -400,8 +401,8 @@ TEST(Plot, TheNarrowLayoutKeepsItsTextLarge)
                                  "<text x=\"8\" y=\"72\">coil Q 100</text>"};
     for (const char *line : lines)
         EXPECT_NE(svg.find(line), std::string::npos) << line;
-    // The frame is x 48..310.
-    EXPECT_NE(svg.find("<rect x=\"48\" y=\"100\" width=\"262\" height=\"240\""), std::string::npos);
+    // The frame is x 48..310, under two rows of the markers' frequencies.
+    EXPECT_NE(svg.find("<rect x=\"48\" y=\"116\" width=\"262\" height=\"240\""), std::string::npos);
 }
 
 TEST(Plot, RefusesAnAxisThatIsNotOne)

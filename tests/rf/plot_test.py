@@ -232,7 +232,7 @@ class Plots(unittest.TestCase):
     def test_it_scales_and_names_itself_for_screen_readers(self):
         for name, (_, _, _, root) in self.runs.items():
             with self.subTest(case=name):
-                width, height = (320, 620) if "--narrow" in CASES[name] else (900, 690)
+                width, height = (320, 636) if "--narrow" in CASES[name] else (900, 690)
                 self.assertEqual(root.get("viewBox"), "0 0 %d %d" % (width, height))
                 main, passband = Frame(root), Frame(root, "passband")
                 self.assertEqual((main.top_db, main.bottom_db, passband.top_db, passband.bottom_db), (0, -60, 0, -4))

@@ -355,7 +355,7 @@ class Response(unittest.TestCase):
         # Narrow screens get the core's narrow layout, wide ones the
         # command's plot; at 930 px the wide plot's 12-unit text is at its
         # smallest.
-        for width, layout in [(360, "0 0 320 620"), (600, "0 0 320 620"), (930, "0 0 900 690"),
+        for width, layout in [(360, "0 0 320 636"), (600, "0 0 320 636"), (930, "0 0 900 690"),
                               (1280, "0 0 900 690")]:
             with self.subTest(width=width):
                 browser().set_window_size(width, 900)
