@@ -270,17 +270,25 @@ bool WriteResponseSvg(const TextSink *sink, const PartsReport *report, const Res
     PlotTitle(&title, report);
     if (response->has_as_built)
         PlotSubtitle(&subtitle, report, response);
-    PlotDescription(&description, report, response, sweep, measurement);
     // The markers on the circuit the figures are of: as built when it is.
     const DiplexerCircuit *circuit = response->has_as_built ? &response->as_built : &response->ideal;
     const CircuitFigures *figures = response->has_as_built ? &response->as_built_figures : &response->ideal_figures;
     MarkerTexts texts[PLOT_MARKER_COUNT];
+    PlotMarker design = Marker(circuit, response->frequency_hz, true, &texts[PLOT_DESIGN_MARKER]);
+    PlotMarker low = Marker(circuit, figures->band_low_hz, false, &texts[PLOT_LOW_EDGE_MARKER]);
+    PlotMarker high = Marker(circuit, figures->band_high_hz, false, &texts[PLOT_HIGH_EDGE_MARKER]);
+    PlotDescription(&description, report, response, sweep, measurement);
+    if (low.mhz > 0 && high.mhz > 0) {
+        Append(&description, " Markers at the band's edges, ");
+        Append(&description, texts[PLOT_LOW_EDGE_MARKER].label);
+        Append(&description, " and ");
+        Append(&description, texts[PLOT_HIGH_EDGE_MARKER].label);
+        Append(&description, " MHz, where |S21| is 3 dB under its peak.");
+    }
     PlotData data = {layout,
                      sweep->start_hz / HZ_PER_MHZ,
                      sweep->stop_hz / HZ_PER_MHZ,
-                     {Marker(circuit, response->frequency_hz, true, &texts[PLOT_DESIGN_MARKER]),
-                      Marker(circuit, figures->band_low_hz, false, &texts[PLOT_LOW_EDGE_MARKER]),
-                      Marker(circuit, figures->band_high_hz, false, &texts[PLOT_HIGH_EDGE_MARKER])},
+                     {design, low, high},
                      title.text,
                      response->has_as_built ? subtitle.text : NULL,
                      description.text,

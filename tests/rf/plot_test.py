@@ -450,8 +450,8 @@ class CommandPlots(unittest.TestCase):
         # Coils of Q 30 at 28 MHz: the ideal circuit's return loss is more
         # than 60 dB, the built one's 54.55 dB (the report's as-built column).
         root = self.plot(["--coil-q", "30", "28"])
-        self.assertTrue(root.find(SVG + "desc").text.endswith(
-            " As built at 28 MHz: through loss 0.30 dB, return loss 54.55 dB."), root.find(SVG + "desc").text)
+        self.assertIn(" As built at 28 MHz: through loss 0.30 dB, return loss 54.55 dB. Markers at the band's edges,"
+                      " 16.53 and 44.41 MHz,", root.find(SVG + "desc").text)
 
 
 if __name__ == "__main__":
