@@ -107,7 +107,7 @@ const char MEASURED_STYLE[] = "stroke-width=\"2.6\" stroke-dasharray=\"0.1 4.6\"
 const char MEASURED_HALO[] =
     "stroke=\"#fff\" stroke-width=\"4.8\" stroke-dasharray=\"0.1 4.6\" stroke-linecap=\"round\"";
 const char MARKER_COLOUR[] = "#555";
-const char EDGE_MARKER_DASHES[] = "4 3";
+const char EDGE_MARKER_STYLE[] = "stroke-dasharray=\"4 3\"";
 // The readouts' texts in the darker colours, which read on white, with a
 // white outline under them where they cross a line.
 const char TEXT_HALO[] = " stroke=\"#fff\" stroke-width=\"3\" stroke-linejoin=\"round\" paint-order=\"stroke\"";
@@ -153,6 +153,7 @@ struct Panel {
     double top_db;
     double bottom_db;
     double grid_step_db;
+    bool passband;  // |S21| alone, the band's edge level marked
 };
 
 struct PlotFrame {
@@ -381,9 +382,9 @@ bool IsInsideFrame(const Panel *panel, double x)
 }
 
 Panel MakePanel(const char *name, double left, double top, double width, double height, double bottom_db,
-                double grid_step_db)
+                double grid_step_db, bool passband)
 {
-    Panel panel = {name, left, top, left + width, top + height, TOP_DB, bottom_db, grid_step_db};
+    Panel panel = {name, left, top, left + width, top + height, TOP_DB, bottom_db, grid_step_db, passband};
     return panel;
 }
 
@@ -652,7 +653,7 @@ void WriteGrid(SvgOut *out, const PlotFrame *frame, const Panel *panel, const Pl
     }
     Put(out, "\"/>\n");
     // The band's edges lie 3 dB under the peak: that level stands out.
-    if (panel->bottom_db < PASSBAND_EDGE_DB && panel->grid_step_db == PASSBAND_STEP_DB) {
+    if (panel->passband) {
         Put(out, "<path fill=\"none\" stroke=\"#8a8a8a\" d=\"");
         PutHorizontalLine(out, panel, PASSBAND_EDGE_DB);
         Put(out, "\"/>\n");
@@ -835,11 +836,12 @@ void WriteMarkerLines(SvgOut *out, const PlotFrame *frame, const Panel *panel, c
         Put(out, MARKER_NAMES[i]);
         Put(out, "\" fill=\"none\" stroke=\"");
         Put(out, MARKER_COLOUR);
+        Put(out, "\" ");
         if (i != PLOT_DESIGN_MARKER) {
-            Put(out, "\" stroke-dasharray=\"");
-            Put(out, EDGE_MARKER_DASHES);
+            Put(out, EDGE_MARKER_STYLE);
+            Put(out, " ");
         }
-        Put(out, "\" d=\"");
+        Put(out, "d=\"");
         PutVerticalLine(out, panel, x);
         Put(out, "\"/>\n");
     }
@@ -902,7 +904,7 @@ void WriteReadout(SvgOut *out, const PlotFrame *frame, const Panel *panel, int i
     double text_x = x;
     const char *anchor = "middle";
     double text_y = y + DigitDrop(size);
-    bool through = panel->bottom_db == PASSBAND_BOTTOM_DB;
+    bool through = panel->passband;
     if (index == PLOT_DESIGN_MARKER && through) {
         // Under the peak, within the band, where the curve is above and
         // falls away on either side.
@@ -1066,14 +1068,13 @@ void ListCurves(const PlotData *data, StyledCurve curves[CURVE_COUNT])
 void WritePanel(SvgOut *out, const PlotFrame *frame, const Panel *panel, const PlotData *data,
                 const FrequencyTicks *ticks, const StyledCurve curves[CURVE_COUNT], const char *title)
 {
-    bool through_only = panel->bottom_db == PASSBAND_BOTTOM_DB;
     Put(out, "<g data-panel=\"");
     Put(out, panel->name);
     Put(out, "\">\n");
     WriteGrid(out, frame, panel, data, ticks);
     WriteMarkerLines(out, frame, panel, data);
     for (int i = 0; i < CURVE_COUNT; ++i)
-        if (curves[i].curve->count > 0 && (curves[i].through || !through_only))
+        if (curves[i].curve->count > 0 && (curves[i].through || !panel->passband))
             WriteCurve(out, frame, panel, curves[i].curve, &curves[i].style);
     WriteFrame(out, panel, data);
     WriteLevelAxis(out, frame->geometry, panel, title);
@@ -1126,7 +1127,7 @@ void WriteLegend(SvgOut *out, const PlotFrame *frame, const PlotData *data, cons
     }
     if (any_marker)
         WriteLegendEntry(out, g, 0, rows[0] > rows[1] ? rows[0] : rows[1], MARKER_COLOUR,
-                         "stroke-dasharray=\"4 3\"", "f, -3 dB edges");
+                         EDGE_MARKER_STYLE, "f, -3 dB edges");
     Put(out, "</g>\n");
 }
 
@@ -1145,9 +1146,9 @@ bool WriteResponsePlot(const TextSink *sink, const PlotData *data)
     if (!(frame.log_span > 0))
         return false;
     frame.main = MakePanel("main", g->frame_left, g->main_top, g->frame_width, g->main_height, BOTTOM_DB,
-                           GRID_STEP_DB);
+                           GRID_STEP_DB, false);
     frame.passband = MakePanel("passband", g->frame_left, g->passband_top, g->frame_width, g->passband_height,
-                               PASSBAND_BOTTOM_DB, PASSBAND_STEP_DB);
+                               PASSBAND_BOTTOM_DB, PASSBAND_STEP_DB, true);
     FrequencyTicks ticks;
     ChooseFrequencyTicks(data->low_mhz, data->high_mhz, &g->ticks, &ticks);
     StyledCurve curves[CURVE_COUNT];
