@@ -880,6 +880,43 @@ void WriteMarkerLabel(SvgOut *out, const PlotGeometry *g, int index, double x, c
     Put(out, "</text>\n");
 }
 
+struct TextPlace {
+    double x;
+    double y;
+    const char *anchor;
+};
+
+double Clamp(double value, double lowest, double highest)
+{
+    return value < lowest ? lowest : value > highest ? highest : value;
+}
+
+// Where a level's text stands, for a dot at (x, y) on the panel's edge or
+// inside it: |S21| of the design frequency under the peak, within the band,
+// where the curve is above and falls away on either side; the others away
+// from the design frequency, unless the frame's edge is nearer than the
+// text is long, and for |S21| where the curve is not: above the dot
+// outside the band, where |S21| is below its edge, under it inside.
+TextPlace ReadoutPlace(const Panel *panel, int index, double x, double y, const char *text, int size)
+{
+    TextPlace place = {x, y + DigitDrop(size), "middle"};
+    if (index == PLOT_DESIGN_MARKER && panel->passband) {
+        place.y = y + 2 * size + READOUT_GAP;
+    } else {
+        double width = TextWidth(text, size) + READOUT_GAP;
+        bool left = index == PLOT_LOW_EDGE_MARKER;
+        if (left ? x - width < panel->left : x + width > panel->right)
+            left = !left;
+        place.x = left ? x - READOUT_GAP : x + READOUT_GAP;
+        place.anchor = left ? "end" : "start";
+        bool outside = left == (index == PLOT_LOW_EDGE_MARKER);
+        if (panel->passband)
+            place.y = outside ? y - READOUT_GAP : y + size + READOUT_GAP;
+    }
+    place.y = Clamp(place.y, panel->top + size, panel->bottom - READOUT_GAP);
+    return place;
+}
+
 // One level read out: a dot where the marker meets the curve, when that is
 // inside the panel, and the text beside it (see PlotMarker).
 void WriteReadout(SvgOut *out, const PlotFrame *frame, const Panel *panel, int index, double x, double db,
@@ -887,7 +924,6 @@ void WriteReadout(SvgOut *out, const PlotFrame *frame, const Panel *panel, int i
 {
     if (text == NULL || db != db)
         return;
-    int size = frame->geometry->marker_size;
     double y = PanelYOfLevel(panel, LimitLevel(db));
     if (db <= panel->top_db && db >= panel->bottom_db) {
         Put(out, "<circle data-readout=\"");
@@ -900,40 +936,15 @@ void WriteReadout(SvgOut *out, const PlotFrame *frame, const Panel *panel, int i
         Put(out, dot_colour);
         Put(out, "\" stroke=\"#fff\"/>\n");
     }
-    y = y < panel->top ? panel->top : y > panel->bottom ? panel->bottom : y;
-    double text_x = x;
-    const char *anchor = "middle";
-    double text_y = y + DigitDrop(size);
-    bool through = panel->passband;
-    if (index == PLOT_DESIGN_MARKER && through) {
-        // Under the peak, within the band, where the curve is above and
-        // falls away on either side.
-        text_y = y + 2 * size + READOUT_GAP;
-    } else {
-        // Away from the design frequency, unless the frame's edge is
-        // nearer than the text is long.
-        double width = TextWidth(text, size) + READOUT_GAP;
-        bool left = index == PLOT_LOW_EDGE_MARKER;
-        if (left ? x - width < panel->left : x + width > panel->right)
-            left = !left;
-        text_x = left ? x - READOUT_GAP : x + READOUT_GAP;
-        anchor = left ? "end" : "start";
-        // Outside the band |S21| is below its edge, inside above it: the
-        // text goes where the curve is not.
-        bool outside = left == (index == PLOT_LOW_EDGE_MARKER);
-        if (through)
-            text_y = outside ? y - READOUT_GAP : y + size + READOUT_GAP;
-    }
-    double highest = panel->top + size;
-    double lowest = panel->bottom - READOUT_GAP;
-    text_y = text_y < highest ? highest : text_y > lowest ? lowest : text_y;
+    TextPlace place =
+        ReadoutPlace(panel, index, x, Clamp(y, panel->top, panel->bottom), text, frame->geometry->marker_size);
     Put(out, "<text data-readout=\"");
     Put(out, name);
     Put(out, "\"");
-    PutAttribute(out, "x", text_x);
-    PutAttribute(out, "y", text_y);
+    PutAttribute(out, "x", place.x);
+    PutAttribute(out, "y", place.y);
     Put(out, " text-anchor=\"");
-    Put(out, anchor);
+    Put(out, place.anchor);
     Put(out, "\" fill=\"");
     Put(out, text_colour);
     Put(out, "\"");
