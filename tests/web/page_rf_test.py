@@ -364,6 +364,10 @@ class Response(unittest.TestCase):
                 print("plot at %d px: %d px wide, smallest text %.1f px" % (width, shown, smallest))
                 self.assertEqual(root.get("viewBox"), layout)
                 self.assertGreaterEqual(smallest, SMALLEST_TEXT_PX)
+                # Drawn in its own proportions, not the wide plot's.
+                height = browser().execute_script("return document.getElementById('response').clientHeight")
+                _, _, across, down = map(float, layout.split())
+                self.assertAlmostEqual(height / shown, down / across, delta=0.01)
                 wide = ElementTree.fromstring(native_output(["--svg", "-", "14"]))
                 for tag in ["title", "desc"]:
                     self.assertEqual(root.find(SVG + tag).text, wide.find(SVG + tag).text)
