@@ -413,6 +413,10 @@ class CommandPlots(unittest.TestCase):
 
     check_read_back = Plots.check_read_back
 
+    def test_a_sweep_asked_for_is_kept_with_a_measurement(self):
+        root = self.plot(["--sweep", "10:20:101", "--measured", "board.s2p", "14"])
+        self.assertEqual((Frame(root).low, Frame(root).high), (10, 20))
+
     def test_the_markers_read_out_the_circuit_as_built(self):
         import numpy as np
         root = self.plot(["14"])
