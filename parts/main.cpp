@@ -63,7 +63,8 @@ const char USAGE[] =
     "  --sweep START:STOP:POINTS\n"
     "                     the sweep of both files, in MHz, evenly spaced as a\n"
     "                     VNA sweeps (above 0, up to 1000; 2 to 100001 points);\n"
-    "                     unless given, 1001 points from a tenth of the\n"
+    "                     unless given, 1001 points over the measurement's\n"
+    "                     span with --measured, else from a tenth of the\n"
     "                     frequency to ten times it on a logarithmic scale\n"
     "  --measured FILE    a VNA's Touchstone file (.s1p or .s2p) of the built\n"
     "                     board: what it shows, each arm's coil and capacitor\n"
@@ -272,11 +273,12 @@ bool WritesToStandardOutput(const char *path)
     return path != NULL && strcmp(path, STANDARD_STREAM) == 0;
 }
 
-Sweep FileSweep(const CommandLine *line)
+// --sweep's, else the measurement's span, else the default.
+Sweep FileSweep(const CommandLine *line, const Measurement *measurement)
 {
     if (line->has_sweep)
         return LinearSweep(line->sweep.start_mhz * HZ_PER_MHZ, line->sweep.stop_mhz * HZ_PER_MHZ, line->sweep.points);
-    return DefaultSweep(work.report.frequency_mhz * HZ_PER_MHZ);
+    return ResponseSweep(work.report.frequency_mhz * HZ_PER_MHZ, measurement);
 }
 
 struct FileJob {
@@ -292,7 +294,7 @@ bool WriteTouchstoneJob(const TextSink *sink, const FileJob *job)
 
 bool WriteSvgJob(const TextSink *sink, const FileJob *job)
 {
-    return WriteResponseSvg(sink, &work.report, &work.response, job->sweep, job->measurement);
+    return WriteResponseSvg(sink, &work.report, &work.response, job->sweep, job->measurement, PLOT_WIDE);
 }
 
 // One file, whole or not at all; false with the message written.
@@ -346,7 +348,7 @@ bool WriteFiles(const CommandLine *line, const Measurement *measurement)
         WriteMessage(pieces, sizeof pieces / sizeof pieces[0]);
         return false;
     }
-    Sweep sweep = FileSweep(line);
+    Sweep sweep = FileSweep(line, measurement);
     FileJob job = {&sweep, measurement};
     if (line->s2p_path != NULL && !WriteOutputFile(line->s2p_path, WriteTouchstoneJob, &job))
         return false;

@@ -142,6 +142,67 @@ PlotCurve Curve(const double *mhz, const double *db, int count)
     return curve;
 }
 
+// The markers' texts: a frequency and the two levels read out at it.
+const size_t MARKER_TEXT_CAPACITY = 48;
+const int MHZ_SIGNIFICANT_DIGITS = 4;
+const int MHZ_MOST_DECIMALS = 12;
+const double DECADE = 10;
+
+struct MarkerTexts {
+    char label[MARKER_TEXT_CAPACITY];
+    char s21[MARKER_TEXT_CAPACITY];
+    char s11[MARKER_TEXT_CAPACITY];
+};
+
+// A band edge in MHz as the response block writes it: four significant
+// digits at least (21.48, 0.09021).
+void FormatEdgeMhz(char *text, double mhz)
+{
+    int decimals = MHZ_SIGNIFICANT_DIGITS - 1;
+    for (double scaled = mhz; scaled >= DECADE && decimals > 0; scaled /= DECADE)
+        --decimals;
+    for (double scaled = mhz; scaled < 1 && decimals < MHZ_MOST_DECIMALS; scaled *= DECADE)
+        ++decimals;
+    FormatFixed(text, MARKER_TEXT_CAPACITY, mhz, decimals);
+}
+
+// A level as the response block writes a loss, with its sign: "-3.01 dB",
+// "0.00 dB" for a loss that rounds to none, "< -60 dB" beyond what an
+// instrument resolves.
+void FormatLevel(char *text, double db)
+{
+    if (!(db >= -LOSS_SHOWN_DB)) {
+        strcpy(text, "< -60 dB");
+        return;
+    }
+    char digits[MARKER_TEXT_CAPACITY];
+    FormatFixed(digits, sizeof digits, db < 0 ? -db : db, LOSS_DECIMALS);
+    bool zero = strspn(digits, "0.") == strlen(digits);
+    strcpy(text, db < 0 && !zero ? "-" : "");
+    strcat(text, digits);
+    strcat(text, " dB");
+}
+
+// A marker at hz with the circuit's levels there.
+PlotMarker Marker(const DiplexerCircuit *circuit, double hz, bool design, MarkerTexts *texts)
+{
+    PlotMarker marker = {hz / HZ_PER_MHZ, texts->label, 0, 0, texts->s21, texts->s11};
+    if (!(hz > 0)) {
+        marker.mhz = 0;
+        return marker;
+    }
+    if (design)
+        FormatShortest(texts->label, marker.mhz);
+    else
+        FormatEdgeMhz(texts->label, marker.mhz);
+    Matrix2 s = CircuitS(circuit, hz);
+    marker.s21_db = LevelDb(SquaredMagnitude(s.m[1][0]));
+    marker.s11_db = LevelDb(SquaredMagnitude(s.m[0][0]));
+    FormatLevel(texts->s21, marker.s21_db);
+    FormatLevel(texts->s11, marker.s11_db);
+    return marker;
+}
+
 }  // namespace
 
 void WriteAsBuiltTouchstone(const TextSink *sink, const PartsReport *report, const ResponseFigures *response,
@@ -171,8 +232,19 @@ void WriteAsBuiltTouchstone(const TextSink *sink, const PartsReport *report, con
     }
 }
 
+Sweep ResponseSweep(double frequency_hz, const Measurement *measurement)
+{
+    if (measurement != NULL && measurement->point_count >= 2) {
+        double first = measurement->points[0].frequency_hz;
+        double last = measurement->points[measurement->point_count - 1].frequency_hz;
+        if (first > 0 && last > first)
+            return LinearSweep(first, last, DEFAULT_SWEEP_POINTS);
+    }
+    return DefaultSweep(frequency_hz);
+}
+
 bool WriteResponseSvg(const TextSink *sink, const PartsReport *report, const ResponseFigures *response,
-                      const Sweep *sweep, const Measurement *measurement)
+                      const Sweep *sweep, const Measurement *measurement, PlotLayout layout)
 {
     // The frequencies and four levels of the sweep, then the measurement's
     // frequencies and two levels, in one block.
@@ -202,10 +274,25 @@ bool WriteResponseSvg(const TextSink *sink, const PartsReport *report, const Res
     PlotTitle(&title, report);
     if (response->has_as_built)
         PlotSubtitle(&subtitle, report, response);
+    // The markers on the circuit the figures are of: as built when it is.
+    const DiplexerCircuit *circuit = response->has_as_built ? &response->as_built : &response->ideal;
+    const CircuitFigures *figures = response->has_as_built ? &response->as_built_figures : &response->ideal_figures;
+    MarkerTexts texts[PLOT_MARKER_COUNT];
+    PlotMarker design = Marker(circuit, response->frequency_hz, true, &texts[PLOT_DESIGN_MARKER]);
+    PlotMarker low = Marker(circuit, figures->band_low_hz, false, &texts[PLOT_LOW_EDGE_MARKER]);
+    PlotMarker high = Marker(circuit, figures->band_high_hz, false, &texts[PLOT_HIGH_EDGE_MARKER]);
     PlotDescription(&description, report, response, sweep, measurement);
-    PlotData data = {sweep->start_hz / HZ_PER_MHZ,
+    if (low.mhz > 0 && high.mhz > 0) {
+        Append(&description, " Markers at the band's edges, ");
+        Append(&description, texts[PLOT_LOW_EDGE_MARKER].label);
+        Append(&description, " and ");
+        Append(&description, texts[PLOT_HIGH_EDGE_MARKER].label);
+        Append(&description, " MHz, where |S21| is 3 dB under its peak.");
+    }
+    PlotData data = {layout,
+                     sweep->start_hz / HZ_PER_MHZ,
                      sweep->stop_hz / HZ_PER_MHZ,
-                     report->frequency_mhz,
+                     {design, low, high},
                      title.text,
                      response->has_as_built ? subtitle.text : NULL,
                      description.text,

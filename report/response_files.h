@@ -7,6 +7,7 @@
 
 #include "design/parts.h"
 #include "rf/arms.h"
+#include "rf/plot.h"
 #include "rf/response.h"
 #include "num/sink.h"
 
@@ -16,10 +17,16 @@
 void WriteAsBuiltTouchstone(const TextSink *sink, const PartsReport *report, const ResponseFigures *response,
                             const Sweep *sweep);
 
+// The sweep of both files when none is asked for: the measurement's span
+// (or NULL) at the default count of points, evenly spaced as a VNA sweeps,
+// so the model lies over the measured traces; else the default sweep.
+Sweep ResponseSweep(double frequency_hz, const Measurement *measurement);
+
 // The plot of both circuits over the sweep, with the measurement's points
-// (or NULL). Returns false, having written nothing, when there is no room
-// for the sweep's levels.
+// (or NULL), in the wide layout or the narrow one for a phone. Returns
+// false, having written nothing, when there is no room for the sweep's
+// levels.
 bool WriteResponseSvg(const TextSink *sink, const PartsReport *report, const ResponseFigures *response,
-                      const Sweep *sweep, const Measurement *measurement);
+                      const Sweep *sweep, const Measurement *measurement, PlotLayout layout);
 
 #endif

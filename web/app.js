@@ -128,9 +128,19 @@
     return call(name) ? URL.createObjectURL(new Blob(pieces, { type })) : '';
   }
 
+  // Below this width the wide plot's smallest text would fall under 11
+  // CSS pixels, so the core's narrow layout is shown (style.css keeps it
+  // at most 30rem wide, where its text is at most half as large again).
+  const narrowScreen = window.matchMedia('(max-width: 58rem)');
+  let plots = { wide: '', narrow: '' };
+  const showPlot = () => { plot.src = narrowScreen.matches ? plots.narrow : plots.wide; };
+  narrowScreen.addEventListener('change', showPlot);
+
   function showResponse({ report, shown, measured_message: refusal }) {
     const description = showFigures(shown.response);
-    plot.src = blobUrl('vantrel_svg', 'image/svg+xml', plot.src);
+    plots = { wide: blobUrl('vantrel_svg', 'image/svg+xml', plots.wide),
+      narrow: blobUrl('vantrel_svg_narrow', 'image/svg+xml', plots.narrow) };
+    showPlot();
     plot.alt = 'Plot of |S21| and |S11| in dB for ' + report.frequency_mhz + ' MHz' +
         (shown.measured ? ', with the measurement' : '') + '; as built: ' + description + '.';
     s2p.href = blobUrl('vantrel_s2p', 'application/octet-stream', s2p.href);

@@ -283,26 +283,39 @@ extern "C" __attribute__((export_name("vantrel_calculate"))) void VantrelCalcula
 }
 
 // The plot of the last frequency calculated, with the open measurement's
-// traces when it covers the frequency; false, and nothing written, when
-// there is nothing built to plot (the command refuses such a --svg).
-extern "C" __attribute__((export_name("vantrel_svg"))) bool VantrelSvg()
+// traces when it covers the frequency, over the command's sweep; false,
+// and nothing written, when there is nothing built to plot (the command
+// refuses such a --svg).
+bool WritePlot(PlotLayout layout)
 {
     if (!work.calculated || !work.response.has_as_built)
         return false;
-    Sweep sweep = DefaultSweep(work.report.frequency_mhz * HZ_PER_MHZ);
     const Measurement *measurement = work.analysed ? &work.measurement : NULL;
-    bool written = WriteResponseSvg(&OUT, &work.report, &work.response, &sweep, measurement);
+    Sweep sweep = ResponseSweep(work.report.frequency_mhz * HZ_PER_MHZ, measurement);
+    bool written = WriteResponseSvg(&OUT, &work.report, &work.response, &sweep, measurement, layout);
     Flush();
     return written;
 }
 
-// The as-built network of the last frequency calculated over the default
+// The plot as vantrel-parts --svg writes it, and the same in the narrow
+// layout the page shows on a phone.
+extern "C" __attribute__((export_name("vantrel_svg"))) bool VantrelSvg()
+{
+    return WritePlot(PLOT_WIDE);
+}
+
+extern "C" __attribute__((export_name("vantrel_svg_narrow"))) bool VantrelSvgNarrow()
+{
+    return WritePlot(PLOT_NARROW);
+}
+
+// The as-built network of the last frequency calculated over the same
 // sweep, as a Touchstone file.
 extern "C" __attribute__((export_name("vantrel_s2p"))) bool VantrelS2p()
 {
     if (!work.calculated || !work.response.has_as_built)
         return false;
-    Sweep sweep = DefaultSweep(work.report.frequency_mhz * HZ_PER_MHZ);
+    Sweep sweep = ResponseSweep(work.report.frequency_mhz * HZ_PER_MHZ, work.analysed ? &work.measurement : NULL);
     WriteAsBuiltTouchstone(&OUT, &work.report, &work.response, &sweep);
     Flush();
     return true;

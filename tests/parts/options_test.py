@@ -306,7 +306,8 @@ class Quoting(unittest.TestCase):
 
 
 def traces(svg):
-    return sorted(re.findall(r'data-trace="([^"]+)"', svg))
+    """The curves drawn, each once (the passband panel draws |S21| again)."""
+    return sorted(set(re.findall(r'data-trace="([^"]+)"', svg)))
 
 
 def read_network(path):

@@ -1,16 +1,23 @@
 """The probe's plots: well-formed (xmllint), within the size bound, and
-every point of every curve read back through the axes the frame states
-(data-mhz, data-db) into the figures the probe plotted, which it prints
-as the bits of each double. The levels of the circuit as built are also
-held to 20 log10 |S| worked out here from its S-parameters.
+every point of every curve read back through the axes each panel's frame
+states (data-mhz, data-db) into the figures the probe plotted, which it
+prints as the bits of each double. The levels of the circuit as built are
+also held to 20 log10 |S| worked out here from its S-parameters.
 
-    plot_test.py PROBE [--other OTHER_PROBE]
+Then the command's own plots (--command): of measurement files made here
+with numpy (two-port, forward only, one-port), each measured trace read
+back into dB and held to the file's own |S21| and |S11| as scikit-rf reads
+them; the markers' dots and texts held to a nodal model of the circuit as
+built written here; the description's figures of the circuit as built.
+
+    plot_test.py PROBE [--other OTHER_PROBE] [--command VANTREL_PARTS]
 
 With --other (the host build's probe, when this is the Windows one), both
 write the same bytes."""
 
 import argparse
 import bisect
+import json
 import math
 import os
 import struct
@@ -18,6 +25,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import warnings
 import xml.etree.ElementTree as ElementTree
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -35,6 +43,7 @@ TITLE_WITH_MARKUP = "R&D <\"14\"> 'MHz' & more"
 
 CASES = {
     "default": ["14"],
+    "narrow": ["14", "--narrow", "--measured"],
     "measured": ["14", "--measured"],
     "lossy": ["0.1", "--coil-q", "5", "--resistor", "1000", "--measured"],
     "linear": ["9", "--resistor", "50", "--sweep", "1", "30", "401"],
@@ -83,11 +92,16 @@ def figures(stdout):
     return {name: points for name, points in curves.items() if points}
 
 
-class Frame:
-    """The frame's rectangle and the axes it carries, as the plot states."""
+def panel_of(root, panel):
+    return [g for g in root.iter(SVG + "g") if g.get("data-panel") == panel][0]
 
-    def __init__(self, root):
-        rect = [r for r in root.iter(SVG + "rect") if "data-mhz" in r.attrib][0]
+
+class Frame:
+    """A panel's frame rectangle and the axes it carries, as the plot
+    states."""
+
+    def __init__(self, root, panel="main"):
+        rect = [r for r in panel_of(root, panel).iter(SVG + "rect") if "data-mhz" in r.attrib][0]
         self.left, self.top = float(rect.get("x")), float(rect.get("y"))
         self.right = self.left + float(rect.get("width"))
         self.bottom = self.top + float(rect.get("height"))
@@ -110,8 +124,8 @@ class Frame:
         return self.low <= mhz <= self.high and self.bottom_db <= db <= self.top_db
 
 
-def polylines(root, trace):
-    groups = [g for g in root.iter(SVG + "g") if g.get("data-trace") == trace]
+def polylines(root, trace, panel="main"):
+    groups = [g for g in panel_of(root, panel).iter(SVG + "g") if g.get("data-trace") == trace]
     if not groups:
         return None
     return [[tuple(map(float, p.split(","))) for p in line.get("points").split()]
@@ -156,9 +170,9 @@ class Plots(unittest.TestCase):
             print("%s: %d bytes" % (name, size), file=sys.stderr)
             self.assertLessEqual(size, SIZE_BOUND, name)
 
-    def check_read_back(self, root, curve_name, points):
-        frame = Frame(root)
-        lines = polylines(root, curve_name)
+    def check_read_back(self, root, curve_name, points, panel="main"):
+        frame = Frame(root, panel)
+        lines = polylines(root, curve_name, panel)
         self.assertIsNotNone(lines, curve_name)
         drawn = [p for line in lines for p in line]
         xs = [frame.x(f) for f, _ in points]
@@ -171,7 +185,9 @@ class Plots(unittest.TestCase):
             on_edge = y in (frame.top, frame.bottom)
             if abs(frame.x(f) - x) <= ROUNDING and frame.holds(f, db) and (
                     not on_edge or abs(frame.y(db) - y) <= ROUNDING):
-                self.assertAlmostEqual(frame.mhz(x), f, delta=f * ROUNDING * 0.01)
+                # Half a tenth of a unit across, as a factor of frequency.
+                factor = (frame.high / frame.low) ** (ROUNDING / (frame.right - frame.left))
+                self.assertAlmostEqual(frame.mhz(x), f, delta=f * (factor - 1))
                 self.assertLessEqual(abs(frame.y(db) - y), ROUNDING, (curve_name, f, db, y))
                 continue
             # A crossing: on an edge, between two figures of which one lies
@@ -194,8 +210,10 @@ class Plots(unittest.TestCase):
         for name, (stdout, _, _, root) in self.runs.items():
             for curve_name, points in figures(stdout).items():
                 trace = curve_name.replace("-from-s", "-built")
-                with self.subTest(case=name, curve=curve_name):
-                    self.check_read_back(root, trace, points)
+                # The passband panel shows the |S21| curves again.
+                for panel in ["main", "passband"] if trace.startswith("s21") else ["main"]:
+                    with self.subTest(case=name, curve=curve_name, panel=panel):
+                        self.check_read_back(root, trace, points, panel)
 
     def test_levels_below_the_floor_are_cut_at_it(self):
         # At 14 MHz the return loss passes 60 dB: |S11| leaves the frame and
@@ -214,9 +232,13 @@ class Plots(unittest.TestCase):
     def test_it_scales_and_names_itself_for_screen_readers(self):
         for name, (_, _, _, root) in self.runs.items():
             with self.subTest(case=name):
-                self.assertEqual(root.get("viewBox"), "0 0 900 560")
-                frame = Frame(root)
-                self.assertTrue(0 < frame.left < frame.right < 900 and 0 < frame.top < frame.bottom < 560)
+                width, height = (320, 636) if "--narrow" in CASES[name] else (900, 690)
+                self.assertEqual(root.get("viewBox"), "0 0 %d %d" % (width, height))
+                main, passband = Frame(root), Frame(root, "passband")
+                self.assertEqual((main.top_db, main.bottom_db, passband.top_db, passband.bottom_db), (0, -60, 0, -4))
+                self.assertEqual((main.left, main.right), (passband.left, passband.right))
+                self.assertTrue(0 < main.left < main.right < width)
+                self.assertTrue(0 < main.top < main.bottom < passband.top < passband.bottom < height)
                 self.assertNotIn("width", root.attrib)
                 self.assertNotIn("height", root.attrib)
                 title = root.find(SVG + "title").text
@@ -229,9 +251,10 @@ class Plots(unittest.TestCase):
 
     def test_styles_tell_the_parameters_and_the_sources_apart(self):
         root = self.runs["measured"][3]
-        # Okabe and Ito's blue and vermillion, the ideal ones darker.
-        colours = {"s21-built": "#0072B2", "s11-built": "#D55E00", "s21-ideal": "#00446B", "s11-ideal": "#803800"}
-        colours.update({"s21-measured": colours["s21-built"], "s11-measured": colours["s11-built"]})
+        # Okabe and Ito's blue and vermillion, the ideal ones darker, and
+        # the measurement in the same palette's bluish green and purple.
+        colours = {"s21-built": "#0072B2", "s11-built": "#D55E00", "s21-ideal": "#00446B", "s11-ideal": "#803800",
+                   "s21-measured": "#009E73", "s11-measured": "#CC79A7"}
         for trace in ["s21-built", "s11-built", "s21-ideal", "s11-ideal", "s21-measured", "s11-measured"]:
             with self.subTest(trace=trace):
                 group = [g for g in root.iter(SVG + "g") if g.get("data-trace") == trace][0]
@@ -247,16 +270,17 @@ class Plots(unittest.TestCase):
                 else:
                     self.assertEqual((dashes, styled.get("stroke-linecap")), ("0.1 4.6", "round"))
         legend = [t.text for t in root.iter(SVG + "text") if t.text and t.text.startswith("|S")]
-        self.assertEqual(legend, ["|S| (dB)", "|S21| as built", "|S21| ideal", "|S21| measured",
+        self.assertEqual(legend, ["|S| (dB)", "|S21| (dB)", "|S21| as built", "|S21| ideal", "|S21| measured",
                                   "|S11| as built", "|S11| ideal", "|S11| measured"])
 
     def test_the_marker_stands_at_the_design_frequency(self):
         root = self.runs["default"][3]
         frame = Frame(root)
-        marker = [p for p in root.iter(SVG + "path") if p.get("data-marker")][0]
-        self.assertEqual(marker.get("data-marker"), "14")
-        x = float(marker.get("d")[1:].split()[0])
-        self.assertLessEqual(abs(x - frame.x(14)), ROUNDING)
+        for panel in ["main", "passband"]:
+            marker = [p for p in panel_of(root, panel).iter(SVG + "path") if p.get("data-marker")][0]
+            self.assertEqual(marker.get("data-marker"), "design")
+            x = float(marker.get("d")[1:].split()[0])
+            self.assertLessEqual(abs(x - frame.x(14)), ROUNDING)
 
     def test_the_other_build_writes_the_same_bytes(self):
         if not OPTIONS.other:
@@ -270,9 +294,178 @@ class Plots(unittest.TestCase):
                 self.assertEqual(other_data, data)
 
 
+# --- The command's plots of measurement files -------------------------------
+
+Z0 = 50.0
+RESISTOR = 51.0
+# The command's choice at 14 MHz as built: the E12 pair's total and
+# T68-6's 11 turns (47 uH/100 turns x 11^2).
+BUILT = {"l1": 0.5687e-6, "c1": 227e-12, "l2": 0.5687e-6, "c2": 227e-12, "q": None}
+# A board as soldered: each part a little off, coils of Q 120.
+BOARD = {"l1": 0.5687e-6 * 1.04, "c1": 227e-12 * 0.98, "l2": 0.5687e-6 * 0.97, "c2": 227e-12 * 1.015, "q": 120.0}
+FILE_POINTS = 401
+
+
+def bridged_t_s(hz, parts):
+    """S at 50 ohms of the bridged-T: L1 with C1 across the two series
+    resistors, L2 with C2 from their junction to ground; the three nodes'
+    admittance matrix with the junction eliminated. A coil of quality q has
+    w L / q in series (none when q is None)."""
+    import numpy as np
+    w = 2 * np.pi * np.asarray(hz, dtype=float)
+    loss = 0 if parts["q"] is None else 1 / parts["q"]
+    za = w * parts["l1"] * loss + 1j * w * parts["l1"] + 1 / (1j * w * parts["c1"])
+    yb = 1 / (w * parts["l2"] * loss + 1j * w * parts["l2"]) + 1j * w * parts["c2"]
+    y = np.zeros((len(w), 3, 3), dtype=complex)
+    y[:, 0, 0] = y[:, 1, 1] = 1 / RESISTOR + 1 / za
+    y[:, 0, 1] = y[:, 1, 0] = -1 / za
+    y[:, 0, 2] = y[:, 2, 0] = y[:, 1, 2] = y[:, 2, 1] = -1 / RESISTOR
+    y[:, 2, 2] = 2 / RESISTOR + yb
+    ports = y[:, :2, :2] - y[:, :2, 2:3] * y[:, 2:3, :2] / y[:, 2:3, 2:3]
+    unit = np.eye(2)[None, :, :]
+    return np.matmul(unit - Z0 * ports, np.linalg.inv(unit + Z0 * ports))
+
+
+def write_measurements(folder):
+    """The board swept from 7 to 28 MHz as three VNAs write it: a two-port
+    file in MA, one measured from port 1 alone (S12 and S22 zeros) in RI,
+    and a one-port file in DB."""
+    import numpy as np
+    hz = np.linspace(7e6, 28e6, FILE_POINTS)
+    s = bridged_t_s(hz, BOARD)
+    forward = s.copy()
+    forward[:, 0, 1] = forward[:, 1, 1] = 0
+    ma = lambda v: [np.abs(v), np.angle(v, deg=True)]
+    ri = lambda v: [v.real, v.imag]
+    order = [(0, 0), (1, 0), (0, 1), (1, 1)]
+    tables = {
+        "board.s2p": ("# MHz S MA R 50", hz / 1e6, [c for r, k in order for c in ma(s[:, r, k])]),
+        "forward.s2p": ("# Hz S RI R 50", hz, [c for r, k in order for c in ri(forward[:, r, k])]),
+        "reflection.s1p": ("# MHz S DB R 50", hz / 1e6,
+                           [20 * np.log10(np.abs(s[:, 0, 0])), np.angle(s[:, 0, 0], deg=True)]),
+    }
+    for name, (option_line, frequencies, columns) in tables.items():
+        with open(os.path.join(folder, name), "w") as out:
+            out.write("! the test's model of a built board\n%s\n" % option_line)
+            np.savetxt(out, np.column_stack([frequencies] + columns), fmt="%.17g")
+
+
+def cut_half_up(value, decimals):
+    """value with the given decimals, half a last digit rounded up, from its
+    exact decimal expansion."""
+    from decimal import Decimal, ROUND_HALF_UP
+    return str(Decimal(value).quantize(Decimal(1).scaleb(-decimals), rounding=ROUND_HALF_UP))
+
+
+def level_text(db):
+    """A marker's level as the plot writes it."""
+    if db < -60:
+        return "< -60 dB"
+    text = cut_half_up(abs(db), 2)
+    return ("-" if db < 0 and text != "0.00" else "") + text + " dB"
+
+
+class CommandPlots(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        if not OPTIONS.command:
+            raise unittest.SkipTest("no vantrel-parts named")
+        cls.folder = tempfile.mkdtemp(prefix="vantrel-svg-command-")
+        write_measurements(cls.folder)
+
+    def plot(self, args):
+        done = subprocess.run(command(OPTIONS.command, ["--svg", "-"] + args), cwd=self.folder,
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
+        self.assertEqual(done.returncode, 0, done.stderr.decode(errors="replace"))
+        path = os.path.join(self.folder, "plot.svg")
+        with open(path, "wb") as out:
+            out.write(done.stdout)
+        lint = subprocess.run(["xmllint", "--noout", path], capture_output=True)
+        self.assertEqual((lint.returncode, lint.stderr), (0, b""))
+        return ElementTree.fromstring(done.stdout)
+
+    def test_the_measured_traces_are_the_files_own_levels(self):
+        import numpy as np
+        import skrf
+        for name in ["board.s2p", "forward.s2p", "reflection.s1p"]:
+            with self.subTest(file=name):
+                root = self.plot(["--measured", name, "14"])
+                network = skrf.Network(os.path.join(self.folder, name))
+                mhz = network.f / 1e6
+                # With no --sweep the model follows the file's span.
+                self.assertEqual((Frame(root).low, Frame(root).high), (7, 28))
+                s11 = list(zip(mhz, network.s_db[:, 0, 0]))
+                self.check_read_back(root, "s11-measured", s11)
+                legend = [t.text for t in root.iter(SVG + "text") if t.text and t.text.endswith(" measured")]
+                if network.nports == 1:
+                    self.assertIsNone(polylines(root, "s21-measured"))
+                    self.assertIsNone(polylines(root, "s21-measured", "passband"))
+                    self.assertEqual(legend, ["|S11| measured"])
+                    continue
+                self.assertEqual(legend, ["|S21| measured", "|S11| measured"])
+                # A file measured from port 1 alone has no S12: |S21| is
+                # its S21, which is the board's.
+                s21_db = network.s_db[:, 1, 0]
+                self.assertLess(np.max(np.abs(s21_db - 20 * np.log10(np.abs(bridged_t_s(network.f, BOARD)[:, 1, 0])))),
+                                1e-9)
+                for panel in ["main", "passband"]:
+                    self.check_read_back(root, "s21-measured", list(zip(mhz, s21_db)), panel)
+
+    check_read_back = Plots.check_read_back
+
+    def test_a_sweep_asked_for_is_kept_with_a_measurement(self):
+        root = self.plot(["--sweep", "10:20:101", "--measured", "board.s2p", "14"])
+        self.assertEqual((Frame(root).low, Frame(root).high), (10, 20))
+
+    def test_the_markers_read_out_the_circuit_as_built(self):
+        import numpy as np
+        root = self.plot(["14"])
+        report = json.loads(subprocess.run(command(OPTIONS.command, ["--json", "14"]), capture_output=True,
+                                           stdin=subprocess.DEVNULL, timeout=300).stdout)[0]
+        low, high = report["response"]["as_built"]["band_mhz"]
+        markers = {g.get("data-marker"): g for g in root.iter(SVG + "g") if g.get("data-marker")}
+        self.assertEqual(list(markers), ["design", "low-edge", "high-edge"])
+        # The labels as the response block writes the band: 8.657-22.66 MHz.
+        expected = {"design": (14, "14 MHz"), "low-edge": (low, "8.657"), "high-edge": (high, "22.66")}
+        panels = {"s21": (Frame(root, "passband"), 1), "s11": (Frame(root), 0)}
+        for name, (mhz, label) in expected.items():
+            with self.subTest(marker=name):
+                group = markers[name]
+                self.assertEqual(float(group.get("data-mhz")), mhz)
+                texts = {t.get("data-readout"): t.text for t in group.iter(SVG + "text")}
+                self.assertEqual(texts[None], label)
+                s = bridged_t_s([mhz * 1e6], BUILT)[0]
+                for readout, (frame, row) in panels.items():
+                    db = 20 * np.log10(abs(s[row, 0]))
+                    self.assertEqual(texts[readout], level_text(db))
+                    dots = [c for c in group.iter(SVG + "circle") if c.get("data-readout") == readout]
+                    if not frame.holds(mhz, db):
+                        self.assertEqual(dots, [])
+                        continue
+                    x, y = float(dots[0].get("cx")), float(dots[0].get("cy"))
+                    self.assertLessEqual(abs(frame.x(mhz) - x), ROUNDING)
+                    self.assertAlmostEqual(frame.db(y), db, delta=ROUNDING * (frame.top_db - frame.bottom_db) /
+                                           (frame.bottom - frame.top))
+        # The band's edges are 3 dB under the peak.
+        self.assertEqual([markers[m].find(SVG + "text[@data-readout='s21']").text for m in ["low-edge", "high-edge"]],
+                         ["-3.01 dB", "-3.01 dB"])
+
+    def test_the_description_gives_the_circuit_as_built(self):
+        # Coils of Q 30 at 28 MHz: the ideal circuit's return loss is more
+        # than 60 dB, the built one's 54.55 dB (the report's as-built column).
+        root = self.plot(["--coil-q", "30", "28"])
+        self.assertIn(" As built at 28 MHz: through loss 0.30 dB, return loss 54.55 dB. Markers at the band's edges,"
+                      " 16.53 and 44.41 MHz,", root.find(SVG + "desc").text)
+
+
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()
     parser.add_argument("probe")
     parser.add_argument("--other")
+    parser.add_argument("--command")
     OPTIONS, rest = parser.parse_known_args()
+    if OPTIONS.command:
+        OPTIONS.command = os.path.abspath(OPTIONS.command)
+    # scikit-rf leaves its file to the collector.
+    warnings.simplefilter("ignore", ResourceWarning)
     unittest.main(argv=[sys.argv[0]] + rest)

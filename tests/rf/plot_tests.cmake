@@ -12,5 +12,6 @@ if(WIN32)
 endif()
 find_program(XMLLINT xmllint REQUIRED)
 add_test(NAME plot_read_back
-  COMMAND ${DEBIAN_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/rf/plot_test.py $<TARGET_FILE:writers_probe> ${WRITERS_OTHER})
+  COMMAND ${DEBIAN_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/rf/plot_test.py $<TARGET_FILE:writers_probe> ${WRITERS_OTHER}
+    --command $<TARGET_FILE:vantrel-parts>)
 set_tests_properties(plot_read_back PROPERTIES TIMEOUT 300)

@@ -10,6 +10,7 @@
 //
 //   writers_probe MHZ FILE.s2p FILE.svg [--resistor OHMS] [--coil-q Q]
 //                 [--sweep START STOP POINTS] [--measured] [--title TEXT]
+//                 [--narrow]
 //
 // --measured draws a "measurement": the as-built circuit with L1 2 % high
 // and C2 3 % low, 201 points from f/2 to 2f, as a VNA's file would give.
@@ -68,6 +69,7 @@ struct Options {
     int points;
     bool measured;
     const char *title;
+    bool narrow;
 };
 
 bool ReadOptions(int argc, char **argv, Options *options)
@@ -90,6 +92,8 @@ bool ReadOptions(int argc, char **argv, Options *options)
             options->points = atoi(argv[++i]);
         } else if (option == "--measured") {
             options->measured = true;
+        } else if (option == "--narrow") {
+            options->narrow = true;
         } else if (option == "--title" && i + 1 < argc) {
             options->title = argv[++i];
         } else {
@@ -174,7 +178,7 @@ int main(int argc, char **argv)
     options.coil_q = LOSSLESS_COIL_Q;
     if (!ReadOptions(argc, argv, &options)) {
         fputs("usage: writers_probe MHZ FILE.s2p FILE.svg [--resistor OHMS] [--coil-q Q]\n"
-              "       [--sweep START STOP POINTS] [--measured] [--title TEXT]\n",
+              "       [--sweep START STOP POINTS] [--measured] [--title TEXT] [--narrow]\n",
               stderr);
         return 2;
     }
@@ -240,7 +244,10 @@ int main(int argc, char **argv)
     PlotData data = {};
     data.low_mhz = built_levels.mhz.front();
     data.high_mhz = built_levels.mhz.back();
-    data.marker_mhz = options.mhz;
+    data.layout = options.narrow ? PLOT_NARROW : PLOT_WIDE;
+    std::string marker_label = Shortest(options.mhz);
+    data.markers[PLOT_DESIGN_MARKER].mhz = options.mhz;
+    data.markers[PLOT_DESIGN_MARKER].label = marker_label.c_str();
     data.title = title.c_str();
     data.subtitle = subtitle.c_str();
     data.description = description.c_str();

@@ -3,7 +3,7 @@ to the native vantrel-parts byte for byte: the plot, the Touchstone
 download, the figures and a measurement read from a file chosen in the
 page, made by a model of the circuit of the test's own.
 
-    page_rf_test.py WEB_DIR NATIVE_VANTREL_PARTS SCREENSHOT_DIR
+    page_rf_test.py WEB_DIR NATIVE_VANTREL_PARTS SCREENSHOT_DIR [TEST...]
 
 Run with Debian's python3, which has selenium and numpy."""
 
@@ -15,6 +15,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import xml.etree.ElementTree as ElementTree
 
 import numpy as np
 from selenium.webdriver.common.by import By
@@ -209,6 +210,39 @@ def plot_bytes():
     return fetch_bytes(browser().find_element(By.ID, "response").get_attribute("src"))
 
 
+SVG = "{http://www.w3.org/2000/svg}"
+# The smallest text a page may show, in CSS pixels.
+SMALLEST_TEXT_PX = 11.0
+
+
+def smallest_font(element, inherited):
+    """The smallest font size, in user units, of any text in the plot: each
+    element's own, or the one it inherits."""
+    size = float(element.get("font-size", inherited))
+    sizes = [size] if element.tag == SVG + "text" else []
+    sizes += [smallest_font(child, size) for child in element]
+    return min(sizes, default=float("inf"))
+
+
+def shown_plot_text_px():
+    """The plot's smallest text as the page shows it: its size in user
+    units times the image's width over the drawing's."""
+    root = ElementTree.fromstring(plot_bytes())
+    drawing = float(root.get("viewBox").split()[2])
+    shown = browser().execute_script("return document.getElementById('response').clientWidth")
+    return root, smallest_font(root, 16) * shown / drawing, shown
+
+
+def axe_violations():
+    """The accessibility scanner's serious and critical findings."""
+    with open(page_test.AXE_SCRIPT) as f:
+        browser().execute_script(f.read())
+    result = browser().execute_async_script(
+        "const done = arguments[arguments.length - 1];"
+        "axe.run(document).then(r => done(r.violations.map(v => [v.id, v.impact])));")
+    return [v for v in result if v[1] in ("serious", "critical")]
+
+
 def shown_figures():
     """The response table as rows of cell texts, and its caption."""
     table = browser().find_element(By.ID, "figures")
@@ -317,6 +351,42 @@ class Response(unittest.TestCase):
         save_screenshot("screenshot-web-measured-phone.png", 360)
 
 
+    def test_the_plot_text_stays_readable_at_every_width(self):
+        # Narrow screens get the core's narrow layout, wide ones the
+        # command's plot; at 930 px the wide plot's 12-unit text is at its
+        # smallest.
+        for width, layout in [(360, "0 0 320 636"), (600, "0 0 320 636"), (930, "0 0 900 690"),
+                              (1280, "0 0 900 690")]:
+            with self.subTest(width=width):
+                browser().set_window_size(width, 900)
+                open_page("?f=14")
+                root, smallest, shown = shown_plot_text_px()
+                print("plot at %d px: %d px wide, smallest text %.1f px" % (width, shown, smallest))
+                self.assertEqual(root.get("viewBox"), layout)
+                self.assertGreaterEqual(smallest, SMALLEST_TEXT_PX)
+                # Drawn in its own proportions, not the wide plot's.
+                height = browser().execute_script("return document.getElementById('response').clientHeight")
+                _, _, across, down = map(float, layout.split())
+                self.assertAlmostEqual(height / shown, down / across, delta=0.01)
+                wide = ElementTree.fromstring(native_output(["--svg", "-", "14"]))
+                for tag in ["title", "desc"]:
+                    self.assertEqual(root.find(SVG + tag).text, wide.find(SVG + tag).text)
+        # Turned to landscape, the page takes the wide plot again.
+        browser().set_window_size(1280, 900)
+        WebDriverWait(browser(), 10).until(lambda b: shown_plot_text_px()[0].get("viewBox") == "0 0 900 690")
+        self.assertEqual(plot_bytes(), native_output(["--svg", "-", "14"]))
+
+    def test_a_phone_width_with_a_measurement_reads_and_scans_clean(self):
+        browser().set_window_size(360, 800)
+        open_page("?f=14")
+        choose_file(os.path.join(FILES, "board.s2p"))
+        root, smallest, _ = shown_plot_text_px()
+        self.assertGreaterEqual(smallest, SMALLEST_TEXT_PX)
+        traces = {g.get("data-trace") for g in root.iter(SVG + "g") if g.get("data-trace")}
+        self.assertIn("s21-measured", traces)
+        self.assertEqual(axe_violations(), [])
+
+
 def expected_frequency(text_value):
     return json.loads(native_output(["--json", text_value]))[0]["frequency_mhz"]
 
@@ -373,6 +443,29 @@ class Measurement(unittest.TestCase):
         self.assertLessEqual(first - start, 2 * LONG_POINTS * POINT_BYTES)
         self.assertEqual(second, first)
 
+    def test_a_second_file_chosen_while_the_first_is_read_is_the_one_shown(self):
+        open_page("?f=14")
+        # Every file the page finishes reading, in order.
+        browser().execute_script(
+            "window.finished = []; new MutationObserver(() => finished.push(document.documentElement.dataset.read))"
+            ".observe(document.documentElement, {attributes: true, attributeFilter: ['data-read']});")
+        field = browser().find_element(By.ID, "measurement")
+        field.send_keys(os.path.join(FILES, "long.s2p"))
+        field.send_keys(os.path.join(FILES, "board.s2p"))
+        WebDriverWait(browser(), 60).until(lambda b: b.execute_script("return finished.includes('2')"))
+        args = ["--measured", "board.s2p", "14"]
+        self.assertEqual(shown_measured(), text_block(native_output(args, cwd=FILES), "measured"))
+        self.assertEqual(plot_bytes(), native_output(["--svg", "-"] + args, cwd=FILES))
+        self.assertEqual(fetch_bytes(browser().find_element(By.ID, "s2p").get_attribute("href")),
+                         native_output(["--s2p", "-"] + args, cwd=FILES))
+        # The long file was still being read when the second came, and was
+        # left there.
+        self.assertEqual(browser().execute_script("return finished"), ["2"])
+        # And one file after the other, each read whole, the last one shown.
+        choose_file(os.path.join(FILES, "long.s2p"))
+        self.assertEqual(shown_measured(), text_block(native_output(["--measured", "long.s2p", "14"], cwd=FILES),
+                                                      "measured"))
+
     def test_a_refused_file_says_why_and_leaves_the_page_as_it_was(self):
         open_page("?f=14")
         before = page_state()
@@ -422,10 +515,12 @@ def main():
         sys.exit("page_rf_test: no native vantrel-parts at %s; build the host preset first "
                  "(scripts/test.sh does)" % NATIVE)
     page_test.WEB_DIR, page_test.SCREENSHOTS = web, screenshots
+    # Where page_test.sh installs the accessibility scanner.
+    page_test.AXE_SCRIPT = os.path.join(web, "..", "page-test", "node_modules", "axe-core", "axe.min.js")
     with tempfile.TemporaryDirectory(prefix="vantrel-page-") as folder:
         FILES = folder
         make_files(folder)
-        result = unittest.main(argv=sys.argv[:1], verbosity=2, exit=False).result
+        result = unittest.main(argv=sys.argv[:1] + sys.argv[4:], verbosity=2, exit=False).result
     sys.exit(0 if result.wasSuccessful() else 1)
 
 
