@@ -7,6 +7,8 @@
 // "exactly on an end" cases apart from the "just inside" ones).
 #include "shortest.h"
 
+#include "wide_multiply.h"
+
 #include <stdint.h>
 #include <string.h>
 
@@ -38,10 +40,6 @@ const int LOG2_SCALE_BITS = 19;
 const int POW10_MIN = -292;
 const int POW10_FIRST_BASE = -297;
 const int POW10_STEP = 27;
-struct Uint128 {
-    uint64_t high;
-    uint64_t low;
-};
 const Uint128 POW10_BASES[] = {
     {0xa76c582338ed2621, 0xaf2af2b80af6f24e},
     {0x873e4f75e2224e68, 0x5a7744a6e804a291},
@@ -77,7 +75,15 @@ const uint32_t POW10_CORRECTIONS[] = {
     0x44415050, 0x00001541, 0x00010000, 0x40040000, 0x00000000, 0x00000000, 0x00000000,
 };
 const int CORRECTIONS_PER_WORD = 16;
-const uint64_t FIVE = 5;
+// 5^j for j from 0 to 26, each shifted up until its top bit is set.
+const uint64_t FIVE_POWERS[] = {
+    0x8000000000000000, 0xa000000000000000, 0xc800000000000000, 0xfa00000000000000, 0x9c40000000000000,
+    0xc350000000000000, 0xf424000000000000, 0x9896800000000000, 0xbebc200000000000, 0xee6b280000000000,
+    0x9502f90000000000, 0xba43b74000000000, 0xe8d4a51000000000, 0x9184e72a00000000, 0xb5e620f480000000,
+    0xe35fa931a0000000, 0x8e1bc9bf04000000, 0xb1a2bc2ec5000000, 0xde0b6b3a76400000, 0x8ac7230489e80000,
+    0xad78ebc5ac620000, 0xd8d726b7177a8000, 0x878678326eac9000, 0xa968163f0a57b400, 0xd3c21bcecceda100,
+    0x84595161401484a0, 0xa56fa5b99019a5c8,
+};
 const uint64_t TOP_BIT = (uint64_t)1 << 63;
 
 // Where plain notation gives way to the exponent form, as JavaScript
@@ -87,22 +93,18 @@ const int PLAIN_POINT_MIN = -5;
 const int MAX_DIGITS = 17;
 const uint64_t DIVIDE_BY_10_FACTOR = 0xCCCCCCCCCCCCCCCD;
 const int DIVIDE_BY_10_SHIFT = 3;
-
-// a * b in full, from four 32-bit products (no 128-bit type on i686).
-Uint128 Multiply64(uint64_t a, uint64_t b)
-{
-    const uint64_t mask = 0xFFFFFFFF;
-    uint64_t a_low = a & mask, a_high = a >> 32;
-    uint64_t b_low = b & mask, b_high = b >> 32;
-    uint64_t low_low = a_low * b_low;
-    uint64_t high_low = a_high * b_low;
-    uint64_t low_high = a_low * b_high;
-    uint64_t middle = (low_low >> 32) + (high_low & mask) + (low_high & mask);
-    Uint128 product;
-    product.low = (middle << 32) | (low_low & mask);
-    product.high = a_high * b_high + (high_low >> 32) + (low_high >> 32) + (middle >> 32);
-    return product;
-}
+// The digits go eight at a time below 10^8, in 32-bit arithmetic, and two
+// at a time from a table of "00" to "99".
+const uint64_t HUNDRED_MILLION = 100000000;
+const uint64_t DIVIDE_BY_HUNDRED_MILLION_FACTOR = 0xABCC77118461CEFD;  // ceil(2^90 / 10^8)
+const int DIVIDE_BY_HUNDRED_MILLION_SHIFT = 26;
+const int LOW_PAIRS = 4;
+const char DIGIT_PAIRS[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+// "0." and the zeros before the first digit of a number below 10^-1.
+const char LEADING_ZEROS[] = "0.00000";
 
 // s / 10 for any 64-bit s, as the high half of s x ceil(2^67 / 10) shifted
 // by 3: a 64-bit division would call a library routine on i686.
@@ -120,11 +122,7 @@ int FloorLog2Pow10(int m)
 Uint128 Pow10Significand(int m)
 {
     int index = (m - POW10_FIRST_BASE) / POW10_STEP;
-    uint64_t five_power = 1;
-    for (int j = POW10_FIRST_BASE + index * POW10_STEP; j < m; ++j)
-        five_power *= FIVE;
-    while ((five_power & TOP_BIT) == 0)
-        five_power <<= 1;
+    uint64_t five_power = FIVE_POWERS[m - POW10_FIRST_BASE - index * POW10_STEP];
     // base x 5^j as 192 bits, of which the top 128 are kept; the leading
     // bit is the highest or the one below.
     Uint128 low = Multiply64(POW10_BASES[index].low, five_power);
@@ -206,42 +204,78 @@ Decimal ShortestDecimal(uint64_t c, int q, bool lower_gap_smaller)
     return result;
 }
 
+// The digits of a nonzero value below 10^17 at the end of
+// digits[0..MAX_DIGITS); returns where the first is.
+int WriteDigits(char *digits, uint64_t value)
+{
+    char *p = digits + MAX_DIGITS;
+    uint32_t high = (uint32_t)value;
+    if (value >= HUNDRED_MILLION) {
+        uint64_t quotient = Multiply64(value, DIVIDE_BY_HUNDRED_MILLION_FACTOR).high >> DIVIDE_BY_HUNDRED_MILLION_SHIFT;
+        uint32_t low = (uint32_t)(value - quotient * HUNDRED_MILLION);
+        for (int i = 0; i < LOW_PAIRS; ++i) {
+            p -= 2;
+            memcpy(p, DIGIT_PAIRS + 2 * (low % 100), 2);
+            low /= 100;
+        }
+        high = (uint32_t)quotient;
+    }
+    for (; high >= 100; high /= 100) {
+        p -= 2;
+        memcpy(p, DIGIT_PAIRS + 2 * (high % 100), 2);
+    }
+    if (high >= 10) {
+        p -= 2;
+        memcpy(p, DIGIT_PAIRS + 2 * high, 2);
+    } else {
+        *--p = (char)('0' + high);
+    }
+    return (int)(p - digits);
+}
+
 // digits[0..count) x 10^(point - count), as JavaScript's Number::toString.
 size_t WriteNotation(char *text, const char *digits, int count, int point)
 {
-    size_t n = 0;
+    char *p = text;
     if (PLAIN_POINT_MIN <= point && point <= PLAIN_POINT_MAX) {
         if (point <= 0) {
-            text[n++] = '0';
-            text[n++] = '.';
-            for (int i = point; i < 0; ++i)
-                text[n++] = '0';
-        }
-        for (int i = 0; i < count || i < point; ++i) {
-            if (i == point && i > 0)
-                text[n++] = '.';
-            text[n++] = i < count ? digits[i] : '0';
+            memcpy(p, LEADING_ZEROS, (size_t)(2 - point));
+            p += 2 - point;
+            memcpy(p, digits, (size_t)count);
+            p += count;
+        } else if (point >= count) {
+            memcpy(p, digits, (size_t)count);
+            p += count;
+            memset(p, '0', (size_t)(point - count));
+            p += point - count;
+        } else {
+            memcpy(p, digits, (size_t)point);
+            p += point;
+            *p++ = '.';
+            memcpy(p, digits + point, (size_t)(count - point));
+            p += count - point;
         }
     } else {
-        text[n++] = digits[0];
-        if (count > 1)
-            text[n++] = '.';
-        for (int i = 1; i < count; ++i)
-            text[n++] = digits[i];
+        *p++ = digits[0];
+        if (count > 1) {
+            *p++ = '.';
+            memcpy(p, digits + 1, (size_t)(count - 1));
+            p += count - 1;
+        }
         int exponent = point - 1;
-        text[n++] = 'e';
-        text[n++] = exponent < 0 ? '-' : '+';
+        *p++ = 'e';
+        *p++ = exponent < 0 ? '-' : '+';
         if (exponent < 0)
             exponent = -exponent;
         // Three digits at most: 1e-324 to 1e+308.
         if (exponent >= 100)
-            text[n++] = (char)('0' + exponent / 100);
+            *p++ = (char)('0' + exponent / 100);
         if (exponent >= 10)
-            text[n++] = (char)('0' + exponent / 10 % 10);
-        text[n++] = (char)('0' + exponent % 10);
+            *p++ = (char)('0' + exponent / 10 % 10);
+        *p++ = (char)('0' + exponent % 10);
     }
-    text[n] = '\0';
-    return n;
+    *p = '\0';
+    return (size_t)(p - text);
 }
 
 }  // namespace
@@ -272,12 +306,7 @@ size_t FormatShortest(char *text, double value)
 
     // The digits from the last, then the trailing zeros dropped.
     char digits[MAX_DIGITS];
-    int first = MAX_DIGITS;
-    for (uint64_t rest = decimal.digits; rest != 0;) {
-        uint64_t quotient = DivideBy10(rest);
-        digits[--first] = (char)('0' + (rest - 10 * quotient));
-        rest = quotient;
-    }
+    int first = WriteDigits(digits, decimal.digits);
     int count = MAX_DIGITS - first;
     while (digits[first + count - 1] == '0') {
         --count;

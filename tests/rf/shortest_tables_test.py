@@ -1,5 +1,5 @@
-"""The shortest text's two tables of powers of ten, recomputed from their
-definition with exact rational arithmetic and compared with the source.
+"""The shortest text's tables of powers of ten and of five, recomputed from
+their definition with exact rational arithmetic and compared with the source.
 A power off by one or two in its last bit changes the text of very few
 doubles, too few for any sweep to find, so the tables are checked here.
 
@@ -59,6 +59,15 @@ class PowersOfTen(unittest.TestCase):
             slot = m - LOWEST
             stored = (words[slot // 16] >> (2 * (slot % 16))) & 3
             self.assertEqual(top + 1 + stored, scaled_floor(m) + 1, m)
+
+    def test_powers_of_five_fill_64_bits(self):
+        expected = []
+        for j in range(STEP):
+            five = 5 ** j
+            while not five & TOP_BIT:
+                five <<= 1
+            expected.append(five)
+        self.assertEqual(table("FIVE_POWERS"), expected)
 
     def test_the_floor_of_log2_formula_holds_for_every_power(self):
         for m in range(LOWEST, HIGHEST + 1):

@@ -4,6 +4,7 @@
 // table of texts worked out by hand. The ten-million sweep against
 // std::to_chars is shortest_sweep.cpp.
 #include "rf/shortest.h"
+#include "rf/wide_multiply.h"
 #include "shortest_oracle.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +135,36 @@ TEST(FormatShortest, DigitsAgreeWithToCharsOnHardCases)
         ASSERT_TRUE(SameDigitsAsToChars(value));
 }
 
+#ifdef __SIZEOF_INT128__
+// The processor's 128-bit product and the portable twin that i686 and
+// WebAssembly use, both held to the compiler's own 128-bit arithmetic on
+// the carries' edges and on random pairs.
+const size_t MULTIPLY_RANDOM_COUNT = 1000000;
+const uint64_t MULTIPLY_RANDOM_SEED = 20240612;
+
+bool SameAsTheCompilers(uint64_t a, uint64_t b)
+{
+    unsigned __int128 full = (unsigned __int128)a * b;
+    Uint128 native = Multiply64(a, b), portable = Multiply64Portable(a, b);
+    uint64_t high = (uint64_t)(full >> 64), low = (uint64_t)full;
+    return native.high == high && native.low == low && portable.high == high && portable.low == low;
+}
+
+TEST(WideMultiply, BothProductsAgreeWithTheCompilers)
+{
+    const uint64_t edges[] = {0, 1, 0xFFFFFFFF, 0x100000000, 0x1FFFFFFFF, 0xFFFFFFFF00000000,
+                              0x8000000000000000, 0xFFFFFFFFFFFFFFFE, 0xFFFFFFFFFFFFFFFF};
+    for (uint64_t a : edges) {
+        for (uint64_t b : edges)
+            ASSERT_TRUE(SameAsTheCompilers(a, b)) << a << " x " << b;
+    }
+    std::mt19937_64 generator(MULTIPLY_RANDOM_SEED);
+    for (size_t i = 0; i < MULTIPLY_RANDOM_COUNT; ++i) {
+        uint64_t a = generator(), b = generator();
+        ASSERT_TRUE(SameAsTheCompilers(a, b)) << a << " x " << b;
+    }
+}
+#endif
 
 #ifdef NODE_PROGRAM
 // Node's String(x) over random doubles and the hard cases, the bit
