@@ -27,6 +27,9 @@ const size_t TEMPORARY_SUFFIX_CAPACITY = 64;
 // killed, say) is passed over for the next.
 const int TEMPORARY_ATTEMPTS = 100;
 const int NEW_FILE_PERMISSIONS = 0666;  // as the umask allows
+// A 100,001-point Touchstone file is 17 MB: written in pieces of this
+// size, it takes a few system calls where 4 KiB pieces took thousands.
+const size_t OUTPUT_BUFFER_SIZE = (size_t)1 << 20;
 
 size_t WriteDecimal(char *text, unsigned long value)
 {
@@ -126,11 +129,45 @@ void Fail(OutputFile *output, int error)
         output->error = error != 0 ? error : EIO;
 }
 
+void PassOn(OutputFile *output, const char *text, size_t length)
+{
+    if (output->error == 0 && fwrite(text, 1, length, output->file) != length)
+        Fail(output, errno);
+}
+
+void FlushBuffer(OutputFile *output)
+{
+    if (output->buffered != 0)
+        PassOn(output, output->buffer, output->buffered);
+    output->buffered = 0;
+}
+
 void WriteToOutput(void *context, const char *text, size_t length)
 {
     OutputFile *output = (OutputFile *)context;
-    if (output->error == 0 && fwrite(text, 1, length, output->file) != length)
-        Fail(output, errno);
+    if (output->error != 0)
+        return;
+    if (output->buffer == NULL) {
+        PassOn(output, text, length);
+        return;
+    }
+    if (output->buffered + length > OUTPUT_BUFFER_SIZE) {
+        FlushBuffer(output);
+        // A text as long as the buffer itself goes straight through.
+        if (length >= OUTPUT_BUFFER_SIZE) {
+            PassOn(output, text, length);
+            return;
+        }
+    }
+    memcpy(output->buffer + output->buffered, text, length);
+    output->buffered += length;
+}
+
+void FreeBuffer(OutputFile *output)
+{
+    free(output->buffer);
+    output->buffer = NULL;
+    output->buffered = 0;
 }
 
 bool OpenInPlace(OutputFile *output)
@@ -173,15 +210,10 @@ void RemoveTemporary(OutputFile *output)
     }
 }
 
-}  // namespace
-
-bool OpenOutputFile(OutputFile *output, const char *path)
+// The stream the bytes go to: standard output, the file in place, or the
+// temporary beside it.
+bool OpenStream(OutputFile *output)
 {
-    output->path = path;
-    output->temporary = NULL;
-    output->file = NULL;
-    output->error = 0;
-    output->is_standard_output = strcmp(path, STANDARD_STREAM) == 0;
     if (output->is_standard_output) {
         fflush(stdout);
         UseBinaryMode(stdout);
@@ -191,7 +223,7 @@ bool OpenOutputFile(OutputFile *output, const char *path)
     // A folder is refused before anything is written, in the same words
     // on every system (Windows would call it access denied).
     struct stat status;
-    if (stat(path, &status) == 0) {
+    if (stat(output->path, &status) == 0) {
         if (S_ISDIR(status.st_mode)) {
             Fail(output, EISDIR);
             return false;
@@ -201,6 +233,23 @@ bool OpenOutputFile(OutputFile *output, const char *path)
             return OpenInPlace(output);
     }
     return OpenTemporary(output);
+}
+
+}  // namespace
+
+bool OpenOutputFile(OutputFile *output, const char *path)
+{
+    output->path = path;
+    output->temporary = NULL;
+    output->file = NULL;
+    output->buffer = NULL;
+    output->buffered = 0;
+    output->error = 0;
+    output->is_standard_output = strcmp(path, STANDARD_STREAM) == 0;
+    if (!OpenStream(output))
+        return false;
+    output->buffer = (char *)malloc(OUTPUT_BUFFER_SIZE);
+    return true;
 }
 
 TextSink OutputFileSink(OutputFile *output)
@@ -213,6 +262,8 @@ bool CloseOutputFile(OutputFile *output)
 {
     if (output->file == NULL)
         return false;
+    FlushBuffer(output);
+    FreeBuffer(output);
     if (fflush(output->file) != 0)
         Fail(output, errno);
     if (!output->is_standard_output && fclose(output->file) != 0)
@@ -237,5 +288,6 @@ void AbandonOutputFile(OutputFile *output)
     if (output->file != NULL && !output->is_standard_output)
         fclose(output->file);
     output->file = NULL;
+    FreeBuffer(output);
     RemoveTemporary(output);
 }
