@@ -5,6 +5,11 @@
 // the double are scaled by a power of ten held to 128 bits, enough to
 // decide every comparison exactly (rounding the products to odd keeps the
 // "exactly on an end" cases apart from the "just inside" ones).
+//
+// A file of a hundred thousand records is nine numbers a record, so the
+// writing is made quick too: the choices a random double makes are
+// worked out as values, not branches; the digits go eight at a time into
+// a word; and the runs of text are copied in sizes fixed at compile time.
 #include "shortest.h"
 
 #include "wide_multiply.h"
@@ -90,19 +95,26 @@ const uint64_t TOP_BIT = (uint64_t)1 << 63;
 // decides it: the decimal point's place counted from the first digit.
 const int PLAIN_POINT_MAX = 21;
 const int PLAIN_POINT_MIN = -5;
-const int MAX_DIGITS = 17;
 const uint64_t DIVIDE_BY_10_FACTOR = 0xCCCCCCCCCCCCCCCD;
 const int DIVIDE_BY_10_SHIFT = 3;
-// The digits go eight at a time below 10^8, in 32-bit arithmetic, and two
-// at a time from a table of "00" to "99".
+const int MAX_DIGITS = 17;
+// The digits' own text: seven zeros, the seventeen places, then zeros
+// enough that a fixed-size copy from the first digit on, however many
+// zeros come before it, never reads past the end.
+const size_t DIGIT_TEXT_SIZE = 48;
+const int DIGIT_TEXT_START = 7;
+const uint64_t ZEROS_TEXT = 0x3030303030303030;  // "00000000"
 const uint64_t HUNDRED_MILLION = 100000000;
 const uint64_t DIVIDE_BY_HUNDRED_MILLION_FACTOR = 0xABCC77118461CEFD;  // ceil(2^90 / 10^8)
 const int DIVIDE_BY_HUNDRED_MILLION_SHIFT = 26;
-const int LOW_PAIRS = 4;
-const char DIGIT_PAIRS[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
+// The quotients by 100 and by 10 in every lane of a word (below 10^4 in
+// 32-bit lanes, below 10^2 in 16-bit ones), and the bits they keep.
+const uint64_t BY_100_FACTOR = 10486;
+const int BY_100_SHIFT = 20;
+const uint64_t HUNDREDS_MASK = 0x0000007F0000007F;
+const uint64_t BY_10_FACTOR = 103;
+const int BY_10_SHIFT = 10;
+const uint64_t TENS_MASK = 0x000F000F000F000F;
 // "0." and the zeros before the first digit of a number below 10^-1.
 const char LEADING_ZEROS[] = "0.00000";
 
@@ -181,87 +193,143 @@ Decimal ShortestDecimal(uint64_t c, int q, bool lower_gap_smaller)
 
     uint64_t s = scaled_value / 4;
     // One digit fewer than the scaling gives, if exactly one of its two
-    // candidates lies in the interval.
-    if (s >= 10) {
-        uint64_t shorter = DivideBy10(s);
-        bool below_inside = lower <= 40 * shorter;
-        bool above_inside = 40 * shorter + 40 <= upper;
-        if (below_inside != above_inside) {
-            Decimal result = {shorter + (above_inside ? 1 : 0), k + 1};
-            return result;
-        }
-    }
+    // candidates lies in the interval; otherwise s or s + 1, whichever of
+    // them alone is inside, or when both are the nearer to the value, the
+    // even one on a tie. Worked out as values rather than branches: which
+    // way a random double goes cannot be foreseen.
+    uint64_t shorter = DivideBy10(s);
+    bool shorter_below_inside = lower <= 40 * shorter;
+    bool shorter_above_inside = 40 * shorter + 40 <= upper;
+    bool take_shorter = (s >= 10) & (shorter_below_inside != shorter_above_inside);
     bool below_inside = lower <= 4 * s;
     bool above_inside = 4 * s + 4 <= upper;
-    if (below_inside != above_inside) {
-        Decimal result = {s + (above_inside ? 1 : 0), k};
-        return result;
-    }
-    // Both candidates are in: take the nearer, the even one on a tie.
     uint64_t half_way = 4 * s + 2;
-    bool round_up = scaled_value > half_way || (scaled_value == half_way && (s & 1) != 0);
-    Decimal result = {s + (round_up ? 1 : 0), k};
+    bool nearer_above = (scaled_value > half_way) | ((scaled_value == half_way) & ((s & 1) != 0));
+    bool round_up = below_inside != above_inside ? above_inside : nearer_above;
+    Decimal result;
+    result.digits = take_shorter ? shorter + shorter_above_inside : s + round_up;
+    result.exponent = k + take_shorter;
     return result;
 }
 
-// The digits of a nonzero value below 10^17 at the end of
-// digits[0..MAX_DIGITS); returns where the first is.
-int WriteDigits(char *digits, uint64_t value)
+uint64_t DivideByHundredMillion(uint64_t s)
 {
-    char *p = digits + MAX_DIGITS;
-    uint32_t high = (uint32_t)value;
-    if (value >= HUNDRED_MILLION) {
-        uint64_t quotient = Multiply64(value, DIVIDE_BY_HUNDRED_MILLION_FACTOR).high >> DIVIDE_BY_HUNDRED_MILLION_SHIFT;
-        uint32_t low = (uint32_t)(value - quotient * HUNDRED_MILLION);
-        for (int i = 0; i < LOW_PAIRS; ++i) {
-            p -= 2;
-            memcpy(p, DIGIT_PAIRS + 2 * (low % 100), 2);
-            low /= 100;
-        }
-        high = (uint32_t)quotient;
-    }
-    for (; high >= 100; high /= 100) {
-        p -= 2;
-        memcpy(p, DIGIT_PAIRS + 2 * (high % 100), 2);
-    }
-    if (high >= 10) {
-        p -= 2;
-        memcpy(p, DIGIT_PAIRS + 2 * high, 2);
-    } else {
-        *--p = (char)('0' + high);
-    }
-    return (int)(p - digits);
+    return Multiply64(s, DIVIDE_BY_HUNDRED_MILLION_FACTOR).high >> DIVIDE_BY_HUNDRED_MILLION_SHIFT;
 }
 
-// digits[0..count) x 10^(point - count), as JavaScript's Number::toString.
-size_t WriteNotation(char *text, const char *digits, int count, int point)
+// The eight digits of a value below 10^8, zeros first included, as the
+// eight bytes of their text (the first digit in the lowest byte): halved
+// into fours, hundreds and tens in every lane at once, with no table and
+// no branch. Each lane's quotient is a multiply and a shift: below 10^4,
+// x 10486 / 2^20 exceeds x / 100 by less than 0.003, and below 100,
+// x 103 / 2^10 exceeds x / 10 by less than 0.06, never enough to reach the
+// next whole number (at least 0.01 and 0.1 away).
+uint64_t EightDigitsText(uint32_t value)
 {
+    uint32_t upper = value / 10000;
+    uint64_t fours = upper | (uint64_t)(value - 10000 * upper) << 32;
+    uint64_t hundreds = ((fours * BY_100_FACTOR) >> BY_100_SHIFT) & HUNDREDS_MASK;
+    uint64_t twos = hundreds | (fours - 100 * hundreds) << 16;
+    uint64_t tens = ((twos * BY_10_FACTOR) >> BY_10_SHIFT) & TENS_MASK;
+    return (tens | (twos - 10 * tens) << 8) + ZEROS_TEXT;
+}
+
+// A decimal's digits in seventeen places, as the first and two words of
+// eight digits each (not yet text), and where the digits that count are.
+struct DigitWords {
+    uint32_t first_digit;
+    uint64_t middle;
+    uint64_t last;
+    int leading;  // zeros before the first digit that counts
+    int count;    // the digits, without the zeros that end them
+    int point;    // the decimal point's place, counted from the first digit
+};
+
+// The zeros at either end are found in the words' bits, not counted one
+// by one; a word's lowest byte is its first digit.
+DigitWords DecimalWords(Decimal decimal)
+{
+    DigitWords words;
+    uint64_t upper = DivideByHundredMillion(decimal.digits);
+    words.first_digit = (uint32_t)upper / (uint32_t)HUNDRED_MILLION;
+    words.middle = EightDigitsText((uint32_t)upper - words.first_digit * (uint32_t)HUNDRED_MILLION) - ZEROS_TEXT;
+    words.last = EightDigitsText((uint32_t)(decimal.digits - upper * HUNDRED_MILLION)) - ZEROS_TEXT;
+    words.leading = words.first_digit != 0 ? 0
+                    : words.middle != 0    ? 1 + __builtin_ctzll(words.middle) / 8
+                                           : 9 + __builtin_ctzll(words.last) / 8;
+    int end = words.last != 0     ? MAX_DIGITS - __builtin_clzll(words.last) / 8
+              : words.middle != 0 ? MAX_DIGITS - 8 - __builtin_clzll(words.middle) / 8
+                                  : 1;
+    words.count = end - words.leading;
+    words.point = decimal.exponent + MAX_DIGITS - words.leading;
+    return words;
+}
+
+// The seventeen places at to, the first digit that counts at to itself:
+// the places before it are overwritten by the words that follow when
+// there is one zero before it, the common case.
+void WriteSeventeenPlaces(char *to, const DigitWords *words)
+{
+    uint64_t middle = words->middle + ZEROS_TEXT, last = words->last + ZEROS_TEXT;
+    to[0] = (char)('0' + words->first_digit);
+    memcpy(to + 1 - words->leading, &middle, 8);
+    memcpy(to + 9 - words->leading, &last, 8);
+}
+
+// The digits as JavaScript's Number::toString writes them. Runs are
+// copied in sizes fixed at compile time, longer than they need, which the
+// text's room allows; what lies past the end is overwritten or left
+// beyond the terminator. Numbers below 1 and whole numbers, with at most
+// one zero before their digits, go straight into place; the rest by way
+// of the digits' own text.
+size_t WriteNotation(char *text, const DigitWords *words)
+{
+    int count = words->count, point = words->point;
     char *p = text;
-    if (PLAIN_POINT_MIN <= point && point <= PLAIN_POINT_MAX) {
+    bool plain = PLAIN_POINT_MIN <= point && point <= PLAIN_POINT_MAX;
+    if (plain && words->leading <= 1 && (point <= 0 || point >= count)) {
         if (point <= 0) {
-            memcpy(p, LEADING_ZEROS, (size_t)(2 - point));
+            memcpy(p, LEADING_ZEROS, sizeof LEADING_ZEROS - 1);
             p += 2 - point;
-            memcpy(p, digits, (size_t)count);
+            WriteSeventeenPlaces(p, words);
+            p += count;
+        } else {
+            // The digits and the zeros after them up to the point.
+            WriteSeventeenPlaces(p, words);
+            memcpy(p + MAX_DIGITS - words->leading, &ZEROS_TEXT, 8);
+            p += point;
+        }
+        *p = '\0';
+        return (size_t)(p - text);
+    }
+    // Seventeen places after seven zeros, then zeros.
+    char digits[DIGIT_TEXT_SIZE];
+    memset(digits, '0', sizeof digits);
+    WriteSeventeenPlaces(digits + DIGIT_TEXT_START + words->leading, words);
+    const char *first = digits + DIGIT_TEXT_START + words->leading;
+    if (plain) {
+        if (point <= 0) {
+            memcpy(p, LEADING_ZEROS, sizeof LEADING_ZEROS - 1);
+            p += 2 - point;
+            memcpy(p, first, MAX_DIGITS);
             p += count;
         } else if (point >= count) {
-            memcpy(p, digits, (size_t)count);
-            p += count;
-            memset(p, '0', (size_t)(point - count));
-            p += point - count;
-        } else {
-            memcpy(p, digits, (size_t)point);
+            memcpy(p, first, PLAIN_POINT_MAX);
             p += point;
-            *p++ = '.';
-            memcpy(p, digits + point, (size_t)(count - point));
-            p += count - point;
+        } else {
+            memcpy(p, first, MAX_DIGITS - 1);
+            p[point] = '.';
+            if (count - point <= 8)
+                memcpy(p + point + 1, first + point, 8);
+            else
+                memcpy(p + point + 1, first + point, MAX_DIGITS - 1);
+            p += 1 + count;
         }
     } else {
-        *p++ = digits[0];
-        if (count > 1) {
-            *p++ = '.';
-            memcpy(p, digits + 1, (size_t)(count - 1));
-            p += count - 1;
-        }
+        p[0] = first[0];
+        p[1] = '.';
+        memcpy(p + 2, first + 1, MAX_DIGITS - 1);
+        p += count > 1 ? 1 + count : 1;
         int exponent = point - 1;
         *p++ = 'e';
         *p++ = exponent < 0 ? '-' : '+';
@@ -294,23 +362,14 @@ size_t FormatShortest(char *text, double value)
         memcpy(text, "0", 2);
         return 1;
     }
-    size_t n = 0;
-    if (bits >> 63)
-        text[n++] = '-';
+    // The sign written always and kept or not, since it cannot be foreseen.
+    text[0] = '-';
+    size_t n = (size_t)(bits >> 63);
     // Subnormals share the smallest normal exponent, without the hidden bit.
     uint64_t c = biased == 0 ? fraction : fraction | HIDDEN_BIT;
     int q = (biased == 0 ? 1 : biased) - EXPONENT_BIAS;
     // At a power of two the gap below is half the gap above.
     bool lower_gap_smaller = fraction == 0 && biased > 1;
-    Decimal decimal = ShortestDecimal(c, q, lower_gap_smaller);
-
-    // The digits from the last, then the trailing zeros dropped.
-    char digits[MAX_DIGITS];
-    int first = WriteDigits(digits, decimal.digits);
-    int count = MAX_DIGITS - first;
-    while (digits[first + count - 1] == '0') {
-        --count;
-        ++decimal.exponent;
-    }
-    return n + WriteNotation(text + n, digits + first, count, decimal.exponent + count);
+    DigitWords words = DecimalWords(ShortestDecimal(c, q, lower_gap_smaller));
+    return n + WriteNotation(text + n, &words);
 }

@@ -170,6 +170,7 @@ TEST(WideMultiply, BothProductsAgreeWithTheCompilers)
 // Node's String(x) over random doubles and the hard cases, the bit
 // patterns passed as hex in a file.
 const size_t NODE_RANDOM_COUNT = 4000;
+const size_t NODE_PER_DECADE = 200;
 const uint64_t NODE_RANDOM_SEED = 20240611;
 
 // Uniform 64-bit patterns, so every exponent is about as likely; the
@@ -200,6 +201,16 @@ TEST(FormatShortest, NotationAgreesWithNode)
     for (double magnitude = 1e-9; magnitude < 1e24; magnitude *= 10) {
         values.push_back(magnitude * 1.25);
         values.push_back(-magnitude * 3);
+    }
+    // Full-length digits in every decade of plain notation and the two
+    // beside it, where the point falls before, among and after the digits.
+    std::mt19937_64 generator(NODE_RANDOM_SEED);
+    const double unit_fraction = 1.0 / 9007199254740992.0;  // 2^-53
+    for (double magnitude = 1e-8; magnitude < 1e23; magnitude *= 10) {
+        for (size_t i = 0; i < NODE_PER_DECADE; ++i) {
+            double value = magnitude * (1 + 9 * (double)(generator() >> 11) * unit_fraction);
+            values.push_back(i % 2 == 0 ? value : -value);
+        }
     }
     std::string path = ::testing::TempDir() + "shortest_node_values.txt";
     FILE *list = fopen(path.c_str(), "w");
