@@ -30,6 +30,7 @@ const int NEW_FILE_PERMISSIONS = 0666;  // as the umask allows
 // A 100,001-point Touchstone file is 17 MB: written in pieces of this
 // size, it takes a few system calls where 4 KiB pieces took thousands.
 const size_t OUTPUT_BUFFER_SIZE = (size_t)1 << 20;
+const size_t SMALL_WRITE_SIZE = 4096;
 
 size_t WriteDecimal(char *text, unsigned long value)
 {
@@ -129,10 +130,46 @@ void Fail(OutputFile *output, int error)
         output->error = error != 0 ? error : EIO;
 }
 
+// Writes the text to the descriptor, the rest again after a short write;
+// false with the reason when a write takes nothing.
+bool WriteWhole(int descriptor, const char *text, size_t length, int *error)
+{
+    while (length > 0) {
+#ifdef _WIN32
+        int written = _write(descriptor, text, (unsigned)length);
+#else
+        ssize_t written = write(descriptor, text, length);
+        if (written < 0 && errno == EINTR)
+            continue;
+#endif
+        if (written <= 0) {
+            *error = written < 0 ? errno : EIO;
+            return false;
+        }
+        text += written;
+        length -= (size_t)written;
+    }
+    return true;
+}
+
+// The bytes go to the file's descriptor, past the C library's buffer of
+// a few KiB, which the output's own buffer replaces. A large write that
+// fails does not always say why (under Wine, a disk that fills part way
+// through one is called an invalid argument), so the same bytes are tried
+// again in pieces of the C library's size, which a file system takes
+// whole or not at all, for the reason; the file is given up either way.
 void PassOn(OutputFile *output, const char *text, size_t length)
 {
-    if (output->error == 0 && fwrite(text, 1, length, output->file) != length)
-        Fail(output, errno);
+    int descriptor = fileno(output->file);
+    int error = 0;
+    if (output->error != 0 || WriteWhole(descriptor, text, length, &error))
+        return;
+    for (size_t done = 0; done < length; done += SMALL_WRITE_SIZE) {
+        size_t piece = length - done < SMALL_WRITE_SIZE ? length - done : SMALL_WRITE_SIZE;
+        if (!WriteWhole(descriptor, text + done, piece, &error))
+            break;
+    }
+    Fail(output, error);
 }
 
 void FlushBuffer(OutputFile *output)

@@ -15,9 +15,10 @@ struct OutputFile {
     const char *path;  // as given
     char *temporary;   // NULL when written in place
     FILE *file;
-    // The bytes not yet handed to the C library, which would pass them on
-    // 4 KiB at a time (or a line at a time to a console); NULL when there
-    // was no room for it, and then every write goes straight through.
+    // The bytes not yet written to the file's descriptor (the C library
+    // would pass them on 4 KiB at a time, or a line at a time to a
+    // console); NULL when there was no room for it, and then every write
+    // goes straight through.
     char *buffer;
     size_t buffered;
     bool is_standard_output;
