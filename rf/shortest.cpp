@@ -80,15 +80,12 @@ const uint32_t POW10_CORRECTIONS[] = {
     0x44415050, 0x00001541, 0x00010000, 0x40040000, 0x00000000, 0x00000000, 0x00000000,
 };
 const int CORRECTIONS_PER_WORD = 16;
-// 5^j for j from 0 to 26, each shifted up until its top bit is set.
-const uint64_t FIVE_POWERS[] = {
-    0x8000000000000000, 0xa000000000000000, 0xc800000000000000, 0xfa00000000000000, 0x9c40000000000000,
-    0xc350000000000000, 0xf424000000000000, 0x9896800000000000, 0xbebc200000000000, 0xee6b280000000000,
-    0x9502f90000000000, 0xba43b74000000000, 0xe8d4a51000000000, 0x9184e72a00000000, 0xb5e620f480000000,
-    0xe35fa931a0000000, 0x8e1bc9bf04000000, 0xb1a2bc2ec5000000, 0xde0b6b3a76400000, 0x8ac7230489e80000,
-    0xad78ebc5ac620000, 0xd8d726b7177a8000, 0x878678326eac9000, 0xa968163f0a57b400, 0xd3c21bcecceda100,
-    0x84595161401484a0, 0xa56fa5b99019a5c8,
+// 5^0 to 5^13, the powers of five that fit 32 bits: 5^j for j up to 26 is
+// one of them or a product of two.
+const uint32_t FIVE_POWERS[] = {
+    1, 5, 25, 125, 625, 3125, 15625, 78125, 390625, 1953125, 9765625, 48828125, 244140625, 1220703125,
 };
+const int LAST_FIVE_POWER = 13;
 const uint64_t TOP_BIT = (uint64_t)1 << 63;
 
 // Where plain notation gives way to the exponent form, as JavaScript
@@ -98,11 +95,7 @@ const int PLAIN_POINT_MIN = -5;
 const uint64_t DIVIDE_BY_10_FACTOR = 0xCCCCCCCCCCCCCCCD;
 const int DIVIDE_BY_10_SHIFT = 3;
 const int MAX_DIGITS = 17;
-// The digits' own text: seven zeros, the seventeen places, then zeros
-// enough that a fixed-size copy from the first digit on, however many
-// zeros come before it, never reads past the end.
-const size_t DIGIT_TEXT_SIZE = 48;
-const int DIGIT_TEXT_START = 7;
+const uint64_t SIXTEEN_DIGITS = 1000000000000000;  // 10^15
 const uint64_t ZEROS_TEXT = 0x3030303030303030;  // "00000000"
 const uint64_t HUNDRED_MILLION = 100000000;
 const uint64_t DIVIDE_BY_HUNDRED_MILLION_FACTOR = 0xABCC77118461CEFD;  // ceil(2^90 / 10^8)
@@ -134,7 +127,10 @@ int FloorLog2Pow10(int m)
 Uint128 Pow10Significand(int m)
 {
     int index = (m - POW10_FIRST_BASE) / POW10_STEP;
-    uint64_t five_power = FIVE_POWERS[m - POW10_FIRST_BASE - index * POW10_STEP];
+    int j = m - POW10_FIRST_BASE - index * POW10_STEP;
+    int above = j > LAST_FIVE_POWER ? j - LAST_FIVE_POWER : 0;
+    uint64_t five_power = (uint64_t)FIVE_POWERS[j - above] * FIVE_POWERS[above];
+    five_power <<= __builtin_clzll(five_power);
     // base x 5^j as 192 bits, of which the top 128 are kept; the leading
     // bit is the highest or the one below.
     Uint128 low = Multiply64(POW10_BASES[index].low, five_power);
@@ -240,23 +236,27 @@ struct DigitWords {
     uint32_t first_digit;
     uint64_t middle;
     uint64_t last;
-    int leading;  // zeros before the first digit that counts
+    int leading;  // the zero before the first digit that counts, or none
     int count;    // the digits, without the zeros that end them
     int point;    // the decimal point's place, counted from the first digit
 };
 
-// The zeros at either end are found in the words' bits, not counted one
-// by one; a word's lowest byte is its first digit.
+// Fewer than sixteen digits (a subnormal has few, a shorter choice
+// fifteen) are made sixteen first, so that one zero at most
+// comes before them. The zeros that end them are found in the words'
+// bits, a word's lowest byte being its first digit.
 DigitWords DecimalWords(Decimal decimal)
 {
+    while (decimal.digits < SIXTEEN_DIGITS) {
+        decimal.digits *= 10;
+        --decimal.exponent;
+    }
     DigitWords words;
     uint64_t upper = DivideByHundredMillion(decimal.digits);
     words.first_digit = (uint32_t)upper / (uint32_t)HUNDRED_MILLION;
     words.middle = EightDigitsText((uint32_t)upper - words.first_digit * (uint32_t)HUNDRED_MILLION) - ZEROS_TEXT;
     words.last = EightDigitsText((uint32_t)(decimal.digits - upper * HUNDRED_MILLION)) - ZEROS_TEXT;
-    words.leading = words.first_digit != 0 ? 0
-                    : words.middle != 0    ? 1 + __builtin_ctzll(words.middle) / 8
-                                           : 9 + __builtin_ctzll(words.last) / 8;
+    words.leading = words.first_digit == 0;
     int end = words.last != 0     ? MAX_DIGITS - __builtin_clzll(words.last) / 8
               : words.middle != 0 ? MAX_DIGITS - 8 - __builtin_clzll(words.middle) / 8
                                   : 1;
@@ -265,9 +265,8 @@ DigitWords DecimalWords(Decimal decimal)
     return words;
 }
 
-// The seventeen places at to, the first digit that counts at to itself:
-// the places before it are overwritten by the words that follow when
-// there is one zero before it, the common case.
+// The seventeen places from the first digit that counts on, at to: with
+// a zero before it, the words that follow overwrite that zero.
 void WriteSeventeenPlaces(char *to, const DigitWords *words)
 {
     uint64_t middle = words->middle + ZEROS_TEXT, last = words->last + ZEROS_TEXT;
@@ -276,59 +275,36 @@ void WriteSeventeenPlaces(char *to, const DigitWords *words)
     memcpy(to + 9 - words->leading, &last, 8);
 }
 
-// The digits as JavaScript's Number::toString writes them. Runs are
-// copied in sizes fixed at compile time, longer than they need, which the
-// text's room allows; what lies past the end is overwritten or left
-// beyond the terminator. Numbers below 1 and whole numbers, with at most
-// one zero before their digits, go straight into place; the rest by way
-// of the digits' own text.
+// The digits as JavaScript's Number::toString writes them, straight into
+// place: all seventeen places go, and a word of zeros after them when
+// zeros follow the digits, so the text's room is written past its end,
+// where the next number or nothing is.
 size_t WriteNotation(char *text, const DigitWords *words)
 {
     int count = words->count, point = words->point;
     char *p = text;
-    bool plain = PLAIN_POINT_MIN <= point && point <= PLAIN_POINT_MAX;
-    if (plain && words->leading <= 1 && (point <= 0 || point >= count)) {
+    if (PLAIN_POINT_MIN <= point && point <= PLAIN_POINT_MAX) {
         if (point <= 0) {
             memcpy(p, LEADING_ZEROS, sizeof LEADING_ZEROS - 1);
             p += 2 - point;
             WriteSeventeenPlaces(p, words);
-            p += count;
-        } else {
-            // The digits and the zeros after them up to the point.
-            WriteSeventeenPlaces(p, words);
-            memcpy(p + MAX_DIGITS - words->leading, &ZEROS_TEXT, 8);
-            p += point;
-        }
-        *p = '\0';
-        return (size_t)(p - text);
-    }
-    // Seventeen places after seven zeros, then zeros.
-    char digits[DIGIT_TEXT_SIZE];
-    memset(digits, '0', sizeof digits);
-    WriteSeventeenPlaces(digits + DIGIT_TEXT_START + words->leading, words);
-    const char *first = digits + DIGIT_TEXT_START + words->leading;
-    if (plain) {
-        if (point <= 0) {
-            memcpy(p, LEADING_ZEROS, sizeof LEADING_ZEROS - 1);
-            p += 2 - point;
-            memcpy(p, first, MAX_DIGITS);
             p += count;
         } else if (point >= count) {
-            memcpy(p, first, PLAIN_POINT_MAX);
+            WriteSeventeenPlaces(p, words);
+            memcpy(p + MAX_DIGITS - words->leading, &ZEROS_TEXT, sizeof ZEROS_TEXT);
             p += point;
         } else {
-            memcpy(p, first, MAX_DIGITS - 1);
+            // One place on, then the whole part moved back before the point.
+            WriteSeventeenPlaces(p + 1, words);
+            for (int i = 0; i < point; ++i)
+                p[i] = p[i + 1];
             p[point] = '.';
-            if (count - point <= 8)
-                memcpy(p + point + 1, first + point, 8);
-            else
-                memcpy(p + point + 1, first + point, MAX_DIGITS - 1);
             p += 1 + count;
         }
     } else {
-        p[0] = first[0];
+        WriteSeventeenPlaces(p + 1, words);
+        p[0] = p[1];
         p[1] = '.';
-        memcpy(p + 2, first + 1, MAX_DIGITS - 1);
         p += count > 1 ? 1 + count : 1;
         int exponent = point - 1;
         *p++ = 'e';

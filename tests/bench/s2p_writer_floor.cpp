@@ -26,7 +26,7 @@
 namespace {
 
 const size_t WRITE_SIZE = 1 << 20;
-// Room for one number's text, and more than a record's.
+// Room for one number's text, and for a record of nine.
 const size_t NUMBER_ROOM = 32;
 const size_t RECORD_ROOM = 9 * (NUMBER_ROOM + 1);
 // The notation JavaScript chooses (and the command writes): plain from a

@@ -34,7 +34,7 @@ def scaled_floor(m):
 
 def table(name):
     body = re.search(name + r"\[\] = \{(.*?)\};", SOURCE, re.S).group(1)
-    return [int(word, 16) for word in re.findall(r"0x([0-9a-fA-F]+)", body)]
+    return [int(word, 0) for word in re.findall(r"\b(0x[0-9a-fA-F]+|\d+)\b", body)]
 
 
 class PowersOfTen(unittest.TestCase):
@@ -60,14 +60,10 @@ class PowersOfTen(unittest.TestCase):
             stored = (words[slot // 16] >> (2 * (slot % 16))) & 3
             self.assertEqual(top + 1 + stored, scaled_floor(m) + 1, m)
 
-    def test_powers_of_five_fill_64_bits(self):
-        expected = []
-        for j in range(STEP):
-            five = 5 ** j
-            while not five & TOP_BIT:
-                five <<= 1
-            expected.append(five)
-        self.assertEqual(table("FIVE_POWERS"), expected)
+    def test_powers_of_five_are_those_of_32_bits(self):
+        self.assertEqual(table("FIVE_POWERS"), [5 ** j for j in range(14)])
+        self.assertLess(5 ** 13, 1 << 32)
+        self.assertGreater(5 ** 14, 1 << 32)
 
     def test_the_floor_of_log2_formula_holds_for_every_power(self):
         for m in range(LOWEST, HIGHEST + 1):
