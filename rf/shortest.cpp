@@ -241,10 +241,10 @@ struct DigitWords {
     int point;    // the decimal point's place, counted from the first digit
 };
 
-// Fewer than sixteen digits (a subnormal has few, a shorter choice
-// fifteen) are made sixteen first, so that one zero at most
-// comes before them. The zeros that end them are found in the words'
-// bits, a word's lowest byte being its first digit.
+// Fewer than sixteen digits (a subnormal's few, or the fifteen of a
+// shorter choice) are made sixteen first, so that one zero at most comes
+// before them. The zeros that end them are found in the words' bits, a
+// word's lowest byte being its first digit.
 DigitWords DecimalWords(Decimal decimal)
 {
     while (decimal.digits < SIXTEEN_DIGITS) {
