@@ -5,7 +5,14 @@
 // the double are scaled by a power of ten held to 128 bits, enough to
 // decide every comparison exactly (rounding the products to odd keeps the
 // "exactly on an end" cases apart from the "just inside" ones).
+//
+// A file of a hundred thousand records is nine numbers a record, so the
+// writing is made quick too: the choices a random double makes are
+// worked out as values, not branches; the digits go eight at a time into
+// a word; and the runs of text are copied in sizes fixed at compile time.
 #include "shortest.h"
+
+#include "wide_multiply.h"
 
 #include <stdint.h>
 #include <string.h>
@@ -38,10 +45,6 @@ const int LOG2_SCALE_BITS = 19;
 const int POW10_MIN = -292;
 const int POW10_FIRST_BASE = -297;
 const int POW10_STEP = 27;
-struct Uint128 {
-    uint64_t high;
-    uint64_t low;
-};
 const Uint128 POW10_BASES[] = {
     {0xa76c582338ed2621, 0xaf2af2b80af6f24e},
     {0x873e4f75e2224e68, 0x5a7744a6e804a291},
@@ -77,32 +80,36 @@ const uint32_t POW10_CORRECTIONS[] = {
     0x44415050, 0x00001541, 0x00010000, 0x40040000, 0x00000000, 0x00000000, 0x00000000,
 };
 const int CORRECTIONS_PER_WORD = 16;
-const uint64_t FIVE = 5;
+// 5^0 to 5^13, the powers of five that fit 32 bits: 5^j for j up to 26 is
+// one of them or a product of two.
+const uint32_t FIVE_POWERS[] = {
+    1, 5, 25, 125, 625, 3125, 15625, 78125, 390625, 1953125, 9765625, 48828125, 244140625, 1220703125,
+};
+const int LAST_FIVE_POWER = 13;
 const uint64_t TOP_BIT = (uint64_t)1 << 63;
 
 // Where plain notation gives way to the exponent form, as JavaScript
 // decides it: the decimal point's place counted from the first digit.
 const int PLAIN_POINT_MAX = 21;
 const int PLAIN_POINT_MIN = -5;
-const int MAX_DIGITS = 17;
 const uint64_t DIVIDE_BY_10_FACTOR = 0xCCCCCCCCCCCCCCCD;
 const int DIVIDE_BY_10_SHIFT = 3;
-
-// a * b in full, from four 32-bit products (no 128-bit type on i686).
-Uint128 Multiply64(uint64_t a, uint64_t b)
-{
-    const uint64_t mask = 0xFFFFFFFF;
-    uint64_t a_low = a & mask, a_high = a >> 32;
-    uint64_t b_low = b & mask, b_high = b >> 32;
-    uint64_t low_low = a_low * b_low;
-    uint64_t high_low = a_high * b_low;
-    uint64_t low_high = a_low * b_high;
-    uint64_t middle = (low_low >> 32) + (high_low & mask) + (low_high & mask);
-    Uint128 product;
-    product.low = (middle << 32) | (low_low & mask);
-    product.high = a_high * b_high + (high_low >> 32) + (low_high >> 32) + (middle >> 32);
-    return product;
-}
+const int MAX_DIGITS = 17;
+const uint64_t SIXTEEN_DIGITS = 1000000000000000;  // 10^15
+const uint64_t ZEROS_TEXT = 0x3030303030303030;  // "00000000"
+const uint64_t HUNDRED_MILLION = 100000000;
+const uint64_t DIVIDE_BY_HUNDRED_MILLION_FACTOR = 0xABCC77118461CEFD;  // ceil(2^90 / 10^8)
+const int DIVIDE_BY_HUNDRED_MILLION_SHIFT = 26;
+// The quotients by 100 and by 10 in every lane of a word (below 10^4 in
+// 32-bit lanes, below 10^2 in 16-bit ones), and the bits they keep.
+const uint64_t BY_100_FACTOR = 10486;
+const int BY_100_SHIFT = 20;
+const uint64_t HUNDREDS_MASK = 0x0000007F0000007F;
+const uint64_t BY_10_FACTOR = 103;
+const int BY_10_SHIFT = 10;
+const uint64_t TENS_MASK = 0x000F000F000F000F;
+// "0." and the zeros before the first digit of a number below 10^-1.
+const char LEADING_ZEROS[] = "0.00000";
 
 // s / 10 for any 64-bit s, as the high half of s x ceil(2^67 / 10) shifted
 // by 3: a 64-bit division would call a library routine on i686.
@@ -120,11 +127,10 @@ int FloorLog2Pow10(int m)
 Uint128 Pow10Significand(int m)
 {
     int index = (m - POW10_FIRST_BASE) / POW10_STEP;
-    uint64_t five_power = 1;
-    for (int j = POW10_FIRST_BASE + index * POW10_STEP; j < m; ++j)
-        five_power *= FIVE;
-    while ((five_power & TOP_BIT) == 0)
-        five_power <<= 1;
+    int j = m - POW10_FIRST_BASE - index * POW10_STEP;
+    int above = j > LAST_FIVE_POWER ? j - LAST_FIVE_POWER : 0;
+    uint64_t five_power = (uint64_t)FIVE_POWERS[j - above] * FIVE_POWERS[above];
+    five_power <<= __builtin_clzll(five_power);
     // base x 5^j as 192 bits, of which the top 128 are kept; the leading
     // bit is the highest or the one below.
     Uint128 low = Multiply64(POW10_BASES[index].low, five_power);
@@ -183,65 +189,137 @@ Decimal ShortestDecimal(uint64_t c, int q, bool lower_gap_smaller)
 
     uint64_t s = scaled_value / 4;
     // One digit fewer than the scaling gives, if exactly one of its two
-    // candidates lies in the interval.
-    if (s >= 10) {
-        uint64_t shorter = DivideBy10(s);
-        bool below_inside = lower <= 40 * shorter;
-        bool above_inside = 40 * shorter + 40 <= upper;
-        if (below_inside != above_inside) {
-            Decimal result = {shorter + (above_inside ? 1 : 0), k + 1};
-            return result;
-        }
-    }
+    // candidates lies in the interval; otherwise s or s + 1, whichever of
+    // them alone is inside, or when both are the nearer to the value, the
+    // even one on a tie. Worked out as values rather than branches: which
+    // way a random double goes cannot be foreseen.
+    uint64_t shorter = DivideBy10(s);
+    bool shorter_below_inside = lower <= 40 * shorter;
+    bool shorter_above_inside = 40 * shorter + 40 <= upper;
+    bool take_shorter = (s >= 10) & (shorter_below_inside != shorter_above_inside);
     bool below_inside = lower <= 4 * s;
     bool above_inside = 4 * s + 4 <= upper;
-    if (below_inside != above_inside) {
-        Decimal result = {s + (above_inside ? 1 : 0), k};
-        return result;
-    }
-    // Both candidates are in: take the nearer, the even one on a tie.
     uint64_t half_way = 4 * s + 2;
-    bool round_up = scaled_value > half_way || (scaled_value == half_way && (s & 1) != 0);
-    Decimal result = {s + (round_up ? 1 : 0), k};
+    bool nearer_above = (scaled_value > half_way) | ((scaled_value == half_way) & ((s & 1) != 0));
+    bool round_up = below_inside != above_inside ? above_inside : nearer_above;
+    Decimal result;
+    result.digits = take_shorter ? shorter + shorter_above_inside : s + round_up;
+    result.exponent = k + take_shorter;
     return result;
 }
 
-// digits[0..count) x 10^(point - count), as JavaScript's Number::toString.
-size_t WriteNotation(char *text, const char *digits, int count, int point)
+uint64_t DivideByHundredMillion(uint64_t s)
 {
-    size_t n = 0;
+    return Multiply64(s, DIVIDE_BY_HUNDRED_MILLION_FACTOR).high >> DIVIDE_BY_HUNDRED_MILLION_SHIFT;
+}
+
+// The eight digits of a value below 10^8, zeros first included, as the
+// eight bytes of their text (the first digit in the lowest byte): halved
+// into fours, hundreds and tens in every lane at once, with no table and
+// no branch. Each lane's quotient is a multiply and a shift: below 10^4,
+// x 10486 / 2^20 exceeds x / 100 by less than 0.003, and below 100,
+// x 103 / 2^10 exceeds x / 10 by less than 0.06, never enough to reach the
+// next whole number (at least 0.01 and 0.1 away).
+uint64_t EightDigitsText(uint32_t value)
+{
+    uint32_t upper = value / 10000;
+    uint64_t fours = upper | (uint64_t)(value - 10000 * upper) << 32;
+    uint64_t hundreds = ((fours * BY_100_FACTOR) >> BY_100_SHIFT) & HUNDREDS_MASK;
+    uint64_t twos = hundreds | (fours - 100 * hundreds) << 16;
+    uint64_t tens = ((twos * BY_10_FACTOR) >> BY_10_SHIFT) & TENS_MASK;
+    return (tens | (twos - 10 * tens) << 8) + ZEROS_TEXT;
+}
+
+// A decimal's digits in seventeen places, as the first and two words of
+// eight digits each (not yet text), and where the digits that count are.
+struct DigitWords {
+    uint32_t first_digit;
+    uint64_t middle;
+    uint64_t last;
+    int leading;  // the zero before the first digit that counts, or none
+    int count;    // the digits, without the zeros that end them
+    int point;    // the decimal point's place, counted from the first digit
+};
+
+// Fewer than sixteen digits (a subnormal's few, or the fifteen of a
+// shorter choice) are made sixteen first, so that one zero at most comes
+// before them. The zeros that end them are found in the words' bits, a
+// word's lowest byte being its first digit.
+DigitWords DecimalWords(Decimal decimal)
+{
+    while (decimal.digits < SIXTEEN_DIGITS) {
+        decimal.digits *= 10;
+        --decimal.exponent;
+    }
+    DigitWords words;
+    uint64_t upper = DivideByHundredMillion(decimal.digits);
+    words.first_digit = (uint32_t)upper / (uint32_t)HUNDRED_MILLION;
+    words.middle = EightDigitsText((uint32_t)upper - words.first_digit * (uint32_t)HUNDRED_MILLION) - ZEROS_TEXT;
+    words.last = EightDigitsText((uint32_t)(decimal.digits - upper * HUNDRED_MILLION)) - ZEROS_TEXT;
+    words.leading = words.first_digit == 0;
+    int end = words.last != 0     ? MAX_DIGITS - __builtin_clzll(words.last) / 8
+              : words.middle != 0 ? MAX_DIGITS - 8 - __builtin_clzll(words.middle) / 8
+                                  : 1;
+    words.count = end - words.leading;
+    words.point = decimal.exponent + MAX_DIGITS - words.leading;
+    return words;
+}
+
+// The seventeen places from the first digit that counts on, at to: with
+// a zero before it, the words that follow overwrite that zero.
+void WriteSeventeenPlaces(char *to, const DigitWords *words)
+{
+    uint64_t middle = words->middle + ZEROS_TEXT, last = words->last + ZEROS_TEXT;
+    to[0] = (char)('0' + words->first_digit);
+    memcpy(to + 1 - words->leading, &middle, 8);
+    memcpy(to + 9 - words->leading, &last, 8);
+}
+
+// The digits as JavaScript's Number::toString writes them, straight into
+// place: all seventeen places go, and a word of zeros after them when
+// zeros follow the digits, so the text's room is written past its end,
+// where the next number or nothing is.
+size_t WriteNotation(char *text, const DigitWords *words)
+{
+    int count = words->count, point = words->point;
+    char *p = text;
     if (PLAIN_POINT_MIN <= point && point <= PLAIN_POINT_MAX) {
         if (point <= 0) {
-            text[n++] = '0';
-            text[n++] = '.';
-            for (int i = point; i < 0; ++i)
-                text[n++] = '0';
-        }
-        for (int i = 0; i < count || i < point; ++i) {
-            if (i == point && i > 0)
-                text[n++] = '.';
-            text[n++] = i < count ? digits[i] : '0';
+            memcpy(p, LEADING_ZEROS, sizeof LEADING_ZEROS - 1);
+            p += 2 - point;
+            WriteSeventeenPlaces(p, words);
+            p += count;
+        } else if (point >= count) {
+            WriteSeventeenPlaces(p, words);
+            memcpy(p + MAX_DIGITS - words->leading, &ZEROS_TEXT, sizeof ZEROS_TEXT);
+            p += point;
+        } else {
+            // One place on, then the whole part moved back before the point.
+            WriteSeventeenPlaces(p + 1, words);
+            for (int i = 0; i < point; ++i)
+                p[i] = p[i + 1];
+            p[point] = '.';
+            p += 1 + count;
         }
     } else {
-        text[n++] = digits[0];
-        if (count > 1)
-            text[n++] = '.';
-        for (int i = 1; i < count; ++i)
-            text[n++] = digits[i];
+        WriteSeventeenPlaces(p + 1, words);
+        p[0] = p[1];
+        p[1] = '.';
+        p += count > 1 ? 1 + count : 1;
         int exponent = point - 1;
-        text[n++] = 'e';
-        text[n++] = exponent < 0 ? '-' : '+';
+        *p++ = 'e';
+        *p++ = exponent < 0 ? '-' : '+';
         if (exponent < 0)
             exponent = -exponent;
         // Three digits at most: 1e-324 to 1e+308.
         if (exponent >= 100)
-            text[n++] = (char)('0' + exponent / 100);
+            *p++ = (char)('0' + exponent / 100);
         if (exponent >= 10)
-            text[n++] = (char)('0' + exponent / 10 % 10);
-        text[n++] = (char)('0' + exponent % 10);
+            *p++ = (char)('0' + exponent / 10 % 10);
+        *p++ = (char)('0' + exponent % 10);
     }
-    text[n] = '\0';
-    return n;
+    *p = '\0';
+    return (size_t)(p - text);
 }
 
 }  // namespace
@@ -260,28 +338,14 @@ size_t FormatShortest(char *text, double value)
         memcpy(text, "0", 2);
         return 1;
     }
-    size_t n = 0;
-    if (bits >> 63)
-        text[n++] = '-';
+    // The sign written always and kept or not, since it cannot be foreseen.
+    text[0] = '-';
+    size_t n = (size_t)(bits >> 63);
     // Subnormals share the smallest normal exponent, without the hidden bit.
     uint64_t c = biased == 0 ? fraction : fraction | HIDDEN_BIT;
     int q = (biased == 0 ? 1 : biased) - EXPONENT_BIAS;
     // At a power of two the gap below is half the gap above.
     bool lower_gap_smaller = fraction == 0 && biased > 1;
-    Decimal decimal = ShortestDecimal(c, q, lower_gap_smaller);
-
-    // The digits from the last, then the trailing zeros dropped.
-    char digits[MAX_DIGITS];
-    int first = MAX_DIGITS;
-    for (uint64_t rest = decimal.digits; rest != 0;) {
-        uint64_t quotient = DivideBy10(rest);
-        digits[--first] = (char)('0' + (rest - 10 * quotient));
-        rest = quotient;
-    }
-    int count = MAX_DIGITS - first;
-    while (digits[first + count - 1] == '0') {
-        --count;
-        ++decimal.exponent;
-    }
-    return n + WriteNotation(text + n, digits + first, count, decimal.exponent + count);
+    DigitWords words = DecimalWords(ShortestDecimal(c, q, lower_gap_smaller));
+    return n + WriteNotation(text + n, &words);
 }

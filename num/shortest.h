@@ -10,7 +10,8 @@
 const size_t SHORTEST_TEXT_CAPACITY = 32;
 
 // Writes the text of a finite value into text (of SHORTEST_TEXT_CAPACITY)
-// and returns its length; NaN and the infinities give "null".
+// and returns its length; NaN and the infinities give "null". The whole
+// of that room may be written, past the terminator too.
 size_t FormatShortest(char *text, double value);
 
 #endif

@@ -27,6 +27,10 @@ const size_t TEMPORARY_SUFFIX_CAPACITY = 64;
 // killed, say) is passed over for the next.
 const int TEMPORARY_ATTEMPTS = 100;
 const int NEW_FILE_PERMISSIONS = 0666;  // as the umask allows
+// A 100,001-point Touchstone file is 17 MB: written in pieces of this
+// size, it takes a few system calls where 4 KiB pieces took thousands.
+const size_t OUTPUT_BUFFER_SIZE = (size_t)1 << 20;
+const size_t SMALL_WRITE_SIZE = 4096;
 
 size_t WriteDecimal(char *text, unsigned long value)
 {
@@ -126,11 +130,81 @@ void Fail(OutputFile *output, int error)
         output->error = error != 0 ? error : EIO;
 }
 
+// Writes the text to the descriptor, the rest again after a short write;
+// false with the reason when a write takes nothing.
+bool WriteWhole(int descriptor, const char *text, size_t length, int *error)
+{
+    while (length > 0) {
+#ifdef _WIN32
+        int written = _write(descriptor, text, (unsigned)length);
+#else
+        ssize_t written = write(descriptor, text, length);
+        if (written < 0 && errno == EINTR)
+            continue;
+#endif
+        if (written <= 0) {
+            *error = written < 0 ? errno : EIO;
+            return false;
+        }
+        text += written;
+        length -= (size_t)written;
+    }
+    return true;
+}
+
+// The bytes go to the file's descriptor, past the C library's buffer of
+// a few KiB, which the output's own buffer replaces. A large write that
+// fails does not always say why (under Wine, a disk that fills part way
+// through one is called an invalid argument), so the same bytes are tried
+// again in pieces of the C library's size, which a file system takes
+// whole or not at all, for the reason; the file is given up either way.
+void PassOn(OutputFile *output, const char *text, size_t length)
+{
+    int descriptor = fileno(output->file);
+    int error = 0;
+    if (output->error != 0 || WriteWhole(descriptor, text, length, &error))
+        return;
+    for (size_t done = 0; done < length; done += SMALL_WRITE_SIZE) {
+        size_t piece = length - done < SMALL_WRITE_SIZE ? length - done : SMALL_WRITE_SIZE;
+        if (!WriteWhole(descriptor, text + done, piece, &error))
+            break;
+    }
+    Fail(output, error);
+}
+
+void FlushBuffer(OutputFile *output)
+{
+    if (output->buffered != 0)
+        PassOn(output, output->buffer, output->buffered);
+    output->buffered = 0;
+}
+
 void WriteToOutput(void *context, const char *text, size_t length)
 {
     OutputFile *output = (OutputFile *)context;
-    if (output->error == 0 && fwrite(text, 1, length, output->file) != length)
-        Fail(output, errno);
+    if (output->error != 0)
+        return;
+    if (output->buffer == NULL) {
+        PassOn(output, text, length);
+        return;
+    }
+    if (output->buffered + length > OUTPUT_BUFFER_SIZE) {
+        FlushBuffer(output);
+        // A text as long as the buffer itself goes straight through.
+        if (length >= OUTPUT_BUFFER_SIZE) {
+            PassOn(output, text, length);
+            return;
+        }
+    }
+    memcpy(output->buffer + output->buffered, text, length);
+    output->buffered += length;
+}
+
+void FreeBuffer(OutputFile *output)
+{
+    free(output->buffer);
+    output->buffer = NULL;
+    output->buffered = 0;
 }
 
 bool OpenInPlace(OutputFile *output)
@@ -173,15 +247,10 @@ void RemoveTemporary(OutputFile *output)
     }
 }
 
-}  // namespace
-
-bool OpenOutputFile(OutputFile *output, const char *path)
+// The stream the bytes go to: standard output, the file in place, or the
+// temporary beside it.
+bool OpenStream(OutputFile *output)
 {
-    output->path = path;
-    output->temporary = NULL;
-    output->file = NULL;
-    output->error = 0;
-    output->is_standard_output = strcmp(path, STANDARD_STREAM) == 0;
     if (output->is_standard_output) {
         fflush(stdout);
         UseBinaryMode(stdout);
@@ -191,7 +260,7 @@ bool OpenOutputFile(OutputFile *output, const char *path)
     // A folder is refused before anything is written, in the same words
     // on every system (Windows would call it access denied).
     struct stat status;
-    if (stat(path, &status) == 0) {
+    if (stat(output->path, &status) == 0) {
         if (S_ISDIR(status.st_mode)) {
             Fail(output, EISDIR);
             return false;
@@ -201,6 +270,23 @@ bool OpenOutputFile(OutputFile *output, const char *path)
             return OpenInPlace(output);
     }
     return OpenTemporary(output);
+}
+
+}  // namespace
+
+bool OpenOutputFile(OutputFile *output, const char *path)
+{
+    output->path = path;
+    output->temporary = NULL;
+    output->file = NULL;
+    output->buffer = NULL;
+    output->buffered = 0;
+    output->error = 0;
+    output->is_standard_output = strcmp(path, STANDARD_STREAM) == 0;
+    if (!OpenStream(output))
+        return false;
+    output->buffer = (char *)malloc(OUTPUT_BUFFER_SIZE);
+    return true;
 }
 
 TextSink OutputFileSink(OutputFile *output)
@@ -213,6 +299,8 @@ bool CloseOutputFile(OutputFile *output)
 {
     if (output->file == NULL)
         return false;
+    FlushBuffer(output);
+    FreeBuffer(output);
     if (fflush(output->file) != 0)
         Fail(output, errno);
     if (!output->is_standard_output && fclose(output->file) != 0)
@@ -237,5 +325,6 @@ void AbandonOutputFile(OutputFile *output)
     if (output->file != NULL && !output->is_standard_output)
         fclose(output->file);
     output->file = NULL;
+    FreeBuffer(output);
     RemoveTemporary(output);
 }

@@ -15,6 +15,12 @@ struct OutputFile {
     const char *path;  // as given
     char *temporary;   // NULL when written in place
     FILE *file;
+    // The bytes not yet written to the file's descriptor (the C library
+    // would pass them on 4 KiB at a time, or a line at a time to a
+    // console); NULL when there was no room for it, and then every write
+    // goes straight through.
+    char *buffer;
+    size_t buffered;
     bool is_standard_output;
     int error;  // errno of the first failure, or 0
 };
@@ -22,8 +28,8 @@ struct OutputFile {
 // Opens the file for writing; false (with error set, nothing left
 // behind) when it cannot be.
 bool OpenOutputFile(OutputFile *output, const char *path);
-// Writes go to the file; the first failure is kept in error and the rest
-// are dropped.
+// Writes go to the file, a mebibyte at a time; the first failure is kept
+// in error and the rest are dropped.
 TextSink OutputFileSink(OutputFile *output);
 // Every byte written and the file under its name; otherwise false with
 // error set, and the temporary gone.

@@ -182,3 +182,64 @@ ratio = statistics.median(p[0] / p[1] for p in pairs)
 print("the reader alone on that file (%.1f MB) in 64 KiB pieces, median of %d:" % (os.path.getsize(path) / 1e6, runs))
 print("  reader %.4f s, bare fast_float pass %.4f s, ratio %.3f (held within 1.3)" % (reader, floor, ratio))
 EOF
+
+# The writer against its floor: the same .s2p bytes from the same network
+# (the project's own code works out S at every point), written by a
+# shortest writer of Debian's fmt (Dragonbox) through 1 MiB writes. The
+# floor times the parts, the network and the writing; the command is timed
+# as a whole process, its start included. Each side on the clock and in
+# processor time (user and system, which a busy machine disturbs less),
+# the two in alternate runs; the two files must be byte for byte the same.
+floor_program=$work/s2p_writer_floor
+"${CXX:-clang++}" -std=c++17 -O2 -I. -o "$floor_program" tests/bench/s2p_writer_floor.cpp \
+  "$host_build/libvantrel_report.a" "$host_build/libvantrel_design.a" "$host_build/libvantrel_rf.a" \
+  "$host_build/libvantrel_core.a" "$host_build/libvantrel_num.a" -lfmt
+/usr/bin/python3 - "$host_build/vantrel-parts" "$floor_program" "$work" "${1:-5}" <<'EOF'
+import filecmp
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+program, floor_program, work, runs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+ours_s2p = os.path.join(work, "writer.s2p")
+floor_s2p = os.path.join(work, "floor.s2p")
+frequency, start_mhz, stop_mhz, points = "14", "0.1", "100", "100001"
+writing = [program, "--sweep", "%s:%s:%s" % (start_mhz, stop_mhz, points), "--s2p", ours_s2p, frequency]
+
+
+def fresh(path):
+    """Each run writes a new file, as the command does under its temporary name."""
+    if os.path.exists(path):
+        os.remove(path)
+
+
+def whole_process(args):
+    """Wall time and processor time (user and system) of one whole process."""
+    start = time.perf_counter()
+    child = subprocess.Popen(args, stdout=subprocess.DEVNULL)
+    _, status, usage = os.wait4(child.pid, 0)
+    wall = time.perf_counter() - start
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit("bench-rf: %s failed" % args[0])
+    return wall, usage.ru_utime + usage.ru_stime
+
+
+ours, floor = [], []
+for _ in range(runs):
+    fresh(ours_s2p)
+    ours.append(whole_process(writing))
+    fresh(floor_s2p)
+    done = subprocess.run([floor_program, frequency, start_mhz, stop_mhz, points, ours_s2p, floor_s2p],
+                          capture_output=True, check=True)
+    floor.append(tuple(float(x) for x in done.stdout.decode().split()))
+if not filecmp.cmp(ours_s2p, floor_s2p, shallow=False):
+    sys.exit("bench-rf: the floor's file differs from vantrel-parts'")
+print("writing the s2p of 100001 points (%.1f MB) against fmt's shortest writer through 1 MiB writes,"
+      " median of %d; the two files byte for byte the same:" % (os.path.getsize(ours_s2p) / 1e6, runs))
+for name, i in (("on the clock", 0), ("processor time", 1)):
+    o, f = statistics.median(r[i] for r in ours), statistics.median(r[i] for r in floor)
+    print("  %s: vantrel-parts (whole process) %.4f s, floor (network, formatting, writing) %.4f s, ratio %.2f"
+          % (name, o, f, o / f))
+EOF

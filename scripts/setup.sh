@@ -14,7 +14,7 @@ PACKAGES=(
   lld-14 wasi-libc libclang-rt-14-dev-wasm32
   chromium chromium-driver python3-selenium
   libfast-float-dev libc++-14-dev-wasm32 libc++abi-14-dev-wasm32
-  python3-scikit-rf python3-numpy libxml2-utils
+  python3-scikit-rf python3-numpy libxml2-utils libfmt-dev
 )
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }

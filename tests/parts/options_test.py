@@ -343,6 +343,8 @@ class OutputFiles(unittest.TestCase):
             ([], "14", None, 51, None),
             (["--resistor", "100", "--coil-q", "50", "--sweep", "1:30:291"], "9", (1, 30, 291), 100, 50),
             (["--resistor", "1", "--sweep", "0.05:1000:2"], "0.1", (0.05, 1000, 2), 1, None),
+            # 3.5 MB: more than the command's mebibyte of buffer, three times over.
+            (["--sweep", "1:100:20001"], "14", (1, 100, 20001), 51, None),
         ]
         for options, frequency, sweep, r, q in cases:
             with self.subTest(options=options, frequency=frequency):
@@ -375,11 +377,12 @@ class OutputFiles(unittest.TestCase):
             self.assertEqual(traces(f.read()), ["s11-built", "s11-ideal", "s21-built", "s21-ideal"])
 
     def test_standard_output_holds_the_file_alone(self):
-        for option, name in (("--s2p", "a.s2p"), ("--svg", "a.svg")):
-            with self.subTest(option=option):
-                status, out, err = run_raw([option, "-", "--json", "14"])
+        for option, name, sweep in (("--s2p", "a.s2p", []), ("--svg", "a.svg", []),
+                                    ("--s2p", "long.s2p", ["--sweep", "1:100:20001"])):
+            with self.subTest(option=option, sweep=sweep):
+                status, out, err = run_raw([option, "-", "--json"] + sweep + ["14"])
                 self.assertEqual((status, err), (0, b""))
-                self.in_folder([option, name, "14"])
+                self.in_folder([option, name] + sweep + ["14"])
                 with open(self.path(name), "rb") as f:
                     # The same bytes: binary mode on Windows, no CR added.
                     self.assertEqual(out, f.read())

@@ -1,5 +1,5 @@
-"""The shortest text's two tables of powers of ten, recomputed from their
-definition with exact rational arithmetic and compared with the source.
+"""The shortest text's tables of powers of ten and of five, recomputed from
+their definition with exact rational arithmetic and compared with the source.
 A power off by one or two in its last bit changes the text of very few
 doubles, too few for any sweep to find, so the tables are checked here.
 
@@ -34,7 +34,7 @@ def scaled_floor(m):
 
 def table(name):
     body = re.search(name + r"\[\] = \{(.*?)\};", SOURCE, re.S).group(1)
-    return [int(word, 16) for word in re.findall(r"0x([0-9a-fA-F]+)", body)]
+    return [int(word, 0) for word in re.findall(r"\b(0x[0-9a-fA-F]+|\d+)\b", body)]
 
 
 class PowersOfTen(unittest.TestCase):
@@ -59,6 +59,11 @@ class PowersOfTen(unittest.TestCase):
             slot = m - LOWEST
             stored = (words[slot // 16] >> (2 * (slot % 16))) & 3
             self.assertEqual(top + 1 + stored, scaled_floor(m) + 1, m)
+
+    def test_powers_of_five_are_those_of_32_bits(self):
+        self.assertEqual(table("FIVE_POWERS"), [5 ** j for j in range(14)])
+        self.assertLess(5 ** 13, 1 << 32)
+        self.assertGreater(5 ** 14, 1 << 32)
 
     def test_the_floor_of_log2_formula_holds_for_every_power(self):
         for m in range(LOWEST, HIGHEST + 1):

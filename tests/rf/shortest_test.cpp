@@ -4,6 +4,7 @@
 // table of texts worked out by hand. The ten-million sweep against
 // std::to_chars is shortest_sweep.cpp.
 #include "num/shortest.h"
+#include "num/wide_multiply.h"
 #include "shortest_oracle.h"
 
 #include <gtest/gtest.h>
@@ -134,11 +135,42 @@ TEST(FormatShortest, DigitsAgreeWithToCharsOnHardCases)
         ASSERT_TRUE(SameDigitsAsToChars(value));
 }
 
+#ifdef __SIZEOF_INT128__
+// The processor's 128-bit product and the portable twin that i686 and
+// WebAssembly use, both held to the compiler's own 128-bit arithmetic on
+// the carries' edges and on random pairs.
+const size_t MULTIPLY_RANDOM_COUNT = 1000000;
+const uint64_t MULTIPLY_RANDOM_SEED = 20240612;
+
+bool SameAsTheCompilers(uint64_t a, uint64_t b)
+{
+    unsigned __int128 full = (unsigned __int128)a * b;
+    Uint128 native = Multiply64(a, b), portable = Multiply64Portable(a, b);
+    uint64_t high = (uint64_t)(full >> 64), low = (uint64_t)full;
+    return native.high == high && native.low == low && portable.high == high && portable.low == low;
+}
+
+TEST(WideMultiply, BothProductsAgreeWithTheCompilers)
+{
+    const uint64_t edges[] = {0, 1, 0xFFFFFFFF, 0x100000000, 0x1FFFFFFFF, 0xFFFFFFFF00000000,
+                              0x8000000000000000, 0xFFFFFFFFFFFFFFFE, 0xFFFFFFFFFFFFFFFF};
+    for (uint64_t a : edges) {
+        for (uint64_t b : edges)
+            ASSERT_TRUE(SameAsTheCompilers(a, b)) << a << " x " << b;
+    }
+    std::mt19937_64 generator(MULTIPLY_RANDOM_SEED);
+    for (size_t i = 0; i < MULTIPLY_RANDOM_COUNT; ++i) {
+        uint64_t a = generator(), b = generator();
+        ASSERT_TRUE(SameAsTheCompilers(a, b)) << a << " x " << b;
+    }
+}
+#endif
 
 #ifdef NODE_PROGRAM
 // Node's String(x) over random doubles and the hard cases, the bit
 // patterns passed as hex in a file.
 const size_t NODE_RANDOM_COUNT = 4000;
+const size_t NODE_PER_DECADE = 200;
 const uint64_t NODE_RANDOM_SEED = 20240611;
 
 // Uniform 64-bit patterns, so every exponent is about as likely; the
@@ -169,6 +201,16 @@ TEST(FormatShortest, NotationAgreesWithNode)
     for (double magnitude = 1e-9; magnitude < 1e24; magnitude *= 10) {
         values.push_back(magnitude * 1.25);
         values.push_back(-magnitude * 3);
+    }
+    // Full-length digits in every decade of plain notation and the two
+    // beside it, where the point falls before, among and after the digits.
+    std::mt19937_64 generator(NODE_RANDOM_SEED);
+    const double unit_fraction = 1.0 / 9007199254740992.0;  // 2^-53
+    for (double magnitude = 1e-8; magnitude < 1e23; magnitude *= 10) {
+        for (size_t i = 0; i < NODE_PER_DECADE; ++i) {
+            double value = magnitude * (1 + 9 * (double)(generator() >> 11) * unit_fraction);
+            values.push_back(i % 2 == 0 ? value : -value);
+        }
     }
     std::string path = ::testing::TempDir() + "shortest_node_values.txt";
     FILE *list = fopen(path.c_str(), "w");
