@@ -30,7 +30,8 @@ set(LAYER_design_SOURCES design/parts.cpp design/toroid_cores.cpp design/magnet_
 set(LAYER_rf_SOURCES rf/network.cpp rf/response.cpp rf/touchstone_write.cpp rf/plot.cpp rf/touchstone_read.cpp
     rf/arms.cpp)
 set(LAYER_report_SOURCES report/number_text.cpp report/refusal.cpp report/circuits.cpp report/text_report.cpp
-    report/json_report.cpp report/response_report.cpp report/measured_report.cpp report/response_files.cpp)
+    report/json_report.cpp report/response_files.cpp report/view.cpp report/parts_view.cpp
+    report/response_view.cpp report/measured_view.cpp)
 
 # The folder through which target sees folder's headers.
 function(see_layer_headers target folder)

@@ -229,7 +229,8 @@ class Table(unittest.TestCase):
                 self.assertEqual(shown, tune)
                 _, out, _ = run([text])
                 self.assertIn(lines, out)
-                self.assertEqual(list(built)[-2:], ["target_microhenries", "tune_percent"])
+                self.assertEqual(list(built)[-4:], ["target_microhenries", "tune_percent", "target_turns",
+                                                    "needs_thinner_wire"])
 
     def test_coils_are_listed_in_table_order_for_the_cores_whose_band_holds_the_frequency(self):
         _, reports, _ = run_json(["0.15", "10", "40"])

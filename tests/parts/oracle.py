@@ -232,6 +232,7 @@ def report(text):
     # the wound one is from it.
     target = near(10 ** 6 / ((2 * Decimal(math.pi) * Decimal(f)) ** 2 * Decimal(pair_total)))
     tune = near((Fraction(target) / Fraction(lc) - 1) * 100, slack=100 * target.tolerance / lc)
+    built_al = next(al for name, al, *_ in CORES if name == built["core"])
     return {
         "input": text, "frequency_mhz": f,
         "inductance": {"text": cut_half_up(inductance, 2) + " uH", "microhenries": inductance},
@@ -245,5 +246,6 @@ def report(text):
         "as_built": {"core": built["core"], "picofarads": pair_total, "microhenries": lc,
                      "crossover_mhz": crossover, "crossover_error_percent": error(crossover, f),
                      "impedance_ohms": impedance, "impedance_error_percent": error(impedance, 50.0),
-                     "target_microhenries": target, "tune_percent": tune},
+                     "target_microhenries": target, "tune_percent": tune,
+                     "target_turns": coil(built_al, target)[0], "needs_thinner_wire": not built_with},
     }
