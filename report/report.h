@@ -12,6 +12,14 @@
 // Why an argument was refused, in a few words ("not a number").
 void WriteRefusalReason(const TextSink *sink, const char *argument, FrequencyVerdict verdict);
 
+// Longer texts are quoted by their first characters and an ellipsis, so
+// that a runaway argument does not flood a console or a page.
+const size_t QUOTE_CHARACTERS = 40;
+// The text itself, or, when longer than QUOTE_CHARACTERS characters, its
+// first ones and "…". A character is a well-formed UTF-8 sequence or any
+// other single byte, so a cut never falls inside a character.
+void WriteShortened(const TextSink *sink, const char *text);
+
 // What a frequency's report holds beyond the parts: the circuit's
 // response, and what a measurement of the built board says. Either may be
 // missing (NULL), and then its block is left out.
