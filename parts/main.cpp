@@ -80,16 +80,15 @@ const char USAGE_TAIL[] =
 
 void WriteUsage()
 {
-    const char *const pieces[] = {USAGE_HEAD,
-                                  VALUE_RANGES[RANGE_RESISTOR].usage,
-                                  VALUE_RANGES[RANGE_COIL_Q].usage,
-                                  USAGE_INFORMATION,
-                                  VALUE_RANGES[RANGE_SWEEP_MHZ].usage,
-                                  USAGE_MEASURED,
-                                  VALUE_RANGES[RANGE_TURNS].usage,
-                                  USAGE_TAIL};
-    for (const char *piece : pieces)
-        fputs(piece, stdout);
+    TextSink out = FileSink(stdout);
+    fputs(USAGE_HEAD, stdout);
+    WriteUsageEntry(&out, &VALUE_RANGES[RANGE_RESISTOR]);
+    WriteUsageEntry(&out, &VALUE_RANGES[RANGE_COIL_Q]);
+    fputs(USAGE_INFORMATION, stdout);
+    WriteUsageEntry(&out, &VALUE_RANGES[RANGE_SWEEP_MHZ]);
+    fputs(USAGE_MEASURED, stdout);
+    WriteUsageEntry(&out, &VALUE_RANGES[RANGE_TURNS]);
+    fputs(USAGE_TAIL, stdout);
 }
 
 // The frequencies in turn: the arguments, with the words of standard

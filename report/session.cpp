@@ -19,6 +19,12 @@ const int MAX_WOUND_TURNS = 1000;
 // An uncalibrated line on a port, either way, in picoseconds.
 const double MAX_PORT_DELAY_PS = 1000;
 
+// The help's columns: the synopsis after two blanks, the description
+// from USAGE_COLUMN on.
+const char USAGE_INDENT[] = "  ";
+const int USAGE_COLUMN = 21;
+const int USAGE_GAP = 2;
+
 const char SWEEP_SEPARATOR = ':';
 const char VALUE_SEPARATOR = ',';
 const int SWEEP_PARTS = 3;
@@ -28,22 +34,21 @@ const char *const SWEEP_PART_NAMES[SWEEP_PARTS] = {"START", "STOP", "POINTS"};
 
 const ValueRange VALUE_RANGES[RANGE_COUNT] = {
     {"--resistor", MIN_RESISTOR_OHMS, true, MAX_RESISTOR_OHMS, true, false, 1, " is out of range: 1 to 1000 ohms",
-     "  --resistor OHMS    each of the two series resistors (1 to 1000;\n"
-     "                     51 unless given)\n"},
-    {"--coil-q", MIN_COIL_Q, true, MAX_COIL_Q, true, false, 1, " is out of range: 5 to 1000",
-     "  --coil-q Q         the coils' quality (5 to 1000; lossless unless given)\n"},
+     "--resistor OHMS", "each of the two series resistors (1 to 1000;\n51 unless given)"},
+    {"--coil-q", MIN_COIL_Q, true, MAX_COIL_Q, true, false, 1, " is out of range: 5 to 1000", "--coil-q Q",
+     "the coils' quality (5 to 1000; lossless unless given)"},
     {"--sweep", 0, false, MAX_SWEEP_MHZ, true, false, 1, " is out of range: above 0, up to 1000 MHz",
-     "  --sweep START:STOP:POINTS\n"
-     "                     the sweep of both files, in MHz, evenly spaced as a\n"
-     "                     VNA sweeps (above 0, up to 1000; 2 to 100001 points);\n"
-     "                     unless given, 1001 points from a tenth of the\n"
-     "                     frequency to ten times it on a logarithmic scale\n"},
-    {"--sweep", MIN_SWEEP_POINTS, true, MAX_SWEEP_POINTS, true, true, 1, " is out of range: 2 to 100001", NULL},
-    {"--turns", MIN_WOUND_TURNS, true, MAX_WOUND_TURNS, true, true, 1, " is out of range: 1 to 1000",
-     "  --turns N          the turns really wound on each coil (1 to 1000), for\n"
-     "                     the advice; the report's choice unless given\n"},
+     "--sweep START:STOP:POINTS",
+     "the sweep of both files, in MHz, evenly spaced as a\n"
+     "VNA sweeps (above 0, up to 1000; 2 to 100001 points);\n"
+     "unless given, 1001 points from a tenth of the\n"
+     "frequency to ten times it on a logarithmic scale"},
+    {"--sweep", MIN_SWEEP_POINTS, true, MAX_SWEEP_POINTS, true, true, 1, " is out of range: 2 to 100001", NULL, NULL},
+    {"--turns", MIN_WOUND_TURNS, true, MAX_WOUND_TURNS, true, true, 1, " is out of range: 1 to 1000", "--turns N",
+     "the turns really wound on each coil (1 to 1000), for\nthe advice; the report's choice unless given"},
     {"--port-delay", -MAX_PORT_DELAY_PS, true, MAX_PORT_DELAY_PS, true, false, PORTS,
-     " is out of range: -1000 to 1000 ps", NULL},
+     " is out of range: -1000 to 1000 ps", NULL,
+     "each port's line before the board, in ps (-1000 to 1000),\nPS for both or PS1,PS2; none unless given"},
 };
 
 namespace {
@@ -239,6 +244,25 @@ Settings DefaultSettings()
     for (int i = 0; i < PORTS; ++i)
         settings.port_delay_ps[i] = 0;
     return settings;
+}
+
+void WriteUsageEntry(const TextSink *sink, const ValueRange *range)
+{
+    WriteText(sink, USAGE_INDENT);
+    WriteText(sink, range->synopsis);
+    int column = (int)(sizeof USAGE_INDENT - 1 + strlen(range->synopsis));
+    if (column + USAGE_GAP > USAGE_COLUMN) {
+        WriteText(sink, "\n");
+        column = 0;
+    }
+    for (; column < USAGE_COLUMN; ++column)
+        WriteText(sink, " ");
+    for (const char *p = range->description; *p != '\0'; ++p) {
+        sink->write(sink->context, p, 1);
+        for (int i = 0; *p == '\n' && i < USAGE_COLUMN; ++i)
+            WriteText(sink, " ");
+    }
+    WriteText(sink, "\n");
 }
 
 bool InRange(double value, const ValueRange *range)

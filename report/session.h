@@ -58,10 +58,16 @@ struct ValueRange {
     bool whole;  // a whole number
     int most_values;  // parted by commas: "11,12"
     const char *words;  // after the value: " is out of range: 1 to 1000 ohms"
-    // The help's lines for the option, or NULL when another row's hold it
-    // (the sweep's points) or the command has no such option yet.
-    const char *usage;
+    // The help's entry for the option, its synopsis and what it does in
+    // lines parted by new lines; NULL when another row's say it (the
+    // sweep's points) or the command has no such option yet.
+    const char *synopsis;  // "--resistor OHMS"
+    const char *description;
 };
+
+// The help's entry of a row: the synopsis, and the description in its
+// column (on the next line when the synopsis is too wide for its own).
+void WriteUsageEntry(const TextSink *sink, const ValueRange *range);
 
 extern const ValueRange VALUE_RANGES[RANGE_COUNT];
 
