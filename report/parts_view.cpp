@@ -18,7 +18,6 @@ const int INDUCTANCE_WIDTH = 12;
 const int WIRE_DECIMALS = 3;
 const int LENGTH_DECIMALS = 0;
 const int INCH_DECIMALS = 1;
-const double MM_PER_INCH = 25.4;
 const int TUNE_DECIMALS = 2;
 // In the JSON the window's values come first, then the parts, then the
 // way the wound coil is tuned (the members added last).
