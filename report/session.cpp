@@ -265,6 +265,34 @@ void WriteUsageEntry(const TextSink *sink, const ValueRange *range)
     WriteText(sink, "\n");
 }
 
+void WriteRangesJson(const TextSink *sink)
+{
+    WriteText(sink, "[");
+    for (int i = 0; i < RANGE_COUNT; ++i) {
+        const ValueRange *range = &VALUE_RANGES[i];
+        WriteText(sink, i > 0 ? ", {" : "{");
+        WriteJsonKey(sink, "option");
+        WriteJsonString(sink, range->option);
+        WriteText(sink, ", ");
+        WriteJsonNumberMember(sink, "lowest", range->lowest);
+        WriteText(sink, range->lowest_included ? "\"lowest_included\": true, " : "\"lowest_included\": false, ");
+        WriteJsonNumberMember(sink, "highest", range->highest);
+        WriteText(sink, range->highest_included ? "\"highest_included\": true, " : "\"highest_included\": false, ");
+        WriteText(sink, range->whole ? "\"whole\": true, " : "\"whole\": false, ");
+        WriteJsonNumberMember(sink, "most_values", range->most_values);
+        WriteJsonKey(sink, "words");
+        WriteJsonString(sink, range->words);
+        WriteText(sink, ", ");
+        WriteJsonKey(sink, "description");
+        if (range->description != NULL)
+            WriteJsonString(sink, range->description);
+        else
+            WriteText(sink, "null");
+        WriteText(sink, "}");
+    }
+    WriteText(sink, "]");
+}
+
 bool InRange(double value, const ValueRange *range)
 {
     bool above = range->lowest_included ? value >= range->lowest : value > range->lowest;

@@ -73,6 +73,9 @@ extern const ValueRange VALUE_RANGES[RANGE_COUNT];
 
 bool InRange(double value, const ValueRange *range);
 
+// The table as a JSON array, a row an object of its fields.
+void WriteRangesJson(const TextSink *sink);
+
 // ---- Refusals as values
 
 enum RefusalCode {

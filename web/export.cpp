@@ -127,29 +127,6 @@ void WriteViewLines(const ReportViews *views)
     WriteText(&OUT, "}");
 }
 
-void WriteRange(const ValueRange *range)
-{
-    WriteText(&OUT, "{");
-    WriteJsonKey(&OUT, "option");
-    WriteJsonString(&OUT, range->option);
-    WriteText(&OUT, ", ");
-    WriteJsonNumberMember(&OUT, "lowest", range->lowest);
-    WriteText(&OUT, range->lowest_included ? "\"lowest_included\": true, " : "\"lowest_included\": false, ");
-    WriteJsonNumberMember(&OUT, "highest", range->highest);
-    WriteText(&OUT, range->highest_included ? "\"highest_included\": true, " : "\"highest_included\": false, ");
-    WriteText(&OUT, range->whole ? "\"whole\": true, " : "\"whole\": false, ");
-    WriteJsonNumberMember(&OUT, "most_values", range->most_values);
-    WriteJsonKey(&OUT, "words");
-    WriteJsonString(&OUT, range->words);
-    WriteText(&OUT, ", ");
-    WriteJsonKey(&OUT, "description");
-    if (range->description != NULL)
-        WriteJsonString(&OUT, range->description);
-    else
-        WriteText(&OUT, "null");
-    WriteText(&OUT, "}");
-}
-
 }  // namespace
 
 extern "C" __attribute__((export_name("vantrel_input"))) char *VantrelInput()
@@ -166,13 +143,7 @@ extern "C" __attribute__((export_name("vantrel_input_capacity"))) size_t Vantrel
 extern "C" __attribute__((export_name("vantrel_ranges"))) void VantrelRanges()
 {
     OutputLength = 0;
-    WriteText(&OUT, "[");
-    for (int i = 0; i < RANGE_COUNT; ++i) {
-        if (i > 0)
-            WriteText(&OUT, ", ");
-        WriteRange(&VALUE_RANGES[i]);
-    }
-    WriteText(&OUT, "]");
+    WriteRangesJson(&OUT);
     Flush();
 }
 
