@@ -547,6 +547,12 @@ DESIGN_MHZ = "14"
 TRUE_PARTS = {"l1": 0.5687e-6 * 1.03, "c1": 227e-12, "l2": 0.5687e-6, "c2": 227e-12 * 0.98}
 
 
+MEASURED_KEYS = ["file", "points", "from_mhz", "to_mhz", "forward_only", "asymmetry", "return_loss_db",
+                 "through_loss_db", "worst_return_loss_db", "worst_return_loss_mhz"]
+ARM_KEYS = ["microhenries", "picofarads", "resonance_mhz", "resonance_error_percent", "impedance_ohms", "coil_q",
+            "turns_now", "turns_advised", "advised_resonance_mhz"]
+
+
 class Measured(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp()
@@ -573,6 +579,11 @@ class Measured(unittest.TestCase):
                                                 cwd=self.folder)
                 self.assertEqual((status, err), (0, ""))
                 measured = reports[0]["measured"]
+                # Members in the order scripts read them, each arm's from
+                # three lines of the text, its advice after the other arm.
+                self.assertEqual(list(measured), MEASURED_KEYS + ["bridge", "shunt"])
+                self.assertEqual(list(measured["bridge"]), ARM_KEYS)
+                self.assertEqual(list(measured["shunt"]), ARM_KEYS)
                 self.assertEqual((measured["file"], measured["points"]), (name, 2001))
                 self.assertEqual((measured["from_mhz"], measured["to_mhz"]), (7, 28))
                 for arm, coil, capacitor in (("bridge", "l1", "c1"), ("shunt", "l2", "c2")):
@@ -585,6 +596,23 @@ class Measured(unittest.TestCase):
         chosen = reports[0]["as_built"]["core"]
         turns = next(c["turns"] for c in reports[0]["coils"] if c["core"] == chosen)
         self.assertEqual(reports[0]["measured"]["bridge"]["turns_now"], turns)
+
+    def test_a_one_port_file_has_no_arms(self):
+        hz = np.linspace(7e6, 28e6, 301)
+        p = TRUE_PARTS
+        s = circuit_s(hz, 51.0, p["l1"], p["c1"], p["l2"], p["c2"])
+        with open(self.path("board.s1p"), "w") as f:
+            f.write("# MHz S RI R 50\n")
+            for f_hz, m in zip(hz, s):
+                f.write("%r %r %r\n" % (f_hz / 1e6, m[0, 0].real, m[0, 0].imag))
+        status, reports, err = run_json(["--measured", "board.s1p", DESIGN_MHZ], cwd=self.folder)
+        self.assertEqual((status, err), (0, ""))
+        measured = reports[0]["measured"]
+        self.assertEqual(list(measured), MEASURED_KEYS)
+        self.assertIsNone(measured["through_loss_db"])
+        _, out, _ = run(["--measured", "board.s1p", DESIGN_MHZ], cwd=self.folder)
+        self.assertIn("\n  arms          a two-port measurement (.s2p) is needed to tell the arms apart\n", out)
+        self.assertNotIn("through loss  ", out.split("  measured ")[1])
 
     def test_from_standard_input(self):
         name = self.measurement("board.s2p", line_end="\n")
