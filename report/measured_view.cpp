@@ -310,7 +310,7 @@ void AddArms(View *view, const MeasuredFigures *measured)
 
 void BuildMeasuredView(View *view, const MeasuredFigures *measured)
 {
-    StartView(view);
+    StartView(view, "measured");
     AddSource(view, measured);
     AddLosses(view, measured);
     AddArms(view, measured);

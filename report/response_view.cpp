@@ -186,7 +186,7 @@ void AddCircuitLine(View *view, const ResponseFigures *response)
 // missing band edge, and the loss of a perfect match, are null.
 void BuildResponseView(View *view, const ResponseFigures *response)
 {
-    StartView(view);
+    StartView(view, "response");
     AddCircuitLine(view, response);
     AddLine(view, "columns", "");
     MarkColumnHeads(view);

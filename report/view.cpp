@@ -46,8 +46,9 @@ void WriteBlanks(const TextSink *sink, int count)
 
 }  // namespace
 
-void StartView(View *view)
+void StartView(View *view, const char *name)
 {
+    view->name = name;
     view->line_count = 0;
     view->member_count = 0;
     view->text_length = 0;

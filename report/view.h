@@ -66,6 +66,7 @@ const int MAX_VIEW_MEMBERS = 1000;
 const size_t VIEW_TEXT_CAPACITY = 24576;
 
 struct View {
+    const char *name;  // the block's: "parts", "response", "measured"
     ViewLine lines[MAX_VIEW_LINES];
     int line_count;
     ViewMember members[MAX_VIEW_MEMBERS];
@@ -77,7 +78,7 @@ struct View {
 // ---- Building a view: lines in the order they show, each line's cells
 // and members added to the line last added.
 
-void StartView(View *view);
+void StartView(View *view, const char *name);
 void AddLine(View *view, const char *key, const char *label, int json_rank = 0);
 // A line of members alone, neither printed nor drawn.
 void AddHiddenLine(View *view, const char *key, int json_rank = 0);

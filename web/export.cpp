@@ -116,12 +116,11 @@ void RefuseMeasurement()
 // "views": each block's lines for the page to draw.
 void WriteViewLines(const ReportViews *views)
 {
-    const char *const names[] = {"parts", "response", "measured"};
     WriteText(&OUT, "\"views\": {");
     for (int i = 0; i < views->count; ++i) {
         if (i > 0)
             WriteText(&OUT, ", ");
-        WriteJsonKey(&OUT, names[i]);
+        WriteJsonKey(&OUT, views->views[i]->name);
         WriteViewLinesJson(&OUT, views->views[i]);
     }
     WriteText(&OUT, "}");
