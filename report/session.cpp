@@ -113,14 +113,15 @@ bool ReadValue(const ValueRange *range, const char *part, char *text, double *va
 bool ReadValues(const ValueRange *range, char *text, double *values, int count, Refusal *refusal)
 {
     int given = 1;
-    char *parts[PORTS > ARMS ? PORTS : ARMS] = {text};
-    for (char *p = text; range->most_values > 1 && *p != '\0'; ++p) {
-        if (*p != VALUE_SEPARATOR)
-            continue;
-        if (given >= range->most_values || given >= count)
-            return Refuse(refusal, REFUSED_TOO_MANY_VALUES, range, "", Trim(text));
-        *p = '\0';
-        parts[given++] = p + 1;
+    for (const char *p = text; range->most_values > 1 && *p != '\0'; ++p)
+        given += *p == VALUE_SEPARATOR;
+    if (given > range->most_values || given > count)
+        return Refuse(refusal, REFUSED_TOO_MANY_VALUES, range, "", Trim(text));
+    char *parts[MOST_SETTING_VALUES] = {text};
+    for (int i = 1; i < given; ++i) {
+        char *separator = strchr(parts[i - 1], VALUE_SEPARATOR);
+        *separator = '\0';
+        parts[i] = separator + 1;
     }
     for (int i = 0; i < given; ++i) {
         if (!ReadValue(range, "", parts[i], &values[i], refusal))
@@ -343,7 +344,7 @@ void WriteRefusalWords(const TextSink *sink, const Refusal *refusal, QuoteWriter
     case REFUSED_TOO_MANY_VALUES:
         WriteValueStart(sink, refusal);
         quote(sink, refusal->value);
-        WriteText(sink, refusal->range->most_values == PORTS ? " is more than two values" : " is more than one value");
+        WriteText(sink, refusal->range->most_values > 1 ? " is more than two values" : " is more than one value");
         break;
     case REFUSED_SWEEP_FORM:
         WriteValueStart(sink, refusal);

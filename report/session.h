@@ -17,9 +17,10 @@
 
 // ---- The settings and their ranges
 
-// Each arm's coil, and each port.
+// Each arm's coil, and each port; a setting has a value for each at most.
 const int ARMS = 2;
 const int PORTS = 2;
+const int MOST_SETTING_VALUES = 2;
 
 struct Settings {
     double resistor_ohms;
@@ -56,7 +57,7 @@ struct ValueRange {
     double highest;
     bool highest_included;
     bool whole;  // a whole number
-    int most_values;  // parted by commas: "11,12"
+    int most_values;  // parted by commas ("11,12"), MOST_SETTING_VALUES at most
     const char *words;  // after the value: " is out of range: 1 to 1000 ohms"
     // The help's entry for the option, its synopsis and what it does in
     // lines parted by new lines; NULL when another row's say it (the

@@ -153,6 +153,7 @@
     set('inductance', '');
     parts.hidden = true;
     response.hidden = true;
+    measured.textContent = '';
   }
 
   let shownText = field.value;

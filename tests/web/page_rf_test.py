@@ -345,7 +345,7 @@ def fill(field_id, value):
     """Types a value into a settings field as a person would, its
     disclosure opened first."""
     field = browser().find_element(By.ID, field_id)
-    if not field.is_displayed():
+    if not field.is_displayed() and field_id in ("resistor", "coil-q", "sweep"):
         browser().find_element(By.CSS_SELECTOR, "details.settings summary").click()
     field.clear()
     field.send_keys(value)
@@ -413,7 +413,8 @@ class Settings(unittest.TestCase):
     def test_a_refused_setting_says_what_the_command_says(self):
         open_page("?f=14")
         cases = [("resistor", "0", ["--resistor", "0"]), ("coil-q", "4.99", ["--coil-q", "4.99"]),
-                 ("sweep", "5:5:3", ["--sweep", "5:5:3", "--svg", "x"]), ("resistor", "51 ohms", ["--resistor", "51 ohms"])]
+                 ("sweep", "5:5:3", ["--sweep", "5:5:3", "--svg", "x"]), ("resistor", "51 ohms", ["--resistor", "51 ohms"]),
+                 ("turns", "1.5", ["--turns", "1.5", "--measured", "x"])]
         for field_id, value, args in cases:
             with self.subTest(field=field_id, value=value):
                 fill(field_id, value)
@@ -423,6 +424,19 @@ class Settings(unittest.TestCase):
                 self.assertEqual(text("message"), err.splitlines()[0][len("vantrel-parts: "):])
                 self.assertFalse(browser().find_element(By.ID, "parts").is_displayed())
                 fill(field_id, "")
+        # The ports' delay, which the session takes for the measurement, by
+        # the same table: one value for both ports or one each.
+        for value, words in [("2000", "--port-delay: 2000 is out of range: -1000 to 1000 ps"),
+                             ("5,6,7", "--port-delay: 5,6,7 is more than two values"),
+                             ("5,x", '--port-delay: "x" is not a number')]:
+            with self.subTest(port_delay=value):
+                fill("port-delay", value)
+                enter("14")
+                self.assertEqual(text("message"), words)
+        fill("port-delay", "120,80")
+        enter("14")
+        self.assertEqual(text("message"), "")
+        fill("port-delay", "")
         enter("14")
         self.assertEqual(text("message"), "")
 
