@@ -60,8 +60,9 @@ struct ValueRange {
     int most_values;  // parted by commas ("11,12"), MOST_SETTING_VALUES at most
     const char *words;  // after the value: " is out of range: 1 to 1000 ohms"
     // The help's entry for the option, its synopsis and what it does in
-    // lines parted by new lines; NULL when another row's say it (the
-    // sweep's points) or the command has no such option yet.
+    // lines parted by new lines (the page shows the lines as its hint).
+    // The synopsis is NULL where the command has no such option yet (the
+    // ports' delay), both where another row's say it (the sweep's points).
     const char *synopsis;  // "--resistor OHMS"
     const char *description;
 };
