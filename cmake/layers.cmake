@@ -31,7 +31,8 @@ set(LAYER_rf_SOURCES rf/network.cpp rf/response.cpp rf/touchstone_write.cpp rf/p
     rf/touchstone_lines.cpp rf/touchstone_numbers.cpp rf/touchstone_options.cpp rf/touchstone_keywords.cpp
     rf/touchstone_refusals.cpp rf/touchstone_records.cpp rf/arms.cpp)
 set(LAYER_report_SOURCES report/number_text.cpp report/refusal.cpp report/circuits.cpp report/text_report.cpp
-    report/json_report.cpp report/response_report.cpp report/measured_report.cpp report/response_files.cpp)
+    report/json_report.cpp report/response_files.cpp report/view.cpp report/parts_view.cpp
+    report/response_view.cpp report/measured_view.cpp report/session.cpp)
 
 # The folder through which target sees folder's headers.
 function(see_layer_headers target folder)

@@ -15,6 +15,7 @@ const double MICRO_PER_UNIT = 1e6;
 const double NANO_PER_UNIT = 1e9;
 const double PICO_PER_UNIT = 1e12;
 const double PERCENT = 100;
+const double MM_PER_INCH = 25.4;
 
 // The ports, the files and the S-parameters: 50 ohms.
 const double REFERENCE_OHMS = 50;

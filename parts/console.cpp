@@ -2,6 +2,8 @@
 // mingw's printf would bring its x87 floating-point code into the exe.
 #include "console.h"
 
+#include "report/report.h"
+
 #include <errno.h>
 #include <stdlib.h>
 #include <string.h>
@@ -16,34 +18,9 @@ const char PROGRAM[] = "vantrel-parts";
 
 namespace {
 
-const char ELLIPSIS[] = "\xE2\x80\xA6";  // U+2026
-
 void WriteToFile(void *context, const char *text, size_t length)
 {
     fwrite(text, 1, length, (FILE *)context);
-}
-
-bool IsContinuation(unsigned char c)
-{
-    return (c & 0xC0) == 0x80;
-}
-
-// Bytes in the character at p: a well-formed UTF-8 sequence (no overlong
-// form, no surrogate, nothing beyond U+10FFFF), or else the one byte.
-size_t CharacterLength(const unsigned char *p)
-{
-    size_t length = p[0] >= 0xF0 ? 4 : p[0] >= 0xE0 ? 3 : p[0] >= 0xC2 ? 2 : 1;
-    if (length == 1 || p[0] > 0xF4)
-        return 1;
-    // The terminator is not a continuation byte, so this stops at the end.
-    for (size_t i = 1; i < length; ++i) {
-        if (!IsContinuation(p[i]))
-            return 1;
-    }
-    if ((p[0] == 0xE0 && p[1] < 0xA0) || (p[0] == 0xED && p[1] >= 0xA0) || (p[0] == 0xF0 && p[1] < 0x90)
-        || (p[0] == 0xF4 && p[1] >= 0x90))
-        return 1;
-    return length;
 }
 
 // The reasons in the program's own words: the C libraries of the builds
@@ -117,19 +94,6 @@ int EndUsageError()
     for (const char *piece : help)
         fputs(piece, stderr);
     return EXIT_USAGE;
-}
-
-void WriteShortened(const TextSink *sink, const char *text)
-{
-    const unsigned char *p = (const unsigned char *)text;
-    size_t characters = 0;
-    while (*p != '\0' && characters < QUOTE_CHARACTERS) {
-        p += CharacterLength(p);
-        ++characters;
-    }
-    sink->write(sink->context, text, (size_t)((const char *)p - text));
-    if (*p != '\0')
-        WriteText(sink, ELLIPSIS);
 }
 
 void WriteQuotedArgument(const char *text)

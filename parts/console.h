@@ -15,10 +15,6 @@ const int EXIT_ALL_CALCULATED = 0;
 const int EXIT_SOME_REFUSED = 1;
 const int EXIT_USAGE = 2;
 
-// Longer arguments are quoted by their first characters and an ellipsis,
-// so that a runaway argument does not flood the console.
-const size_t QUOTE_CHARACTERS = 40;
-
 TextSink FileSink(FILE *file);
 
 // "vantrel-parts: " and the pieces, then a new line, on standard error.
@@ -31,11 +27,8 @@ void EndMessage();
 int UsageError(const char *const *pieces, int count);
 int EndUsageError();
 
-// The text itself, or, when longer than QUOTE_CHARACTERS characters, its
-// first ones and "…". A character is a well-formed UTF-8 sequence or any
-// other single byte, so a cut never falls inside a character.
-void WriteShortened(const TextSink *sink, const char *text);
-// The same between double quotes, on standard error.
+// A text shortened as the report's WriteShortened shortens it, between
+// double quotes, on standard error.
 void WriteQuotedArgument(const char *text);
 // A reason, with what it quotes between double quotes shortened the same
 // way (a suggestion such as write "14.2" repeats the argument). The text

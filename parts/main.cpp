@@ -9,9 +9,9 @@
 #include "report/response_files.h"
 #include "word_reader.h"
 
+#include "report/session.h"
 #include "res/version.h"
 #include "rf/arms.h"
-#include "report/circuits.h"
 #include "rf/response.h"
 
 #include <errno.h>
@@ -23,7 +23,8 @@ int _dowildcard = 0;
 
 namespace {
 
-const char USAGE[] =
+// The help, around the settings' lines, which the table of ranges holds.
+const char USAGE_HEAD[] =
     "Usage: vantrel-parts [--json] FREQUENCY...\n"
     "  or:  vantrel-parts [OPTION]... FREQUENCY|-...\n"
     "For each frequency in MHz (above 0.09, up to 54), the values of a 50-ohm\n"
@@ -48,10 +49,8 @@ const char USAGE[] =
     "on the command line.\n"
     "\n"
     "  --json             one JSON array on standard output, an object per\n"
-    "                     frequency\n"
-    "  --resistor OHMS    each of the two series resistors (1 to 1000;\n"
-    "                     51 unless given)\n"
-    "  --coil-q Q         the coils' quality (5 to 1000; lossless unless given)\n"
+    "                     frequency\n";
+const char USAGE_INFORMATION[] =
     "  --help             show this help and exit\n"
     "  --version          show the version and exit\n"
     "\n"
@@ -59,18 +58,12 @@ const char USAGE[] =
     "  --s2p FILE         the circuit as built over the sweep, as a Touchstone\n"
     "                     1.1 two-port file that VNA programs load\n"
     "  --svg FILE         a plot of the sweep: |S21| and |S11| in dB, as built\n"
-    "                     and ideal, and the measurement when there is one\n"
-    "  --sweep START:STOP:POINTS\n"
-    "                     the sweep of both files, in MHz, evenly spaced as a\n"
-    "                     VNA sweeps (above 0, up to 1000; 2 to 100001 points);\n"
-    "                     unless given, 1001 points over the measurement's\n"
-    "                     span with --measured, else from a tenth of the\n"
-    "                     frequency to ten times it on a logarithmic scale\n"
+    "                     and ideal, and the measurement when there is one\n";
+const char USAGE_MEASURED[] =
     "  --measured FILE    a VNA's Touchstone file (.s1p or .s2p) of the built\n"
     "                     board: what it shows, each arm's coil and capacitor\n"
-    "                     as measured, and the turns to wind\n"
-    "  --turns N          the turns really wound on each coil (1 to 1000), for\n"
-    "                     the advice; the report's choice unless given\n"
+    "                     as measured, and the turns to wind\n";
+const char USAGE_TAIL[] =
     "Every value is a number written as a frequency is; white space around\n"
     "it is allowed. Options are given as --option VALUE or --option=VALUE.\n"
     "A file of \"-\" is standard output (--measured: standard input), and then\n"
@@ -84,6 +77,19 @@ const char USAGE[] =
     "Exit status: 0 when every frequency was calculated, 1 when any was\n"
     "refused or a file could not be read or written, 2 for a wrong command\n"
     "line.\n";
+
+void WriteUsage()
+{
+    TextSink out = FileSink(stdout);
+    fputs(USAGE_HEAD, stdout);
+    WriteUsageEntry(&out, &VALUE_RANGES[RANGE_RESISTOR]);
+    WriteUsageEntry(&out, &VALUE_RANGES[RANGE_COIL_Q]);
+    fputs(USAGE_INFORMATION, stdout);
+    WriteUsageEntry(&out, &VALUE_RANGES[RANGE_SWEEP_MHZ]);
+    fputs(USAGE_MEASURED, stdout);
+    WriteUsageEntry(&out, &VALUE_RANGES[RANGE_TURNS]);
+    fputs(USAGE_TAIL, stdout);
+}
 
 // The frequencies in turn: the arguments, with the words of standard
 // input where "-" stands.
@@ -171,36 +177,22 @@ void ReportRefusal(const char *argument, FrequencyVerdict verdict)
     free(reason.text);
 }
 
-// Everything one frequency's report says. Static: a report and its
-// figures are large for a stack, and there is one at a time.
-struct FrequencyWork {
-    PartsReport report;
-    ResponseFigures response;
-    TouchstoneReader reader;
-    Measurement measurement;
-    MeasuredFigures measured;
-};
-
-FrequencyWork work;
+// Everything one frequency's report says, with the settings. Static: a
+// report and its figures are large for a stack, and there is one at a
+// time.
+Session session;
 
 // The report as text or as a JSON array's member; blocks counts the text
 // blocks so far, for the blank line between them.
 void WriteReport(const TextSink *out, bool json, const char *argument, const ReportAddenda *addenda, int *blocks)
 {
     if (json) {
-        WriteJsonReport(out, argument, &work.report, addenda);
+        WriteJsonReport(out, argument, &session.report, addenda);
         return;
     }
     if ((*blocks)++ > 0)
         WriteText(out, "\n");
-    WriteTextReport(out, &work.report, addenda);
-}
-
-// The parts and the response of an accepted frequency.
-void CalculateFrequency(const CommandLine *line, double frequency)
-{
-    ChooseParts(frequency, &work.report);
-    ComputeResponse(&work.report, line->resistor_ohms, line->coil_q, &work.response);
+    WriteTextReport(out, &session.report, addenda);
 }
 
 // Every frequency in turn, refused ones reported and skipped; returns the
@@ -219,17 +211,15 @@ int ReportFrequencies(const CommandLine *line, FrequencyList *list)
         // Every argument has its object; a blank line only between blocks.
         if (line->json && i > 0)
             WriteJsonSeparator(&out);
-        double frequency;
-        FrequencyVerdict verdict = ReadStrictFrequency(argument, &frequency);
-        if (verdict != FREQUENCY_ACCEPTED) {
-            ReportRefusal(argument, verdict);
+        Refusal refusal;
+        if (!CalculateSession(&session, argument, &refusal)) {
+            ReportRefusal(argument, refusal.verdict);
             if (line->json)
-                WriteJsonRefusal(&out, argument, verdict);
+                WriteJsonRefusal(&out, argument, refusal.verdict);
             status = EXIT_SOME_REFUSED;
             continue;
         }
-        CalculateFrequency(line, frequency);
-        ReportAddenda addenda = {&work.response, NULL};
+        ReportAddenda addenda = SessionAddenda(&session);
         WriteReport(&out, line->json, argument, &addenda, &blocks);
     }
     if (line->json)
@@ -273,14 +263,6 @@ bool WritesToStandardOutput(const char *path)
     return path != NULL && strcmp(path, STANDARD_STREAM) == 0;
 }
 
-// --sweep's, else the measurement's span, else the default.
-Sweep FileSweep(const CommandLine *line, const Measurement *measurement)
-{
-    if (line->has_sweep)
-        return LinearSweep(line->sweep.start_mhz * HZ_PER_MHZ, line->sweep.stop_mhz * HZ_PER_MHZ, line->sweep.points);
-    return ResponseSweep(work.report.frequency_mhz * HZ_PER_MHZ, measurement);
-}
-
 struct FileJob {
     const Sweep *sweep;
     const Measurement *measurement;  // or NULL
@@ -288,13 +270,13 @@ struct FileJob {
 
 bool WriteTouchstoneJob(const TextSink *sink, const FileJob *job)
 {
-    WriteAsBuiltTouchstone(sink, &work.report, &work.response, job->sweep);
+    WriteAsBuiltTouchstone(sink, &session.report, &session.response, job->sweep);
     return true;
 }
 
 bool WriteSvgJob(const TextSink *sink, const FileJob *job)
 {
-    return WriteResponseSvg(sink, &work.report, &work.response, job->sweep, job->measurement, PLOT_WIDE);
+    return WriteResponseSvg(sink, &session.report, &session.response, job->sweep, job->measurement, PLOT_WIDE);
 }
 
 // One file, whole or not at all; false with the message written.
@@ -322,33 +304,31 @@ bool WriteOutputFile(const char *path, bool (*write)(const TextSink *, const Fil
 // false with the message written.
 bool AnalyseMeasuredFile(const CommandLine *line)
 {
-    const PartsReport *report = &work.report;
-    if (!ReadMeasurementFile(line->measured_path, report->frequency_mhz * HZ_PER_MHZ, &work.reader))
+    if (!ReadMeasurementFile(line->measured_path, session.report.frequency_mhz * HZ_PER_MHZ, &session.reader))
         return false;
-    work.measurement = MeasurementFromReader(&work.reader, line->measured_path);
-    int turns = line->turns;
-    if (turns == 0 && report->has_as_built)
-        turns = report->coils[report->as_built.coil].turns;
-    MeasuredDesign design = {report->frequency_mhz, line->resistor_ohms, report->microhenries, report->picofarads,
-                             turns};
-    if (AnalyseMeasurement(&work.measurement, &design, &work.measured) == MEASURED_ANALYSED)
+    session.file = line->measured_path;
+    session.file_read = true;
+    Refusal refusal;
+    if (AnalyseSessionMeasurement(&session, &refusal))
         return true;
     // The reader has checked both already; this is the last guard.
-    const char *const pieces[] = {line->measured_path, ": the sweep does not cover the frequency"};
-    WriteMessage(pieces, sizeof pieces / sizeof pieces[0]);
-    FreeTouchstone(&work.reader);
+    TextSink err = FileSink(stderr);
+    StartMessage();
+    WriteRefusalWords(&err, &refusal, WriteShortened);
+    EndMessage();
+    FreeTouchstone(&session.reader);
     return false;
 }
 
 // The files asked for, each whole; false at the first that fails.
 bool WriteFiles(const CommandLine *line, const Measurement *measurement)
 {
-    if ((line->s2p_path != NULL || line->svg_path != NULL) && !work.response.has_as_built) {
+    if ((line->s2p_path != NULL || line->svg_path != NULL) && !session.response.has_as_built) {
         const char *const pieces[] = {OneFrequencyOption(line), ": no core suits the frequency, so nothing is built"};
         WriteMessage(pieces, sizeof pieces / sizeof pieces[0]);
         return false;
     }
-    Sweep sweep = FileSweep(line, measurement);
+    Sweep sweep = SessionSweep(&session);
     FileJob job = {&sweep, measurement};
     if (line->s2p_path != NULL && !WriteOutputFile(line->s2p_path, WriteTouchstoneJob, &job))
         return false;
@@ -367,29 +347,27 @@ int ReportOneFrequency(const CommandLine *line, FrequencyList *list)
         return status;
     bool report_out = !WritesToStandardOutput(line->s2p_path) && !WritesToStandardOutput(line->svg_path);
     TextSink out = FileSink(stdout);
-    double frequency;
-    FrequencyVerdict verdict = ReadStrictFrequency(argument, &frequency);
+    Refusal refusal;
     status = EXIT_ALL_CALCULATED;
-    if (verdict != FREQUENCY_ACCEPTED) {
-        ReportRefusal(argument, verdict);
+    if (!CalculateSession(&session, argument, &refusal)) {
+        ReportRefusal(argument, refusal.verdict);
         if (line->json && report_out) {
             WriteJsonArrayStart(&out);
-            WriteJsonRefusal(&out, argument, verdict);
+            WriteJsonRefusal(&out, argument, refusal.verdict);
             WriteJsonArrayEnd(&out);
         }
         free(argument);
         return EXIT_SOME_REFUSED;
     }
-    CalculateFrequency(line, frequency);
     bool measured = line->measured_path != NULL;
     if (measured && !AnalyseMeasuredFile(line)) {
         free(argument);
         return EXIT_SOME_REFUSED;
     }
-    if (!WriteFiles(line, measured ? &work.measurement : NULL)) {
+    if (!WriteFiles(line, measured ? &session.measurement : NULL)) {
         status = EXIT_SOME_REFUSED;
     } else if (report_out) {
-        ReportAddenda addenda = {&work.response, measured ? &work.measured : NULL};
+        ReportAddenda addenda = SessionAddenda(&session);
         int blocks = 0;
         if (line->json)
             WriteJsonArrayStart(&out);
@@ -398,7 +376,7 @@ int ReportOneFrequency(const CommandLine *line, FrequencyList *list)
             WriteJsonArrayEnd(&out);
     }
     if (measured)
-        FreeTouchstone(&work.reader);
+        FreeTouchstone(&session.reader);
     free(argument);
     return status;
 }
@@ -420,7 +398,7 @@ int main(int argc, char **argv)
     CommandLine line;
     switch (ReadCommandLine(argc, argv, &line)) {
     case COMMAND_HELP:
-        fputs(USAGE, stdout);
+        WriteUsage();
         return CheckStandardOutput(EXIT_ALL_CALCULATED);
     case COMMAND_VERSION: {
         const char *const pieces[] = {PROGRAM, " ", VANTREL_VERSION_TEXT, "\n"};
@@ -438,6 +416,7 @@ int main(int argc, char **argv)
                                       WantsOneFrequency(&line) ? " needs exactly one frequency; none was given" : ""};
         return UsageError(pieces, sizeof pieces / sizeof pieces[0]);
     }
+    StartSession(&session, &line.settings);
     // White space in the list, a CR among it, is only white space.
     UseBinaryMode(stdin);
     StartWordReader(&standard_input, stdin);

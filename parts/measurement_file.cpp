@@ -3,6 +3,8 @@
 #include "console.h"
 #include "options.h"
 
+#include "report/session.h"
+
 #include <errno.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -11,28 +13,16 @@ namespace {
 
 char chunk[MEASUREMENT_CHUNK_SIZE];
 
-// The line as a decimal number, written by hand (no printf in the exe).
-void WriteLineNumber(long line)
-{
-    char reversed[24];
-    int n = 0;
-    do {
-        reversed[n++] = (char)('0' + line % 10);
-        line /= 10;
-    } while (line > 0);
-    while (n > 0)
-        fputc(reversed[--n], stderr);
-}
-
-// "vantrel-parts: FILE:LINE: reason".
+// "vantrel-parts: FILE:LINE: reason", in the session's words.
 void ReportRefusedFile(const char *path, const TouchstoneError *error)
 {
+    Refusal refusal;
+    refusal.code = REFUSED_FILE;
+    refusal.file = path;
+    refusal.file_error = *error;
+    TextSink err = FileSink(stderr);
     StartMessage();
-    fputs(path, stderr);
-    fputs(":", stderr);
-    WriteLineNumber(error->line);
-    fputs(": ", stderr);
-    fputs(error->reason, stderr);
+    WriteRefusalWords(&err, &refusal, WriteShortened);
     EndMessage();
 }
 

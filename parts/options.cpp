@@ -2,11 +2,6 @@
 
 #include "console.h"
 
-#include "calc/diplexer.h"
-#include "calc/number_grammar.h"
-#include "rf/network.h"
-#include "rf/response.h"
-
 #include <string.h>
 
 const char STANDARD_STREAM[] = "-";
@@ -16,9 +11,6 @@ namespace {
 const char END_OF_OPTIONS[] = "--";
 const char OPTION_START[] = "--";
 const char VALUE_MARK = '=';
-const char SWEEP_SEPARATOR = ':';
-const int SWEEP_PARTS = 3;
-const char *const SWEEP_PART_NAMES[SWEEP_PARTS] = {"START", "STOP", "POINTS"};
 
 // A negative number is a frequency (refused later), not an option.
 bool IsOption(const char *argument)
@@ -40,145 +32,22 @@ bool Refuse(const char *before, const char *text, const char *after)
     return false;
 }
 
-// The text without white space at either end; in place, as argv allows.
-char *Trim(char *text)
-{
-    while (IsConversionSpace(*text))
-        ++text;
-    char *end = text + strlen(text);
-    while (end > text && IsConversionSpace(end[-1]))
-        --end;
-    *end = '\0';
-    return text;
-}
-
-// The whole text is one number in the frequencies' grammar.
-bool ReadNumber(const char *text, double *value)
-{
-    const char *end = SkipNumberText(text, '.');
-    if (end == NULL || *end != '\0')
-        return false;
-    *value = ParseFrequencyText(text);
-    return true;
-}
-
-bool IsWhole(double value)
-{
-    // Within the ranges checked first, so the conversion is defined.
-    return (double)(long)value == value;
-}
-
-// What a value may be, and the words that say so.
-struct Range {
-    double low;
-    bool low_included;
-    double high;  // included
-    const char *words;
-};
-
-const Range RESISTOR_RANGE = {MIN_RESISTOR_OHMS, true, MAX_RESISTOR_OHMS, " is out of range: 1 to 1000 ohms"};
-const Range COIL_Q_RANGE = {MIN_COIL_Q, true, MAX_COIL_Q, " is out of range: 5 to 1000"};
-const Range TURNS_RANGE = {MIN_WOUND_TURNS, true, MAX_WOUND_TURNS, " is out of range: 1 to 1000"};
-const Range SWEEP_MHZ_RANGE = {0, false, MAX_SWEEP_MHZ, " is out of range: above 0, up to 1000 MHz"};
-const Range SWEEP_POINTS_RANGE = {MIN_SWEEP_POINTS, true, MAX_SWEEP_POINTS, " is out of range: 2 to 100001"};
-
-bool InRange(double value, const Range &range)
-{
-    bool above = range.low_included ? value >= range.low : value > range.low;
-    return above && value <= range.high;
-}
-
-// "--OPTION: " and the part's name, for a message about a value.
-void StartValueMessage(const char *option, const char *part)
-{
-    StartMessage();
-    const char *const pieces[] = {option, ": ", part, part[0] != '\0' ? " " : ""};
-    for (const char *piece : pieces)
-        fputs(piece, stderr);
-}
-
-// "vantrel-parts: --OPTION: PART TEXT WHY", and the hint.
-bool RefuseValue(const char *option, const char *part, const char *text, const char *why)
+// "vantrel-parts: " and the words of a refused value, and the hint;
+// false, for the readers below.
+bool RefuseSetting(const Refusal *refusal)
 {
     TextSink err = FileSink(stderr);
-    StartValueMessage(option, part);
-    WriteShortened(&err, text);
-    fputs(why, stderr);
+    StartMessage();
+    WriteRefusalWords(&err, refusal, WriteShortened);
     EndUsageError();
     return false;
 }
 
-bool ReadBounded(const char *option, const char *part, char *text, const Range &range, double *value)
+// A value of the settings: the resistor, the coils' Q, the sweep, the turns.
+bool ReadSettingValue(CommandLine *line, const char *option, char *value)
 {
-    text = Trim(text);
-    if (!ReadNumber(text, value)) {
-        TextSink err = FileSink(stderr);
-        StartValueMessage(option, part);
-        fputs("\"", stderr);
-        WriteShortened(&err, text);
-        fputs("\" is not a number", stderr);
-        EndUsageError();
-        return false;
-    }
-    return InRange(*value, range) || RefuseValue(option, part, text, range.words);
-}
-
-bool ReadWhole(const char *option, const char *part, char *text, const Range &range, int *value)
-{
-    double number;
-    if (!ReadBounded(option, part, text, range, &number))
-        return false;
-    if (!IsWhole(number))
-        return RefuseValue(option, part, Trim(text), " is not a whole number");
-    *value = (int)number;
-    return true;
-}
-
-bool ReadResistor(CommandLine *line, const char *option, char *value)
-{
-    return ReadBounded(option, "", value, RESISTOR_RANGE, &line->resistor_ohms);
-}
-
-bool ReadCoilQ(CommandLine *line, const char *option, char *value)
-{
-    return ReadBounded(option, "", value, COIL_Q_RANGE, &line->coil_q);
-}
-
-bool ReadTurns(CommandLine *line, const char *option, char *value)
-{
-    return ReadWhole(option, "", value, TURNS_RANGE, &line->turns);
-}
-
-// START:STOP:POINTS, each part a number of its own.
-bool ReadSweep(CommandLine *line, const char *option, char *value)
-{
-    int count = 0;
-    for (const char *p = value; *p != '\0'; ++p)
-        count += *p == SWEEP_SEPARATOR;
-    if (count != SWEEP_PARTS - 1)
-        return RefuseValue(option, "", value, " is not START:STOP:POINTS");
-    char *parts[SWEEP_PARTS] = {value};
-    for (int i = 1; i < SWEEP_PARTS; ++i) {
-        char *separator = strchr(parts[i - 1], SWEEP_SEPARATOR);
-        *separator = '\0';
-        parts[i] = separator + 1;
-    }
-    SweepOption *sweep = &line->sweep;
-    if (!ReadBounded(option, SWEEP_PART_NAMES[0], parts[0], SWEEP_MHZ_RANGE, &sweep->start_mhz)
-        || !ReadBounded(option, SWEEP_PART_NAMES[1], parts[1], SWEEP_MHZ_RANGE, &sweep->stop_mhz)
-        || !ReadWhole(option, SWEEP_PART_NAMES[2], parts[2], SWEEP_POINTS_RANGE, &sweep->points))
-        return false;
-    if (!(sweep->start_mhz < sweep->stop_mhz)) {
-        TextSink err = FileSink(stderr);
-        StartValueMessage(option, SWEEP_PART_NAMES[0]);
-        WriteShortened(&err, Trim(parts[0]));
-        fputs(" is not below STOP ", stderr);
-        WriteShortened(&err, Trim(parts[1]));
-        EndUsageError();
-        return false;
-    }
-    line->has_sweep = true;
-    return true;
+    Refusal refusal;
+    return ReadSetting(&line->settings, option, value, &refusal) || RefuseSetting(&refusal);
 }
 
 bool ReadPath(const char *option, char *value, const char **path)
@@ -220,13 +89,13 @@ struct OptionRule {
 
 const OptionRule OPTIONS[] = {
     {"--json", false, SetJson},
-    {"--resistor", true, ReadResistor},
-    {"--coil-q", true, ReadCoilQ},
-    {"--sweep", true, ReadSweep},
+    {"--resistor", true, ReadSettingValue},
+    {"--coil-q", true, ReadSettingValue},
+    {"--sweep", true, ReadSettingValue},
     {"--s2p", true, ReadS2p},
     {"--svg", true, ReadSvg},
     {"--measured", true, ReadMeasured},
-    {"--turns", true, ReadTurns},
+    {"--turns", true, ReadSettingValue},
 };
 
 // The rule for "--name" or "--name=value"; NULL for an unknown option.
@@ -250,9 +119,9 @@ const OptionRule *FindOption(const char *argument, char **inline_value)
 // What no single option shows: options that contradict each other.
 bool CheckTogether(const CommandLine *line)
 {
-    if (line->turns != 0 && line->measured_path == NULL)
+    if (line->settings.turns[0] != 0 && line->measured_path == NULL)
         return Refuse("--turns is for --measured", "", "");
-    if (line->has_sweep && line->s2p_path == NULL && line->svg_path == NULL)
+    if (line->settings.has_sweep && line->s2p_path == NULL && line->svg_path == NULL)
         return Refuse("--sweep is for --s2p and --svg", "", "");
     bool s2p_out = line->s2p_path != NULL && strcmp(line->s2p_path, STANDARD_STREAM) == 0;
     bool svg_out = line->svg_path != NULL && strcmp(line->svg_path, STANDARD_STREAM) == 0;
@@ -269,16 +138,10 @@ bool CheckTogether(const CommandLine *line)
 void StartCommandLine(CommandLine *line, char **argv)
 {
     line->json = false;
-    line->resistor_ohms = DEFAULT_RESISTOR_OHMS;
-    line->coil_q = LOSSLESS_COIL_Q;
-    line->has_sweep = false;
-    line->sweep.start_mhz = 0;
-    line->sweep.stop_mhz = 0;
-    line->sweep.points = 0;
+    line->settings = DefaultSettings();
     line->s2p_path = NULL;
     line->svg_path = NULL;
     line->measured_path = NULL;
-    line->turns = 0;
     line->frequencies = (const char **)argv + 1;
     line->frequency_count = 0;
 }

@@ -5,34 +5,21 @@
 #ifndef VANTREL_PARTS_OPTIONS_H
 #define VANTREL_PARTS_OPTIONS_H
 
+#include "report/session.h"
+
 // The argument that stands for the frequencies on standard input, and,
 // as a file, for standard output.
 extern const char STANDARD_STREAM[];
 
-// The top of a VNA's sweep (--sweep, in MHz) and the turns really wound
-// (--turns) that the command takes; the resistor's, the coils' and the
-// sweep's other bounds are the network's.
-const double MAX_SWEEP_MHZ = 1000;
-const int MIN_WOUND_TURNS = 1;
-const int MAX_WOUND_TURNS = 1000;
-
-struct SweepOption {
-    double start_mhz;
-    double stop_mhz;
-    int points;
-};
-
 struct CommandLine {
     bool json;
-    double resistor_ohms;
-    double coil_q;  // LOSSLESS_COIL_Q for lossless coils
-    bool has_sweep;
-    SweepOption sweep;
+    // The resistor, the coils' Q, the sweep and the turns wound, read by
+    // the session's table of ranges.
+    Settings settings;
     // The files asked for, or NULL; STANDARD_STREAM for standard output.
     const char *s2p_path;
     const char *svg_path;
     const char *measured_path;
-    int turns;  // as really wound, or 0 for the report's choice
     // The frequencies in the order given, gathered at argv's start. A "-"
     // before "--" is STANDARD_STREAM itself (IsStandardInput); after it,
     // "-" is a frequency's text like any other.

@@ -3,9 +3,13 @@
 #include "report.h"
 
 #include "calc/number_grammar.h"
+#include "num/utf8.h"
+
+#include <string.h>
 
 namespace {
 
+const char ELLIPSIS[] = "\xE2\x80\xA6";  // U+2026
 const char NOT_A_NUMBER[] = "not a number";
 const char OUTSIDE_BAND[] = "outside the band: above 0.09 MHz, up to 54 MHz";
 const char DECIMAL_COMMA[] = "comma used as the decimal point; write \"";
@@ -80,4 +84,19 @@ void WriteRefusalReason(const TextSink *sink, const char *argument, FrequencyVer
         WriteUnitWritten(sink, argument);
         break;
     }
+}
+
+void WriteShortened(const TextSink *sink, const char *text)
+{
+    const unsigned char *p = (const unsigned char *)text;
+    size_t characters = 0;
+    // The terminator is not a continuation byte, so a sequence stops there.
+    while (*p != '\0' && characters < QUOTE_CHARACTERS) {
+        int length = Utf8SequenceLength(p, (size_t)-1);
+        p += length > 0 ? length : 1;
+        ++characters;
+    }
+    sink->write(sink->context, text, (size_t)((const char *)p - text));
+    if (*p != '\0')
+        WriteText(sink, ELLIPSIS);
 }

@@ -12,6 +12,14 @@
 // Why an argument was refused, in a few words ("not a number").
 void WriteRefusalReason(const TextSink *sink, const char *argument, FrequencyVerdict verdict);
 
+// Longer texts are quoted by their first characters and an ellipsis, so
+// that a runaway argument does not flood a console or a page.
+const size_t QUOTE_CHARACTERS = 40;
+// The text itself, or, when longer than QUOTE_CHARACTERS characters, its
+// first ones and "…". A character is a well-formed UTF-8 sequence or any
+// other single byte, so a cut never falls inside a character.
+void WriteShortened(const TextSink *sink, const char *text);
+
 // What a frequency's report holds beyond the parts: the circuit's
 // response, and what a measurement of the built board says. Either may be
 // missing (NULL), and then its block is left out.
@@ -23,6 +31,12 @@ struct ReportAddenda {
 };
 
 void WriteTextReport(const TextSink *sink, const PartsReport *report, const ReportAddenda *addenda);
+
+// The report's blocks as views (see views.h), each built once for all its
+// renderings; argument is the text the frequency was read from. The views
+// are the report module's own and hold until the next report is built.
+struct ReportViews;
+ReportViews BuildReportViews(const char *argument, const PartsReport *report, const ReportAddenda *addenda);
 
 void WriteJsonArrayStart(const TextSink *sink);
 void WriteJsonSeparator(const TextSink *sink);
@@ -54,11 +68,6 @@ size_t FormatCrossoverMhz(char *text, double mhz);
 size_t FormatNanofarads(char *text, const char *picofarads);
 size_t FormatImpedanceOhms(char *text, double ohms);
 
-// The text reports' columns: a label of its own width after two spaces,
-// and a text padded with blanks to a width.
-void WriteLabel(const TextSink *sink, const char *label);
-void WritePadded(const TextSink *sink, const char *text, int width);
-
 // A JSON member's key and its colon; a number member, its separator
 // unless it is the last (NaN and the infinities are null); a number.
 void WriteJsonKey(const TextSink *sink, const char *key);
@@ -71,8 +80,8 @@ void WriteJsonString(const TextSink *sink, const char *text);
 void WriteJsonStringContent(const TextSink *sink, const char *text);
 TextSink JsonEscapingSink(const TextSink *out);
 
-// The blocks of the addenda: the text ones end in a new line; the JSON
-// ones write their member ("response": {...}) without a separator.
+// The blocks of the addenda alone: the text ones end in a new line; the
+// JSON ones write their member ("response": {...}) without a separator.
 void WriteResponseText(const TextSink *sink, const ResponseFigures *response);
 void WriteResponseJson(const TextSink *sink, const ResponseFigures *response);
 void WriteMeasuredText(const TextSink *sink, const MeasuredFigures *measured);

@@ -7,6 +7,7 @@
 #include "rf/plot.h"
 #include "num/shortest.h"
 #include "rf/touchstone_write.h"
+#include "num/text_append.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -15,8 +16,6 @@ namespace {
 
 const char PROGRAM_NAME[] = "vantrel-parts";
 const int LOSS_DECIMALS = 2;
-// No bench instrument resolves a loss beyond this.
-const double LOSS_SHOWN_DB = 60;
 // The plot's texts: a frequency, the parts and a sentence or two.
 const size_t PLOT_TEXT_CAPACITY = 1024;
 
@@ -28,12 +27,7 @@ struct TextBuffer {
 
 void Append(TextBuffer *buffer, const char *text)
 {
-    size_t n = strlen(text);
-    size_t room = PLOT_TEXT_CAPACITY - 1 - buffer->length;
-    n = n < room ? n : room;
-    memcpy(buffer->text + buffer->length, text, n);
-    buffer->length += n;
-    buffer->text[buffer->length] = '\0';
+    buffer->length = AppendBounded(buffer->text, PLOT_TEXT_CAPACITY, buffer->length, text);
 }
 
 void AppendShortest(TextBuffer *buffer, double value)
@@ -47,7 +41,8 @@ void AppendLoss(TextBuffer *buffer, double db)
 {
     char text[NUMBER_TEXT_CAPACITY];
     if (!(db <= LOSS_SHOWN_DB)) {
-        Append(buffer, "more than 60");
+        Append(buffer, "more than ");
+        AppendShortest(buffer, LOSS_SHOWN_DB);
     } else {
         // A passive circuit gains nothing, but a rounding may show -0.
         FormatFixed(text, sizeof text, db > 0 ? db : 0, LOSS_DECIMALS);

@@ -20,6 +20,9 @@ const double BAND_SEARCH_FACTOR = 1000;
 // Each edge is solved to this relative accuracy, well inside the 1e-9
 // the figures promise.
 const double BAND_EDGE_TOLERANCE = 1e-13;
+// No bench instrument resolves a loss beyond this: the reports and the
+// plot show "> 60 dB" past it.
+const double LOSS_SHOWN_DB = 60;
 
 enum SweepScale {
     SWEEP_LOGARITHMIC,

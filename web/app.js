@@ -1,7 +1,9 @@
-// Loads the core and shows what it calculates for the frequency typed in.
-// The core does all the arithmetic and writes every figure as text, so
-// the page shows the window's and the command's own digits; it writes the
-// plot and the Touchstone file and reads a measurement, in the browser.
+// Loads the core and shows what it calculates for the frequency typed in,
+// with the settings given. The core does all the arithmetic and writes
+// every figure as text, each block of the report as its lines (a label
+// and cells), so the page shows the window's and the command's own digits
+// and draws every block the same way; it writes the plot and the
+// Touchstone file and reads a measurement, in the browser.
 'use strict';
 
 (async function () {
@@ -15,8 +17,8 @@
   const s2p = byId('s2p');
   const measurement = byId('measurement');
   const measured = byId('measured');
-  // The text report's blocks put their labels in these first columns.
-  const LABEL_COLUMNS = 16;
+  // The settings' fields, each named by its option: the command's own.
+  const settingFields = [...document.querySelectorAll('[data-option]')];
 
   // What the core writes comes a buffer at a time, each copied out, since
   // the core's memory moves when it grows.
@@ -47,12 +49,6 @@
     memory[at + bytes.length] = 0;
   }
 
-  function calculate(value) {
-    put(value);
-    call('vantrel_calculate');
-    return JSON.parse(text());
-  }
-
   function set(id, value) {
     byId(id).textContent = value;
   }
@@ -63,63 +59,61 @@
     return element;
   }
 
-  // A row headed by its label (or by nothing, when it heads columns).
-  function row(label, values, tag) {
-    const tr = document.createElement('tr');
-    tr.append(label === null ? cell('td', '') : Object.assign(cell('th', label), { scope: 'row' }),
-      ...values.map((value) => Object.assign(cell(tag, value), tag === 'th' ? { scope: 'col' } : {})));
-    return tr;
+  // A block's lines as rows of a table: the label heads its row (a line
+  // under another has none), each cell a column, the last of a short line
+  // spanning the columns left; a line that heads columns goes in the
+  // table's head. A line without a label column (a block's heading) is
+  // shown elsewhere.
+  function draw(table, lines) {
+    const head = [];
+    const body = [];
+    const shown = lines.filter((line) => line.label !== null);
+    const columns = Math.max(...shown.map((line) => line.cells.length));
+    for (const line of shown) {
+      const tr = document.createElement('tr');
+      tr.dataset.key = line.key;
+      const label = line.label ? Object.assign(cell('th', line.label), { scope: 'row' }) : cell('td', '');
+      const tag = line.heads ? 'th' : 'td';
+      const cells = line.cells.map((value) => Object.assign(cell(tag, value), line.heads ? { scope: 'col' } : {}));
+      if (cells.length > 0) cells[cells.length - 1].colSpan = columns - cells.length + 1;
+      tr.append(label, ...cells);
+      (line.heads ? head : body).push(tr);
+    }
+    table.tHead.replaceChildren(...head);
+    table.tBodies[0].replaceChildren(...body);
   }
 
-  function showCoils(coils) {
-    byId('coils').tBodies[0].replaceChildren(...coils.map((coil) =>
-      row(coil.core, [coil.al, coil.turns, coil.inductance, coil.error], 'td')));
+  function table() {
+    const element = document.createElement('table');
+    element.createTHead();
+    element.createTBody();
+    return element;
   }
 
-  function showParts(report, shown) {
-    set('parts-frequency', report.frequency_mhz + ' MHz');
-    set('e12', shown.e12);
-    set('e12-error', shown.e12_error);
-    set('e24', shown.e24);
-    set('e24-error', shown.e24_error);
-    set('e12-pair', shown.pair_larger + ' + ' + shown.pair_smaller + ' = ' + shown.pair_total);
-    set('e12-pair-error', shown.pair_error);
-    showCoils(shown.coils);
-    const built = shown.built;
-    set('as-built', shown.pair_total + ' (' + shown.pair_larger + ' + ' + shown.pair_smaller + ') with ' +
-        built.coil.turns + ' turns on a ' + built.coil.core + ' (' + built.coil.inductance + ')');
-    set('crossover', built.crossover);
-    set('crossover-error', built.crossover_error);
-    set('impedance', built.impedance);
-    set('impedance-error', built.impedance_error);
+  // The ranges' words for each field, from the table the core reads the
+  // settings by.
+  call('vantrel_ranges');
+  for (const range of JSON.parse(text())) {
+    const hint = document.querySelector('[data-hint="' + range.option + '"]');
+    if (hint && range.description) hint.textContent = range.description.replace(/\n/g, ' ');
   }
 
-  // A block's lines as [label, rest]; a line without a label goes on
-  // under the one before.
-  const lines = (block) => block.split('\n').filter((line) => line)
-    .map((line) => [line.slice(0, LABEL_COLUMNS).trim(), line.slice(LABEL_COLUMNS)]);
-
-  // The response block as a table: its first line names the circuit, the
-  // second heads the columns, and each column starts where its head does.
-  // Returns the words for those who cannot see the plot: the last column
-  // is the circuit as built.
-  function showFigures(block) {
-    const [[, circuit], [, heads], ...rows] = lines(block);
-    const starts = [...heads.matchAll(/\S+( \S+)*/g)].map((match) => match.index);
-    const cells = (rest) => starts.map((start, i) => rest.slice(start, starts[i + 1]).trim());
-    const table = byId('figures');
-    table.tHead.replaceChildren(row(null, cells(heads), 'th'));
-    table.tBodies[0].replaceChildren(...rows.map(([label, rest]) => row(label, cells(rest), 'td')));
-    set('circuit', circuit);
-    const built = (name) => cells(rows.find(([label]) => label === name)[1]).pop();
-    return ['through loss', 'return loss', 'band'].map((name) => name + ' ' + built(name)).join(', ');
+  // The fields into the core, as the command line gives them; the
+  // command's words for a refused one, or ''.
+  function applySettings() {
+    put(settingFields.map((input) => input.dataset.option + '=' + input.value.trim()).join('\n'));
+    return call('vantrel_settings') ? '' : text();
   }
 
-  // The measured block as the command prints it, a line to a row.
-  function showMeasured(block) {
-    const table = document.createElement('table');
-    table.createTBody().append(...lines(block).map(([label, rest]) => row(label, [rest.trim()], 'td')));
-    measured.replaceChildren(table);
+  function calculate(value) {
+    put(value);
+    call('vantrel_calculate');
+    return JSON.parse(text());
+  }
+
+  function showParts(report, lines) {
+    set('parts-frequency', lines.find((line) => line.label === null).cells.join(''));
+    draw(byId('parts-view'), lines);
   }
 
   // A file the core writes, as an address the page can show or offer.
@@ -136,37 +130,60 @@
   const showPlot = () => { plot.src = narrowScreen.matches ? plots.narrow : plots.wide; };
   narrowScreen.addEventListener('change', showPlot);
 
-  function showResponse({ report, shown, measured_message: refusal }) {
-    const description = showFigures(shown.response);
+  // The circuit as built in words, for those who cannot see the plot: the
+  // last cell of the response's lines is the circuit as built.
+  function describe(lines) {
+    const built = (key) => lines.find((line) => line.key === key).cells.slice(-1)[0];
+    return [['through loss', 'through_loss'], ['return loss', 'return_loss'], ['band', 'band']]
+      .map(([name, key]) => name + ' ' + built(key)).join(', ');
+  }
+
+  function showResponse({ report, views, measured_message: refusal }) {
+    draw(byId('figures'), views.response);
     plots = { wide: blobUrl('vantrel_svg', 'image/svg+xml', plots.wide),
       narrow: blobUrl('vantrel_svg_narrow', 'image/svg+xml', plots.narrow) };
     showPlot();
     plot.alt = 'Plot of |S21| and |S11| in dB for ' + report.frequency_mhz + ' MHz' +
-        (shown.measured ? ', with the measurement' : '') + '; as built: ' + description + '.';
+        (views.measured ? ', with the measurement' : '') + '; as built: ' + describe(views.response) + '.';
     s2p.href = blobUrl('vantrel_s2p', 'application/octet-stream', s2p.href);
     s2p.download = 'vantrel-' + report.frequency_mhz + '-MHz.s2p';
-    if (shown.measured) showMeasured(shown.measured);
-    else measured.textContent = refusal || '';
+    if (views.measured) {
+      const shown = table();
+      draw(shown, views.measured);
+      measured.replaceChildren(shown);
+    } else {
+      measured.textContent = refusal || '';
+    }
+  }
+
+  // The old values go, so nobody takes them for the new ones.
+  function refuse(words) {
+    message.textContent = words;
+    set('capacitance', '');
+    set('inductance', '');
+    parts.hidden = true;
+    response.hidden = true;
+    measured.textContent = '';
   }
 
   let shownText = field.value;
 
   function show(value) {
+    const refused = applySettings();
+    if (refused) {
+      refuse(refused);
+      return;
+    }
     const result = calculate(value);
     if (result.message) {
-      // The old values go, so nobody takes them for the new ones.
-      message.textContent = result.message;
-      set('capacitance', '');
-      set('inductance', '');
-      parts.hidden = true;
-      response.hidden = true;
+      refuse(result.message);
       return;
     }
     shownText = value;
     message.textContent = '';
     set('capacitance', result.report.capacitance.text);
     set('inductance', result.report.inductance.text);
-    showParts(result.report, result.shown);
+    showParts(result.report, result.views.parts);
     showResponse(result);
     parts.hidden = false;
     response.hidden = false;
@@ -207,6 +224,11 @@
   measurement.addEventListener('change', () => {
     if (measurement.files.length > 0) open(measurement.files[0]);
   });
+
+  // The measurement's settings take effect as they change.
+  for (const input of document.querySelectorAll('.measurement-settings [data-option]')) {
+    input.addEventListener('change', () => show(shownText));
+  }
 
   const linked = new URLSearchParams(window.location.search).get('f');
   if (linked !== null) field.value = linked;

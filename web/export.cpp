@@ -1,26 +1,28 @@
-// The page's way into the core. The page writes a frequency text, a
-// file's name or a piece of a file into the input buffer and calls one of
-// the functions below. What they write reaches the page through the one
-// function it imports, vantrel.write, an output buffer at a time, so a
-// plot or a Touchstone file of any length passes through 64 KiB.
+// The page's way into the core. The page writes a frequency text, its
+// settings, a file's name or a piece of a file into the input buffer and
+// calls one of the functions below. What they write reaches the page
+// through the one function it imports, vantrel.write, an output buffer at
+// a time, so a plot or a Touchstone file of any length passes through
+// 64 KiB.
 //
-// vantrel_calculate writes one JSON object: "report" is what vantrel-parts
-// --json gives for the text, with the response and, when a measurement is
-// open and covers the frequency, the measured block; "shown" holds the
-// figures as the command prints them for a person, so the page never
-// rounds a number itself; "message" the command's words for a refused
-// text, and "measured_message" for a measurement that does not cover the
-// frequency. vantrel_svg and vantrel_s2p then write the files that
-// vantrel-parts --svg - and --s2p - write for the same frequency. A
-// measurement is opened by its name, read a piece at a time and closed,
-// and stays open, analysed at each frequency calculated, until the next.
+// vantrel_settings takes the settings as the command line gives them, an
+// option a line ("--resistor=75"), and vantrel_ranges writes the table
+// they are read by, for the page's fields. vantrel_calculate writes one
+// JSON object: "report" is what vantrel-parts --json gives for the text
+// with the same settings, with the response and, when a measurement is
+// open and covers the frequency, the measured block; "views" holds each
+// block's lines as the command prints them for a person (see
+// report/view.h), so the page never rounds a number itself; "message" the
+// command's words for a refused text, and "measured_message" for a
+// measurement that does not cover the frequency. vantrel_svg and
+// vantrel_s2p then write the files that vantrel-parts --svg - and
+// --s2p - write for the same frequency and settings. A measurement is
+// opened by its name, read a piece at a time and closed, and stays open,
+// analysed at each frequency calculated, until the next.
 #include "report/report.h"
 #include "report/response_files.h"
-
-#include "rf/arms.h"
-#include "report/circuits.h"
-#include "rf/response.h"
-#include "rf/touchstone_read.h"
+#include "report/session.h"
+#include "report/views.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -34,6 +36,8 @@ namespace {
 // A file's piece as large as the command's own reads.
 const size_t INPUT_CAPACITY = 65536;
 const size_t OUTPUT_CAPACITY = 65536;
+const char SETTING_MARK = '=';
+const char SETTING_END = '\n';
 
 char Input[INPUT_CAPACITY];
 char Output[OUTPUT_CAPACITY];
@@ -62,171 +66,64 @@ void Append(void *, const char *text, size_t length)
 
 const TextSink OUT = {Append, NULL};
 
-// The last frequency calculated and the measurement open, as the command
-// holds one frequency's work. Static: a report is large for a stack.
-struct PageWork {
-    bool calculated;  // the report and response are of an accepted text
-    PartsReport report;
-    ResponseFigures response;
-    char *file;  // the measurement's name, or NULL
-    bool file_read;  // the reader holds the whole file
-    TouchstoneReader reader;
-    Measurement measurement;
-    bool analysed;  // measured holds the figures at the report's frequency
-    MeasuredFigures measured;
-};
+// The last frequency calculated with the page's settings, and the
+// measurement open, as the command holds one frequency's work. Static: a
+// report is large for a stack.
+Session session;
+bool started;
+char *file;  // the measurement's name, the session's file, or NULL
 
-PageWork work;
-
-void WriteMember(const char *key, const char *value, bool last = false)
+// The session with the default settings until the page gives its own.
+void Start()
 {
-    WriteText(&OUT, "\"");
-    WriteText(&OUT, key);
-    WriteText(&OUT, "\": ");
-    WriteJsonString(&OUT, value);
-    if (!last)
-        WriteText(&OUT, ", ");
-}
-
-void WriteFigure(const char *key, size_t (*format)(char *, double), double value, const char *unit,
-                 bool last = false)
-{
-    char text[NUMBER_TEXT_CAPACITY + 16];
-    size_t n = format(text, value);
-    if (unit[0]) {
-        text[n++] = ' ';
-        strcpy(text + n, unit);
-    }
-    WriteMember(key, text, last);
-}
-
-void WriteCoil(const CoilChoice *coil)
-{
-    WriteText(&OUT, "{");
-    WriteMember("core", coil->core->name);
-    WriteFigure("al", FormatRoundTrip, coil->core->al_microhenries, "");
-    WriteFigure("turns", FormatRoundTrip, coil->turns, "");
-    WriteFigure("inductance", FormatCoilMicrohenries, coil->microhenries, "uH");
-    WriteFigure("error", FormatErrorPercent, coil->error_percent, "%", true);
-    WriteText(&OUT, "}");
-}
-
-// A block of the text report as one JSON string, to be shown as it is.
-void WriteBlock(const char *key, void (*write)(const TextSink *, const void *), const void *figures)
-{
-    WriteText(&OUT, ", \"");
-    WriteText(&OUT, key);
-    WriteText(&OUT, "\": \"");
-    TextSink escaped = JsonEscapingSink(&OUT);
-    write(&escaped, figures);
-    WriteText(&OUT, "\"");
-}
-
-void WriteResponseBlock(const TextSink *sink, const void *response)
-{
-    WriteResponseText(sink, (const ResponseFigures *)response);
-}
-
-void WriteMeasuredBlock(const TextSink *sink, const void *measured)
-{
-    WriteMeasuredText(sink, (const MeasuredFigures *)measured);
-}
-
-void WriteShown(const PartsReport *r)
-{
-    WriteText(&OUT, "{");
-    WriteFigure("e12", FormatPicofarads, r->e12.picofarads, "pF");
-    WriteFigure("e12_error", FormatErrorPercent, r->e12.error_percent, "%");
-    WriteFigure("e24", FormatPicofarads, r->e24.picofarads, "pF");
-    WriteFigure("e24_error", FormatErrorPercent, r->e24.error_percent, "%");
-    WriteFigure("pair_larger", FormatPicofarads, r->e12_pair.larger, "pF");
-    WriteFigure("pair_smaller", FormatPicofarads, r->e12_pair.smaller, "pF");
-    WriteFigure("pair_total", FormatPicofarads, r->e12_pair.total, "pF");
-    WriteFigure("pair_error", FormatErrorPercent, r->e12_pair.error_percent, "%");
-    WriteText(&OUT, "\"coils\": [");
-    for (int i = 0; i < r->coil_count; ++i) {
-        if (i > 0)
-            WriteText(&OUT, ", ");
-        WriteCoil(&r->coils[i]);
-    }
-    WriteText(&OUT, "], \"built\": ");
-    if (!r->has_as_built) {
-        WriteText(&OUT, "null");
-    } else {
-        const AsBuilt *b = &r->as_built;
-        WriteText(&OUT, "{\"coil\": ");
-        WriteCoil(&r->coils[b->coil]);
-        WriteText(&OUT, ", ");
-        WriteFigure("crossover", FormatCrossoverMhz, b->crossover_mhz, "MHz");
-        WriteFigure("crossover_error", FormatErrorPercent, b->crossover_error_percent, "%");
-        WriteFigure("impedance", FormatImpedanceOhms, b->impedance_ohms, "ohms");
-        WriteFigure("impedance_error", FormatErrorPercent, b->impedance_error_percent, "%", true);
-        WriteText(&OUT, "}");
-    }
-    WriteBlock("response", WriteResponseBlock, &work.response);
-    if (work.analysed)
-        WriteBlock("measured", WriteMeasuredBlock, &work.measured);
-    WriteText(&OUT, "}");
-}
-
-// "FILE:LINE: reason", as the command words a refused measurement after
-// its name.
-void WriteFileRefusal(const TextSink *sink, const TouchstoneError *error)
-{
-    char line[NUMBER_TEXT_CAPACITY];
-    FormatRoundTrip(line, (double)error->line);
-    WriteText(sink, work.file);
-    WriteText(sink, ":");
-    WriteText(sink, line);
-    WriteText(sink, ": ");
-    WriteText(sink, error->reason);
-}
-
-// The open measurement at the report's frequency, as the command analyses
-// it: the turns are the report's choice. False when it does not cover the
-// frequency.
-bool AnalyseOpenMeasurement()
-{
-    const PartsReport *report = &work.report;
-    TouchstoneError error;
-    if (!SweepCovers(&work.reader, report->frequency_mhz * HZ_PER_MHZ, &error))
-        return false;
-    work.measurement = MeasurementFromReader(&work.reader, work.file);
-    int turns = report->has_as_built ? report->coils[report->as_built.coil].turns : 0;
-    MeasuredDesign design = {report->frequency_mhz, work.response.resistor_ohms, report->microhenries,
-                             report->picofarads, turns};
-    return AnalyseMeasurement(&work.measurement, &design, &work.measured) == MEASURED_ANALYSED;
-}
-
-// Why the open measurement says nothing at the report's frequency, in the
-// command's words.
-void WriteMeasuredRefusal(const TextSink *sink)
-{
-    TouchstoneError error;
-    if (!SweepCovers(&work.reader, work.report.frequency_mhz * HZ_PER_MHZ, &error)) {
-        WriteFileRefusal(sink, &error);
+    if (started)
         return;
-    }
-    WriteText(sink, work.file);
-    WriteText(sink, ": the sweep does not cover the frequency");
+    Settings settings = DefaultSettings();
+    StartSession(&session, &settings);
+    started = true;
+}
+
+// A refusal's words as a JSON string's content.
+void WriteRefusalContent(const Refusal *refusal)
+{
+    TextSink escaped = JsonEscapingSink(&OUT);
+    WriteRefusalWords(&escaped, refusal, WriteShortened);
 }
 
 void CloseMeasurement()
 {
-    if (work.file != NULL)
-        FreeTouchstone(&work.reader);
-    free(work.file);
-    work.file = NULL;
-    work.file_read = false;
-    work.analysed = false;
+    if (file != NULL)
+        FreeTouchstone(&session.reader);
+    free(file);
+    file = NULL;
+    session.file = NULL;
+    session.file_read = false;
+    session.analysed = false;
 }
 
 // The refusal of a measurement that cannot be read at all.
 void RefuseMeasurement()
 {
-    WriteFileRefusal(&OUT, &work.reader.error);
+    Refusal refusal;
+    refusal.code = REFUSED_FILE;
+    refusal.file = file;
+    refusal.file_error = session.reader.error;
+    WriteRefusalWords(&OUT, &refusal, WriteShortened);
     Flush();
     CloseMeasurement();
+}
+
+// "views": each block's lines for the page to draw.
+void WriteViewLines(const ReportViews *views)
+{
+    WriteText(&OUT, "\"views\": {");
+    for (int i = 0; i < views->count; ++i) {
+        if (i > 0)
+            WriteText(&OUT, ", ");
+        WriteJsonKey(&OUT, views->views[i]->name);
+        WriteViewLinesJson(&OUT, views->views[i]);
+    }
+    WriteText(&OUT, "}");
 }
 
 }  // namespace
@@ -241,58 +138,94 @@ extern "C" __attribute__((export_name("vantrel_input_capacity"))) size_t Vantrel
     return INPUT_CAPACITY;
 }
 
+// The table the settings are read by, a JSON array of its rows.
+extern "C" __attribute__((export_name("vantrel_ranges"))) void VantrelRanges()
+{
+    OutputLength = 0;
+    WriteRangesJson(&OUT);
+    Flush();
+}
+
+// The settings in the input buffer, "--option=value" a line, each read
+// as the command reads it; an option without a value keeps its default.
+// False, with the command's words for the first refused value written
+// and the settings as they were, when one is refused. Calculate again to
+// see the report with them.
+extern "C" __attribute__((export_name("vantrel_settings"))) bool VantrelSettings()
+{
+    Input[INPUT_CAPACITY - 1] = '\0';
+    OutputLength = 0;
+    Start();
+    Settings settings = DefaultSettings();
+    for (char *line = Input; *line != '\0';) {
+        char *end = strchr(line, SETTING_END);
+        char *next = end != NULL ? end + 1 : line + strlen(line);
+        if (end != NULL)
+            *end = '\0';
+        char *mark = strchr(line, SETTING_MARK);
+        char *value = mark != NULL ? mark + 1 : line + strlen(line);
+        if (mark != NULL)
+            *mark = '\0';
+        Refusal refusal;
+        if (*value != '\0' && !ReadSetting(&settings, line, value, &refusal)) {
+            WriteRefusalWords(&OUT, &refusal, WriteShortened);
+            Flush();
+            return false;
+        }
+        line = next;
+    }
+    session.settings = settings;
+    session.calculated = false;
+    return true;
+}
+
 // Calculates for the text in the input buffer, as vantrel-parts does with
-// its default resistors and lossless coils.
+// the same settings.
 extern "C" __attribute__((export_name("vantrel_calculate"))) void VantrelCalculate()
 {
     Input[INPUT_CAPACITY - 1] = '\0';
     OutputLength = 0;
-    work.calculated = false;
-    work.analysed = false;
-    double frequency;
-    FrequencyVerdict verdict = ReadStrictFrequency(Input, &frequency);
+    Start();
+    Refusal refusal;
     WriteText(&OUT, "{\"report\": ");
-    if (verdict != FREQUENCY_ACCEPTED) {
-        WriteJsonRefusal(&OUT, Input, verdict);
+    if (!CalculateSession(&session, Input, &refusal)) {
+        WriteJsonRefusal(&OUT, Input, refusal.verdict);
         // The console's message, without the program's name in front.
         WriteText(&OUT, ", \"message\": \"\\\"");
         WriteJsonStringContent(&OUT, Input);
         WriteText(&OUT, "\\\": ");
-        TextSink escaped = JsonEscapingSink(&OUT);
-        WriteRefusalReason(&escaped, Input, verdict);
+        WriteRefusalContent(&refusal);
         WriteText(&OUT, "\"}");
         Flush();
         return;
     }
-    ChooseParts(frequency, &work.report);
-    ComputeResponse(&work.report, DEFAULT_RESISTOR_OHMS, LOSSLESS_COIL_Q, &work.response);
-    work.calculated = true;
-    work.analysed = work.file_read && AnalyseOpenMeasurement();
-    ReportAddenda addenda = {&work.response, work.analysed ? &work.measured : NULL};
-    WriteJsonReport(&OUT, Input, &work.report, &addenda);
-    WriteText(&OUT, ", \"shown\": ");
-    WriteShown(&work.report);
-    if (work.file_read && !work.analysed) {
+    Refusal measured_refusal;
+    bool analysed = session.file_read && AnalyseSessionMeasurement(&session, &measured_refusal);
+    ReportAddenda addenda = SessionAddenda(&session);
+    ReportViews views = BuildReportViews(Input, &session.report, &addenda);
+    WriteViewsJson(&OUT, views.views, views.count);
+    WriteText(&OUT, ", ");
+    WriteViewLines(&views);
+    if (session.file_read && !analysed) {
         WriteText(&OUT, ", \"measured_message\": \"");
-        TextSink escaped = JsonEscapingSink(&OUT);
-        WriteMeasuredRefusal(&escaped);
+        WriteRefusalContent(&measured_refusal);
         WriteText(&OUT, "\"");
     }
     WriteText(&OUT, "}");
     Flush();
 }
 
-// The plot of the last frequency calculated, with the open measurement's
-// traces when it covers the frequency, over the command's sweep; false,
+// The plot of the last frequency calculated over the settings' sweep,
+// with the open measurement's traces when it covers the frequency; false,
 // and nothing written, when there is nothing built to plot (the command
 // refuses such a --svg).
 bool WritePlot(PlotLayout layout)
 {
-    if (!work.calculated || !work.response.has_as_built)
+    if (!session.calculated || !session.response.has_as_built)
         return false;
-    const Measurement *measurement = work.analysed ? &work.measurement : NULL;
-    Sweep sweep = ResponseSweep(work.report.frequency_mhz * HZ_PER_MHZ, measurement);
-    bool written = WriteResponseSvg(&OUT, &work.report, &work.response, &sweep, measurement, layout);
+    Sweep sweep = SessionSweep(&session);
+    const Measurement *measurement = session.analysed ? &session.measurement : NULL;
+    bool written = WriteResponseSvg(&OUT, &session.report, &session.response, &sweep, measurement, layout);
     Flush();
     return written;
 }
@@ -309,14 +242,14 @@ extern "C" __attribute__((export_name("vantrel_svg_narrow"))) bool VantrelSvgNar
     return WritePlot(PLOT_NARROW);
 }
 
-// The as-built network of the last frequency calculated over the same
-// sweep, as a Touchstone file.
+// The as-built network of the last frequency calculated over the
+// settings' sweep, as a Touchstone file.
 extern "C" __attribute__((export_name("vantrel_s2p"))) bool VantrelS2p()
 {
-    if (!work.calculated || !work.response.has_as_built)
+    if (!session.calculated || !session.response.has_as_built)
         return false;
-    Sweep sweep = ResponseSweep(work.report.frequency_mhz * HZ_PER_MHZ, work.analysed ? &work.measurement : NULL);
-    WriteAsBuiltTouchstone(&OUT, &work.report, &work.response, &sweep);
+    Sweep sweep = SessionSweep(&session);
+    WriteAsBuiltTouchstone(&OUT, &session.report, &session.response, &sweep);
     Flush();
     return true;
 }
@@ -326,22 +259,24 @@ extern "C" __attribute__((export_name("vantrel_s2p"))) bool VantrelS2p()
 extern "C" __attribute__((export_name("vantrel_open_measurement"))) void VantrelOpenMeasurement()
 {
     Input[INPUT_CAPACITY - 1] = '\0';
+    Start();
     CloseMeasurement();
     size_t length = strlen(Input);
-    work.file = (char *)malloc(length + 1);
-    if (work.file == NULL)
+    file = (char *)malloc(length + 1);
+    if (file == NULL)
         return;
-    memcpy(work.file, Input, length + 1);
-    StartTouchstone(&work.reader, TouchstonePortsFromName(work.file));
+    memcpy(file, Input, length + 1);
+    session.file = file;
+    StartTouchstone(&session.reader, TouchstonePortsFromName(file));
 }
 
 // The next length bytes of the file, from the input buffer; false, with
 // the refusal written, once the file is refused.
 extern "C" __attribute__((export_name("vantrel_read_measurement"))) bool VantrelReadMeasurement(size_t length)
 {
-    if (work.file == NULL)
+    if (file == NULL)
         return false;
-    if (FeedTouchstone(&work.reader, Input, length < INPUT_CAPACITY ? length : INPUT_CAPACITY))
+    if (FeedTouchstone(&session.reader, Input, length < INPUT_CAPACITY ? length : INPUT_CAPACITY))
         return true;
     RefuseMeasurement();
     return false;
@@ -351,12 +286,12 @@ extern "C" __attribute__((export_name("vantrel_read_measurement"))) bool Vantrel
 // refused. Calculate again to see it.
 extern "C" __attribute__((export_name("vantrel_close_measurement"))) bool VantrelCloseMeasurement()
 {
-    if (work.file == NULL)
+    if (file == NULL)
         return false;
-    if (!FinishTouchstone(&work.reader)) {
+    if (!FinishTouchstone(&session.reader)) {
         RefuseMeasurement();
         return false;
     }
-    work.file_read = true;
+    session.file_read = true;
     return true;
 }

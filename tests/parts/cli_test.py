@@ -125,8 +125,8 @@ class Table(unittest.TestCase):
                                                         "wire", "od_mm", "id_mm", "height_mm"])
         self.assertEqual(list(reports[0]["coils"][0]["wire"]), ["awg", "diameter_mm", "fill_percent", "length_mm"])
         self.assertEqual(list(reports[0]["as_built"]), [
-            "core", "needs_thinner_wire", "picofarads", "microhenries", "crossover_mhz", "crossover_error_percent",
-            "impedance_ohms", "impedance_error_percent", "target_microhenries", "tune_percent", "target_turns"])
+            "core", "picofarads", "microhenries", "crossover_mhz", "crossover_error_percent", "impedance_ohms",
+            "impedance_error_percent", "target_microhenries", "tune_percent", "target_turns", "needs_thinner_wire"])
 
     def test_equal_inductances_tie_to_the_core_higher_in_the_table(self):
         # T50-1 with 21 turns and T50-2 with 30 give exactly 4.41 uH; 28 and
@@ -242,6 +242,8 @@ class Table(unittest.TestCase):
                 self.assertEqual(built["target_turns"], turns)
                 _, out, _ = run([text])
                 self.assertIn(lines, out)
+                self.assertEqual(list(built)[-4:], ["target_microhenries", "tune_percent", "target_turns",
+                                                    "needs_thinner_wire"])
 
     def test_the_e12_pair_only_where_it_is_nearer_and_the_capacitors_mounted(self):
         # At 14 MHz 180 + 47 pF miss 227.37 pF by 0.37 pF, 220 pF alone by

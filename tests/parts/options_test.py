@@ -211,6 +211,70 @@ class CommandLine(unittest.TestCase):
                 self.assertEqual(run_raw(args), plain)
 
 
+# The JSON report at 14 MHz as written, member for member: the order and
+# nesting scripts read (the coils an array of objects, the capacitors and
+# as_built objects, null for lossless coils), every figure the text shows.
+JSON_14 = (
+    '{"input": "14", "frequency_mhz": 14, "inductance": {"text": "0.57 uH", "microhenries": '
+    '0.5684272884302721}, "capacitance": {"text": "227.4 pF", "picofarads": 227.37091537210887}, '
+    '"capacitors": {"e12": {"picofarads": 220, "error_percent": -3.241802215576181}, "e24": '
+    '{"picofarads": 220, "error_percent": -3.241802215576181}, "e12_pair": {"picofarads": [180, '
+    '47], "total_picofarads": 227, "error_percent": -0.1631322860717865}}, "coils": [{"core": '
+    '"T37-6", "al": 30, "turns": 14, "microhenries": 0.588, "error_percent": 3.443309631347649, '
+    '"wire": {"awg": 22, "diameter_mm": 0.6787716492452397, "fill_percent": 66.79955018876929, '
+    '"length_mm": 231.33953637427422}, "od_mm": 9.525, "id_mm": 5.207, "height_mm": 3.2512}, '
+    '{"core": "T50-6", "al": 40, "turns": 12, "microhenries": 0.576, "error_percent": '
+    '1.3322216796874908, "wire": {"awg": 17, "diameter_mm": 1.1957957382246822, "fill_percent": '
+    '70.26644928623061, "length_mm": 270.95003727680773}, "od_mm": 12.7, "id_mm": 7.6962, '
+    '"height_mm": 4.826}, {"core": "T68-6", "al": 47, "turns": 11, "microhenries": 0.5687, '
+    '"error_percent": 0.04797650909423397, "wire": {"awg": 16, "diameter_mm": '
+    '1.3375729529161409, "fill_percent": 58.10349266981045, "length_mm": 291.8032029877393}, '
+    '"od_mm": 17.526, "id_mm": 9.398, "height_mm": 4.826}, {"core": "T37-10", "al": 25, "turns": '
+    '15, "microhenries": 0.5625, "error_percent": -1.0427522659301771, "wire": {"awg": 22, '
+    '"diameter_mm": 0.6787716492452397, "fill_percent": 71.57094663082424, "length_mm": '
+    '244.2923604010081}, "od_mm": 9.525, "id_mm": 5.207, "height_mm": 3.2512}, {"core": '
+    '"T50-10", "al": 31, "turns": 14, "microhenries": 0.6076, "error_percent": '
+    '6.891419952392582, "wire": {"awg": 18, "diameter_mm": 1.066833671416326, "fill_percent": '
+    '71.71382041235952, "length_mm": 302.1029955461326}, "od_mm": 12.7, "id_mm": 7.6962, '
+    '"height_mm": 4.826}, {"core": "T68-10", "al": 32, "turns": 13, "microhenries": 0.5408, '
+    '"error_percent": -4.8603029785156355, "wire": {"awg": 16, "diameter_mm": '
+    '1.3375729529161409, "fill_percent": 68.66776406432146, "length_mm": 335.7674217127828}, '
+    '"od_mm": 17.526, "id_mm": 9.398, "height_mm": 4.826}], "as_built": {"core": "T68-6", '
+    '"picofarads": 227, "microhenries": 0.5687, "crossover_mhz": 14.00765990646325, '
+    '"crossover_error_percent": 0.0547136175946404, "impedance_ohms": 50.05283552020139, '
+    '"impedance_error_percent": 0.10567104040278252, "target_microhenries": 0.5693224829314134, '
+    '"tune_percent": 0.10945717098882479, "target_turns": 11, "needs_thinner_wire": false}, '
+    '"response": {"resistor_ohms": 51, "coil_q": null, "ideal": {"through_loss_db": '
+    '1.513704537588413e-8, "return_loss_db": 209.2421751399748, "band_mhz": [8.652220432880823, '
+    '22.651807317476422], "worst_return_loss_db": 40.17460404448849, "worst_return_loss_mhz": '
+    '140}, "as_built": {"through_loss_db": 0.0000051983536263544835, "return_loss_db": '
+    '118.74488617129293, "band_mhz": [8.657212063756337, 22.664864232285098], '
+    '"worst_return_loss_db": 40.17400451101181, "worst_return_loss_mhz": 1.4}}}'
+)
+
+
+class Renderings(unittest.TestCase):
+    def test_the_json_report_byte_for_byte(self):
+        status, out, err = run(["--json", "14"])
+        self.assertEqual((status, err), (0, ""))
+        self.assertEqual(out, "[\n" + JSON_14 + "\n]\n")
+
+    def test_the_help_gives_each_setting_its_range(self):
+        status, out, _ = run(["--help"])
+        self.assertEqual(status, 0)
+        for entry in [
+            "  --resistor OHMS    each of the two series resistors (1 to 1000;\n"
+            "                     51 unless given)\n",
+            "  --coil-q Q         the coils' quality (5 to 1000; lossless unless given)\n",
+            "  --sweep START:STOP:POINTS\n"
+            "                     the sweep of both files, in MHz, evenly spaced as a\n"
+            "                     VNA sweeps (above 0, up to 1000; 2 to 100001 points);\n",
+            "  --turns N          the turns really wound on each coil (1 to 1000), for\n"
+            "                     the advice; the report's choice unless given\n",
+        ]:
+            self.assertIn(entry, out)
+
+
 class StandardInput(unittest.TestCase):
     def test_each_word_is_an_argument(self):
         # Blanks, tabs, CR LF, vertical tab, form feed and NUL part words;
@@ -490,6 +554,12 @@ DESIGN_MHZ = "14"
 TRUE_PARTS = {"l1": 0.5687e-6 * 1.03, "c1": 227e-12, "l2": 0.5687e-6, "c2": 227e-12 * 0.98}
 
 
+MEASURED_KEYS = ["file", "points", "from_mhz", "to_mhz", "forward_only", "asymmetry", "return_loss_db",
+                 "through_loss_db", "worst_return_loss_db", "worst_return_loss_mhz"]
+ARM_KEYS = ["microhenries", "picofarads", "resonance_mhz", "resonance_error_percent", "impedance_ohms", "coil_q",
+            "turns_now", "turns_advised", "advised_resonance_mhz"]
+
+
 class Measured(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp()
@@ -516,6 +586,11 @@ class Measured(unittest.TestCase):
                                                 cwd=self.folder)
                 self.assertEqual((status, err), (0, ""))
                 measured = reports[0]["measured"]
+                # Members in the order scripts read them, each arm's from
+                # three lines of the text, its advice after the other arm.
+                self.assertEqual(list(measured), MEASURED_KEYS + ["bridge", "shunt"])
+                self.assertEqual(list(measured["bridge"]), ARM_KEYS)
+                self.assertEqual(list(measured["shunt"]), ARM_KEYS)
                 self.assertEqual((measured["file"], measured["points"]), (name, 2001))
                 self.assertEqual((measured["from_mhz"], measured["to_mhz"]), (7, 28))
                 for arm, coil, capacitor in (("bridge", "l1", "c1"), ("shunt", "l2", "c2")):
@@ -528,6 +603,23 @@ class Measured(unittest.TestCase):
         chosen = reports[0]["as_built"]["core"]
         turns = next(c["turns"] for c in reports[0]["coils"] if c["core"] == chosen)
         self.assertEqual(reports[0]["measured"]["bridge"]["turns_now"], turns)
+
+    def test_a_one_port_file_has_no_arms(self):
+        hz = np.linspace(7e6, 28e6, 301)
+        p = TRUE_PARTS
+        s = circuit_s(hz, 51.0, p["l1"], p["c1"], p["l2"], p["c2"])
+        with open(self.path("board.s1p"), "w") as f:
+            f.write("# MHz S RI R 50\n")
+            for f_hz, m in zip(hz, s):
+                f.write("%r %r %r\n" % (f_hz / 1e6, m[0, 0].real, m[0, 0].imag))
+        status, reports, err = run_json(["--measured", "board.s1p", DESIGN_MHZ], cwd=self.folder)
+        self.assertEqual((status, err), (0, ""))
+        measured = reports[0]["measured"]
+        self.assertEqual(list(measured), MEASURED_KEYS)
+        self.assertIsNone(measured["through_loss_db"])
+        _, out, _ = run(["--measured", "board.s1p", DESIGN_MHZ], cwd=self.folder)
+        self.assertIn("\n  arms          a two-port measurement (.s2p) is needed to tell the arms apart\n", out)
+        self.assertNotIn("through loss  ", out.split("  measured ")[1])
 
     def test_from_standard_input(self):
         name = self.measurement("board.s2p", line_end="\n")

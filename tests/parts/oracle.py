@@ -255,8 +255,9 @@ def report(text):
             "e12_pair": {"picofarads": [a, b], "total_picofarads": a + b,
                          "error_percent": error(a + b, capacitance)} if pair_nearer else None},
         "coils": coils,
-        "as_built": {"core": built["core"], "needs_thinner_wire": not built_with, "picofarads": mounted,
+        "as_built": {"core": built["core"], "picofarads": mounted,
                      "microhenries": lc, "crossover_mhz": crossover, "crossover_error_percent": error(crossover, f),
                      "impedance_ohms": impedance, "impedance_error_percent": error(impedance, 50.0),
-                     "target_microhenries": target, "tune_percent": tune, "target_turns": target_turns},
+                     "target_microhenries": target, "tune_percent": tune, "target_turns": target_turns,
+                     "needs_thinner_wire": not built_with},
     }

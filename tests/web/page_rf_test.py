@@ -154,7 +154,7 @@ def fetch_bytes(url):
 # vantrel_calculate wrote, as it wrote it, and the memory's size before
 # the first reading and after each.
 CALL_CORE = """
-const [frequency, readings, done] = arguments;
+const [frequency, readings, settings, done] = arguments;
 (async () => {
   let pieces = [], core;
   const write = (at, length) => pieces.push(new Uint8Array(core.memory.buffer, at, length).slice());
@@ -179,6 +179,11 @@ const [frequency, readings, done] = arguments;
     memory.push(core.memory.buffer.byteLength);
   }
   pieces = [];
+  if (settings !== null) {
+    put(new TextEncoder().encode(settings));
+    if (!core.vantrel_settings()) throw new Error('settings refused: ' + settings);
+  }
+  pieces = [];
   put(new TextEncoder().encode(frequency));
   core.vantrel_calculate();
   done({json: new TextDecoder().decode(await new Blob(pieces).arrayBuffer()), memory});
@@ -186,15 +191,15 @@ const [frequency, readings, done] = arguments;
 """
 
 
-def call_core(frequency, readings=0):
-    result = browser().execute_async_script(CALL_CORE, frequency, readings)
+def call_core(frequency, readings=0, settings=None):
+    result = browser().execute_async_script(CALL_CORE, frequency, readings, settings)
     if "failed" in result:
         raise AssertionError(result["failed"])
     return result
 
 
-def core_json(frequency, readings=0):
-    return call_core(frequency, readings)["json"]
+def core_json(frequency, readings=0, settings=None):
+    return call_core(frequency, readings, settings)["json"]
 
 
 def choose_file(path):
@@ -243,12 +248,16 @@ def axe_violations():
     return [v for v in result if v[1] in ("serious", "critical")]
 
 
-def shown_figures():
-    """The response table as rows of cell texts, and its caption."""
-    table = browser().find_element(By.ID, "figures")
-    rows = [[c.text for c in row.find_elements(By.CSS_SELECTOR, "th, td")]
+def shown_rows(table_id):
+    """A block's table as rows of cell texts, the label first."""
+    table = browser().find_element(By.ID, table_id)
+    return [[c.text for c in row.find_elements(By.CSS_SELECTOR, "th, td")]
             for row in table.find_elements(By.CSS_SELECTOR, "tr")]
-    return table.find_element(By.TAG_NAME, "caption").text, rows
+
+
+def as_lines(rows):
+    """Rows as the text report's lines read, white space runs made one."""
+    return [" ".join(" ".join(filter(None, row)).split()) for row in rows]
 
 
 def shown_measured():
@@ -258,8 +267,7 @@ def shown_measured():
 
 def page_state():
     """Everything a refused file must leave as it was."""
-    caption, rows = shown_figures()
-    return {"plot": plot_bytes(), "caption": caption, "figures": rows,
+    return {"plot": plot_bytes(), "figures": shown_rows("figures"),
             "s2p": fetch_bytes(browser().find_element(By.ID, "s2p").get_attribute("href")),
             "parts": text("parts"), "values": (text("capacitance"), text("inductance"))}
 
@@ -326,15 +334,16 @@ class Response(unittest.TestCase):
                 expected = json.loads(native_output(["--json", frequency]))[0]["response"]
                 raw = native_output(["--json", frequency]).decode("utf-8")
                 self.assertEqual(member(core_json(frequency), "response"), member(raw, "response"))
-                caption, rows = shown_figures()
-                self.assertEqual(caption, "R 51 ohms, lossless coils")
-                self.assertEqual(rows[0], ["", "ideal", "as built"])
+                rows = shown_rows("figures")
+                self.assertEqual(rows[:2], [["", "ideal", "as built"], ["response", "R 51 ohms, lossless coils"]])
+                rows = rows[1:]
                 self.assertEqual([row[0] for row in rows[1:]], ["through loss", "return loss", "band", "worst return"])
                 ideal, built = expected_cells(expected["ideal"]), expected_cells(expected["as_built"])
                 self.assertEqual([row[1:] for row in rows[1:]], [list(pair) for pair in zip(ideal, built)])
-                # The same lines as the command's text report.
+                # The same lines as the command's text report, the column
+                # heads drawn as the table's head.
                 block = text_block(native_output([frequency]), "response")
-                self.assertEqual([" ".join(filter(None, row)) for row in [["response", caption]] + rows], block)
+                self.assertEqual(as_lines(shown_rows("figures")), [block[1], block[0]] + block[2:])
                 alt = browser().find_element(By.ID, "response").get_attribute("alt")
                 self.assertIn("for %s MHz" % expected_frequency(frequency), alt)
                 self.assertIn("through loss %s, return loss %s, band %s" % tuple(built[:3]), alt)
@@ -385,6 +394,136 @@ class Response(unittest.TestCase):
         traces = {g.get("data-trace") for g in root.iter(SVG + "g") if g.get("data-trace")}
         self.assertIn("s21-measured", traces)
         self.assertEqual(axe_violations(), [])
+
+
+def parts_lines(report_text):
+    """The command's parts block: its lines after the frequency's, up to the
+    response's."""
+    lines = report_text.decode("utf-8").splitlines()
+    end = next(i for i, line in enumerate(lines) if line.startswith("  response "))
+    return [" ".join(line.split()) for line in lines[1:end]]
+
+
+def report_object(json_text):
+    """The one report object of the command's --json array, as written."""
+    text = json_text.decode("utf-8")
+    assert text.startswith("[\n{") and text.endswith("}\n]\n"), text[:80]
+    return text[2:-3]
+
+
+def fill(field_id, value):
+    """Types a value into a settings field as a person would, its
+    disclosure opened first."""
+    field = browser().find_element(By.ID, field_id)
+    if not field.is_displayed() and field_id in ("resistor", "coil-q", "sweep"):
+        browser().find_element(By.CSS_SELECTOR, "details.settings summary").click()
+    field.clear()
+    field.send_keys(value)
+
+
+def settings_text(resistor="", coil_q="", sweep="", turns=""):
+    return "--resistor=%s\n--coil-q=%s\n--sweep=%s\n--turns=%s\n--port-delay=" % (resistor, coil_q, sweep, turns)
+
+
+class Blocks(unittest.TestCase):
+    def setUp(self):
+        browser().set_window_size(1280, 1000)
+
+    def test_the_parts_block_is_the_commands(self):
+        # Every line, with the wire, the cut length and the tuning the old
+        # page left out, and the turns beyond what squeezing reaches.
+        open_page()
+        for frequency in ["14", "0.1", "28.5", "54", "0.137"]:
+            with self.subTest(frequency=frequency):
+                enter(frequency)
+                lines = as_lines(shown_rows("parts-view"))
+                self.assertEqual(lines, parts_lines(native_output([frequency])))
+                self.assertTrue(any(line.startswith("to land on f ") for line in lines), lines)
+
+
+class Settings(unittest.TestCase):
+    """The page with its settings gives what the command gives with the
+    same options, byte for byte."""
+
+    def setUp(self):
+        browser().set_window_size(1280, 1000)
+
+    def test_the_page_with_settings_is_the_command_with_options(self):
+        cases = [
+            # resistor, coil Q, sweep, frequency
+            ("75", "40", "1:30:201", "14"),
+            ("20", "", "", "0.3"),
+            (" 1e3 ", "5", "0.5:60:2001", "9"),
+            ("", "1000", "", "54"),
+        ]
+        open_page()
+        for resistor, coil_q, sweep, frequency in cases:
+            with self.subTest(resistor=resistor, coil_q=coil_q, sweep=sweep, frequency=frequency):
+                fill("resistor", resistor)
+                fill("coil-q", coil_q)
+                fill("sweep", sweep)
+                enter(frequency)
+                self.assertEqual(text("message"), "")
+                options = [option for name, value in (("--resistor", resistor), ("--coil-q", coil_q))
+                           if value for option in (name, value)]
+                files = options + (["--sweep", sweep] if sweep else [])
+                report = native_output(options + [frequency])
+                self.assertEqual(as_lines(shown_rows("parts-view")), parts_lines(report))
+                block = text_block(report, "response")
+                self.assertEqual(as_lines(shown_rows("figures")), [block[1], block[0]] + block[2:])
+                self.assertEqual(plot_bytes(), native_output(["--svg", "-"] + files + [frequency]))
+                link = browser().find_element(By.ID, "s2p").get_attribute("href")
+                self.assertEqual(fetch_bytes(link), native_output(["--s2p", "-"] + files + [frequency]))
+                page = core_json(frequency, settings=settings_text(resistor, coil_q, sweep))
+                self.assertEqual(member(page, "report"), report_object(native_output(["--json"] + options
+                                                                                     + [frequency])))
+        for name in ("resistor", "coil-q", "sweep"):
+            fill(name, "")
+
+    def test_a_refused_setting_says_what_the_command_says(self):
+        open_page("?f=14")
+        cases = [("resistor", "0", ["--resistor", "0"]), ("coil-q", "4.99", ["--coil-q", "4.99"]),
+                 ("sweep", "5:5:3", ["--sweep", "5:5:3", "--svg", "x"]), ("resistor", "51 ohms", ["--resistor", "51 ohms"]),
+                 ("turns", "1.5", ["--turns", "1.5", "--measured", "x"])]
+        for field_id, value, args in cases:
+            with self.subTest(field=field_id, value=value):
+                fill(field_id, value)
+                enter("14")
+                status, out, err = native(args + ["14"])
+                self.assertEqual((status, out), (2, b""))
+                self.assertEqual(text("message"), err.splitlines()[0][len("vantrel-parts: "):])
+                self.assertFalse(browser().find_element(By.ID, "parts").is_displayed())
+                fill(field_id, "")
+        # The ports' delay, which the session takes for the measurement, by
+        # the same table: one value for both ports or one each.
+        for value, words in [("2000", "--port-delay: 2000 is out of range: -1000 to 1000 ps"),
+                             ("5,6,7", "--port-delay: 5,6,7 is more than two values"),
+                             ("5,x", '--port-delay: "x" is not a number')]:
+            with self.subTest(port_delay=value):
+                fill("port-delay", value)
+                enter("14")
+                self.assertEqual(text("message"), words)
+        fill("port-delay", "120,80")
+        enter("14")
+        self.assertEqual(text("message"), "")
+        fill("port-delay", "")
+        enter("14")
+        self.assertEqual(text("message"), "")
+
+    def test_the_turns_wound_reach_the_measurement(self):
+        open_page("?f=14")
+        choose_file(os.path.join(FILES, "board.s2p"))
+        turns = browser().find_element(By.ID, "turns")
+        turns.clear()
+        turns.send_keys("12")
+        enter("14")
+        args = ["--measured", "board.s2p", "--turns", "12", "14"]
+        self.assertEqual(shown_measured(), text_block(native_output(args, cwd=FILES), "measured"))
+        page = core_json("14", 1, settings_text(turns="12"))
+        self.assertEqual(member(page, "measured"), member(native_output(["--json"] + args, cwd=FILES).decode(), "measured"))
+        turns.clear()
+        enter("14")
+        self.assertEqual(shown_measured(), text_block(native_output(args[:2] + ["14"], cwd=FILES), "measured"))
 
 
 def expected_frequency(text_value):

@@ -88,6 +88,16 @@ def picofarads(value):
     return (shown[:-2] if shown.endswith(".0") else shown) + " pF"
 
 
+def capacitance(value_text):
+    """A capacitance as the report shows it: pF, and from 1000 pF up the
+    same digits in nF beside it."""
+    number = value_text[:-len(" pF")]
+    if Decimal(number) < 1000:
+        return value_text
+    nanofarads = format(Decimal(number).scaleb(-3).normalize(), "f")
+    return "%s (%s nF)" % (value_text, nanofarads)
+
+
 def percent(value):
     return ("-" if value < 0 else "+") + cut_half_up(abs(value), 2) + " %"
 
@@ -103,43 +113,79 @@ def js_number(value):
     return str(int(value)) if value == int(value) else repr(value)
 
 
-def expected_heading_and_built(frequency):
-    """#parts-heading and #as-built, from the independent account."""
-    r = oracle.report(frequency)
-    a, b = r["capacitors"]["e12_pair"]["picofarads"]
-    built = next(c for c in r["coils"] if c["core"] == r["as_built"]["core"])
-    line = "%s (%s + %s) with %d turns on a %s (%s uH)" % (
-        picofarads(a + b), picofarads(a), picofarads(b), built["turns"], built["core"],
-        cut_half_up(built["microhenries"], 3))
-    return "Parts for %s MHz" % js_number(r["frequency_mhz"]), line
+def wire_text(wire):
+    if wire is None:
+        return "even AWG 36 fills more than 75 % of the hole"
+    return "AWG %d (%s mm) fills %s %% of the hole, cut %s mm (%s in)" % (
+        wire["awg"], cut_half_up(wire["diameter_mm"], 3), cut_half_up(wire["fill_percent"], 0),
+        cut_half_up(wire["length_mm"], 0), cut_half_up(Decimal(wire["length_mm"]) / Decimal("25.4"), 1))
+
+
+def tuning_rows(built, coil):
+    """The way to land on f, by the rules: spread or squeeze within 5 %,
+    beyond it the whole number of turns nearest the target."""
+    tune = built["tune_percent"]
+    first = ["to land on f", cut_half_up(built["target_microhenries"], 3) + " uH"]
+    amount = cut_half_up(abs(tune), 2) + " %"
+    if tune == 0:
+        return [first + ["as wound"]]
+    if abs(tune) <= 5:
+        return [first + [("squeeze the turns to raise L by " if tune > 0 else "spread the turns to lower L by ")
+                         + amount]]
+    turns = built["target_turns"]
+    words = ("%d turns on %s are already the nearest whole number" if turns == coil["turns"]
+             else "wind %d turns on %s instead") % (turns, coil["core"])
+    return [first + [("raise L by " if tune > 0 else "lower L by ") + amount
+                     + (": more than squeezing reaches" if tune > 0 else ": more than spreading reaches")],
+            ["", "", words]]
+
+
+def expected_heading(frequency):
+    """#parts-heading, from the independent account."""
+    return "Parts for %s MHz" % js_number(oracle.report(frequency)["frequency_mhz"])
 
 
 def expected_parts(frequency):
-    """What the parts section must read, from the independent account."""
+    """Every row the parts block must show, from the independent account:
+    the label, then the cells."""
     r = oracle.report(frequency)
     c = r["capacitors"]
-    a, b = c["e12_pair"]["picofarads"]
     built = r["as_built"]
-    return {
-        "e12": picofarads(c["e12"]["picofarads"]), "e12-error": percent(c["e12"]["error_percent"]),
-        "e24": picofarads(c["e24"]["picofarads"]), "e24-error": percent(c["e24"]["error_percent"]),
-        "e12-pair": "%s + %s = %s" % (picofarads(a), picofarads(b), picofarads(a + b)),
-        "e12-pair-error": percent(c["e12_pair"]["error_percent"]),
-        "crossover": crossover_text(built["crossover_mhz"]),
-        "crossover-error": percent(built["crossover_error_percent"]),
-        "impedance": cut_half_up(built["impedance_ohms"], 2) + " ohms",
-        "impedance-error": percent(built["impedance_error_percent"]),
-        "coils": [[k["core"], str(k["al"]), str(k["turns"]), cut_half_up(k["microhenries"], 3) + " uH",
-                   percent(k["error_percent"])] for k in r["coils"]],
-    }
+    coil = next(k for k in r["coils"] if k["core"] == built["core"])
+    rows = [
+        ["C1 and C2", capacitance(r["capacitance"]["text"]), "window's value %s pF" % js_number(r["capacitance"]["picofarads"])],
+        ["L1 and L2", r["inductance"]["text"], "window's value %s uH" % js_number(r["inductance"]["microhenries"])],
+        ["E12", capacitance(picofarads(c["e12"]["picofarads"])), percent(c["e12"]["error_percent"])],
+        ["E24", capacitance(picofarads(c["e24"]["picofarads"])), percent(c["e24"]["error_percent"])],
+    ]
+    # The pair's row only where it is nearer than the single E12 value.
+    if c["e12_pair"] is not None:
+        a, b = c["e12_pair"]["picofarads"]
+        rows.append(["E12 pair", capacitance(picofarads(a + b)), "= %s + %s, %s" % (
+            capacitance(picofarads(a)), capacitance(picofarads(b)), percent(c["e12_pair"]["error_percent"]))])
+    for i, k in enumerate(r["coils"]):
+        rows.append(["coils" if i == 0 else "", k["core"], "AL %d uH/100t" % k["al"], "%d turns" % k["turns"],
+                     cut_half_up(k["microhenries"], 3) + " uH", percent(k["error_percent"])])
+        rows.append(["", "", wire_text(k["wire"])])
+    rows.append(["as built", capacitance(picofarads(built["picofarads"])), "with %s, %d turns, %s uH" % (
+        coil["core"], coil["turns"], cut_half_up(built["microhenries"], 3))])
+    if built["needs_thinner_wire"]:
+        rows.append(["", "which needs wire thinner than AWG 30 to fill 75 % of the hole or less"])
+    rows += tuning_rows(built, coil)
+    rows.append(["crossover", crossover_text(built["crossover_mhz"]), percent(built["crossover_error_percent"])])
+    rows.append(["impedance", cut_half_up(built["impedance_ohms"], 2) + " ohms",
+                 percent(built["impedance_error_percent"])])
+    return rows
+
+
+def shown_rows(table_id):
+    """A block's table as rows of cell texts, the label first."""
+    rows = BROWSER.find_elements(By.CSS_SELECTOR, "#%s tr" % table_id)
+    return [[cell.text for cell in row.find_elements(By.CSS_SELECTOR, "th, td")] for row in rows]
 
 
 def shown_parts():
-    shown = {key: text(key) for key in ["e12", "e12-error", "e24", "e24-error", "e12-pair", "e12-pair-error",
-                                        "crossover", "crossover-error", "impedance", "impedance-error"]}
-    rows = BROWSER.find_elements(By.CSS_SELECTOR, "#coils tbody tr")
-    shown["coils"] = [[cell.text for cell in row.find_elements(By.CSS_SELECTOR, "th, td")] for row in rows]
-    return shown
+    return shown_rows("parts-view")
 
 
 class Page(unittest.TestCase):
@@ -153,9 +199,11 @@ class Page(unittest.TestCase):
         self.assertEqual(BROWSER.find_element(By.CSS_SELECTOR, "label[for=frequency]").text, "Enter Frequency in MHz")
         self.assertEqual((text("capacitance"), text("inductance")), ("353.7 pF", "0.88 uH"))
         self.assertTrue(BROWSER.find_element(By.ID, "parts").is_displayed())
-        self.assertEqual(text("e12-pair"), "330 pF + 22 pF = 352 pF")
+        self.assertIn(["E12 pair", "352 pF", "= 330 pF + 22 pF, -0.48 %"], shown_parts())
+        self.assertIn(["", "", "AWG 22 (0.679 mm) fills 72 % of the hole, cut 244 mm (9.6 in)"], shown_parts())
+        self.assertIn(["to land on f", "0.888 uH", "spread the turns to lower L by 1.29 %"], shown_parts())
         self.assertEqual(shown_parts(), expected_parts("9.0"))
-        self.assertEqual((text("parts-heading"), text("as-built")), expected_heading_and_built("9.0"))
+        self.assertEqual(text("parts-heading"), expected_heading("9.0"))
         self.assertEqual(text("message"), "")
 
     def test_entries_typed_and_sent_with_enter_or_the_button(self):
@@ -163,7 +211,7 @@ class Page(unittest.TestCase):
         # Where the coil built is not the first listed: 14, 0.137, 0.25, 1.8
         # and 28.5 MHz among them.
         entries = ["14", "0.1", ".0974", "10.785", "12.732771", "20.372433", "54", "0.15", "10", "3",
-                   " 7", "1.4e1", "2.5465543", "0.137", "0.25", "1.8", "28.5", "9 "]
+                   " 7", "1.4e1", "2.5465543", "0.137", "0.25", "1.8", "28.5", "26.5", "9 "]
         not_first = 0
         for n, entry in enumerate(entries):
             with self.subTest(entry=entry):
@@ -171,7 +219,7 @@ class Page(unittest.TestCase):
                 inductance, capacitance = window_texts(entry)
                 self.assertEqual((text("capacitance"), text("inductance")), (capacitance, inductance))
                 self.assertEqual(shown_parts(), expected_parts(entry))
-                self.assertEqual((text("parts-heading"), text("as-built")), expected_heading_and_built(entry))
+                self.assertEqual(text("parts-heading"), expected_heading(entry))
                 self.assertEqual(text("message"), "")
                 r = oracle.report(entry)
                 not_first += r["coils"][0]["core"] != r["as_built"]["core"]

@@ -1,0 +1,336 @@
+// The parts block: the window's values, the standard capacitors, the
+// coils with their wire, and the circuit as built, each line with the
+// figures it shows and the JSON members that keep them to the last bit.
+#include "views.h"
+
+#include "report.h"
+
+#include <string.h>
+
+namespace {
+
+// Room for the widest capacitance, "35368.8 pF (35.3688 nF)", and a gap.
+const int VALUE_WIDTH = 24;
+const int CORE_WIDTH = 8;
+const int AL_WIDTH = 16;
+const int TURNS_WIDTH = 10;
+const int INDUCTANCE_WIDTH = 12;
+const int WIRE_DECIMALS = 3;
+const int LENGTH_DECIMALS = 0;
+const int FILL_DECIMALS = 0;
+const int INCH_DECIMALS = 1;
+const int TUNE_DECIMALS = 2;
+// In the JSON the window's values come first, then the parts, then the
+// way the wound coil is tuned (the members added last).
+const int RANK_INDUCTANCE = 1;
+const int RANK_PARTS = 2;
+const int RANK_TUNING = 3;
+const int RANK_WIRE_RULE = 4;
+
+void AppendNumber(View *view, size_t (*format)(char *, double), double value)
+{
+    char text[NUMBER_TEXT_CAPACITY];
+    format(text, value);
+    AppendCellText(view, text);
+}
+
+void AppendFixed(View *view, double value, int decimals)
+{
+    char text[NUMBER_TEXT_CAPACITY];
+    FormatFixed(text, sizeof text, value, decimals);
+    AppendCellText(view, text);
+}
+
+// "+1.78 %"
+void AppendError(View *view, double percent)
+{
+    AppendNumber(view, FormatErrorPercent, percent);
+    AppendCellText(view, " %");
+}
+
+// A capacitance in pF, and from 1000 pF up in nF beside it:
+// "22000 pF (22 nF)", from the pF digits as shown.
+void AppendCapacitanceText(View *view, const char *picofarads)
+{
+    char nanofarads[NUMBER_TEXT_CAPACITY];
+    AppendCellText(view, picofarads);
+    AppendCellText(view, " pF");
+    if (FormatNanofarads(nanofarads, picofarads) > 0) {
+        AppendCellText(view, " (");
+        AppendCellText(view, nanofarads);
+        AppendCellText(view, " nF)");
+    }
+}
+
+void AppendCapacitance(View *view, double picofarads)
+{
+    char value[NUMBER_TEXT_CAPACITY];
+    FormatPicofarads(value, picofarads);
+    AppendCapacitanceText(view, value);
+}
+
+// The window's text for an ideal value, and beside it the value itself as
+// the window computes it, with 6.283 for 2 pi.
+void AddWindowValue(View *view, const char *unit, double value)
+{
+    AddCell(view, 0);
+    AppendCellText(view, "window's value ");
+    AppendNumber(view, FormatRoundTrip, value);
+    AppendCellText(view, " ");
+    AppendCellText(view, unit);
+}
+
+void AddHeading(View *view, const char *argument, const PartsReport *report)
+{
+    AddLine(view, "frequency", NULL);
+    AddCell(view, 0);
+    AppendNumber(view, FormatRoundTrip, report->frequency_mhz);
+    AppendCellText(view, " MHz");
+    AddStringMember(view, "input", argument);
+    AddNumberMember(view, "frequency_mhz", report->frequency_mhz);
+}
+
+void AddIdealValues(View *view, const PartsReport *report)
+{
+    // The window's capacitance text is its number and " pF".
+    char picofarads[VALUE_TEXT_CAPACITY];
+    strcpy(picofarads, report->capacitance_text);
+    *strchr(picofarads, ' ') = '\0';
+    AddLine(view, "capacitance", "C1 and C2", RANK_PARTS);
+    AddCell(view, VALUE_WIDTH);
+    AppendCapacitanceText(view, picofarads);
+    AddWindowValue(view, "pF", report->picofarads);
+    AddStringMember(view, "capacitance.text", report->capacitance_text);
+    AddNumberMember(view, "capacitance.picofarads", report->picofarads);
+
+    AddLine(view, "inductance", "L1 and L2", RANK_INDUCTANCE);
+    AddTextCell(view, report->inductance_text, VALUE_WIDTH);
+    AddWindowValue(view, "uH", report->microhenries);
+    AddStringMember(view, "inductance.text", report->inductance_text);
+    AddNumberMember(view, "inductance.microhenries", report->microhenries);
+}
+
+void AddCapacitor(View *view, const char *key, const char *label, const char *path_picofarads,
+                  const char *path_error, const CapacitorChoice *choice)
+{
+    AddLine(view, key, label, RANK_PARTS);
+    AddCell(view, VALUE_WIDTH);
+    AppendCapacitance(view, choice->picofarads);
+    AddCell(view, 0);
+    AppendError(view, choice->error_percent);
+    AddNumberMember(view, path_picofarads, choice->picofarads);
+    AddNumberMember(view, path_error, choice->error_percent);
+}
+
+// Shown only where the pair is nearer than the single E12 value; JSON
+// null elsewhere, so the member's place stays fixed.
+void AddPair(View *view, const PartsReport *report)
+{
+    const CapacitorPair *pair = &report->e12_pair;
+    if (!report->e12_pair_nearer) {
+        AddHiddenLine(view, "e12_pair", RANK_PARTS);
+        AddNullMember(view, "capacitors.e12_pair");
+        return;
+    }
+    AddLine(view, "e12_pair", "E12 pair", RANK_PARTS);
+    AddCell(view, VALUE_WIDTH);
+    AppendCapacitance(view, pair->total);
+    AddCell(view, 0);
+    AppendCellText(view, "= ");
+    AppendCapacitance(view, pair->larger);
+    AppendCellText(view, " + ");
+    AppendCapacitance(view, pair->smaller);
+    AppendCellText(view, ", ");
+    AppendError(view, pair->error_percent);
+    const double both[] = {pair->larger, pair->smaller};
+    AddNumbersMember(view, "capacitors.e12_pair.picofarads", both, 2);
+    AddNumberMember(view, "capacitors.e12_pair.total_picofarads", pair->total);
+    AddNumberMember(view, "capacitors.e12_pair.error_percent", pair->error_percent);
+}
+
+// The coil's wire on a line of its own below it, under the core's name.
+void AddWire(View *view, const CoilChoice *coil, int i)
+{
+    const WireChoice *wire = &coil->wire;
+    AddLine(view, "wire", "", RANK_PARTS);
+    AddTextCell(view, "", CORE_WIDTH);
+    AddCell(view, 0);
+    if (wire->awg == 0) {
+        AppendCellText(view, "even AWG ");
+        AppendNumber(view, FormatRoundTrip, MAGNET_WIRES[MAGNET_WIRE_COUNT - 1].awg);
+        AppendCellText(view, " fills more than ");
+        AppendNumber(view, FormatRoundTrip, MAX_FILL_PERCENT);
+        AppendCellText(view, " % of the hole");
+        AddNullMember(view, "coils.#.wire", i);
+    } else {
+        AppendCellText(view, "AWG ");
+        AppendNumber(view, FormatRoundTrip, wire->awg);
+        AppendCellText(view, " (");
+        AppendFixed(view, wire->diameter_mm, WIRE_DECIMALS);
+        AppendCellText(view, " mm) fills ");
+        AppendFixed(view, wire->fill_percent, FILL_DECIMALS);
+        AppendCellText(view, " % of the hole, cut ");
+        AppendFixed(view, wire->length_mm, LENGTH_DECIMALS);
+        AppendCellText(view, " mm (");
+        AppendFixed(view, wire->length_mm / MM_PER_INCH, INCH_DECIMALS);
+        AppendCellText(view, " in)");
+        AddNumberMember(view, "coils.#.wire.awg", wire->awg, i);
+        AddNumberMember(view, "coils.#.wire.diameter_mm", wire->diameter_mm, i);
+        AddNumberMember(view, "coils.#.wire.fill_percent", wire->fill_percent, i);
+        AddNumberMember(view, "coils.#.wire.length_mm", wire->length_mm, i);
+    }
+    AddNumberMember(view, "coils.#.od_mm", MilsToMillimetres(coil->core->outer_mils), i);
+    AddNumberMember(view, "coils.#.id_mm", MilsToMillimetres(coil->core->inner_mils), i);
+    AddNumberMember(view, "coils.#.height_mm", MilsToMillimetres(coil->core->height_mils), i);
+}
+
+void AddCoil(View *view, const CoilChoice *coil, int i)
+{
+    AddLine(view, "coil", i == 0 ? "coils" : "", RANK_PARTS);
+    AddTextCell(view, coil->core->name, CORE_WIDTH);
+    AddCell(view, AL_WIDTH);
+    AppendCellText(view, "AL ");
+    AppendNumber(view, FormatRoundTrip, coil->core->al_microhenries);
+    AppendCellText(view, " uH/100t");
+    AddCell(view, TURNS_WIDTH);
+    AppendNumber(view, FormatRoundTrip, coil->turns);
+    AppendCellText(view, " turns");
+    AddCell(view, INDUCTANCE_WIDTH);
+    AppendNumber(view, FormatCoilMicrohenries, coil->microhenries);
+    AppendCellText(view, " uH");
+    AddCell(view, 0);
+    AppendError(view, coil->error_percent);
+    AddStringMember(view, "coils.#.core", coil->core->name, i);
+    AddNumberMember(view, "coils.#.al", coil->core->al_microhenries, i);
+    AddNumberMember(view, "coils.#.turns", coil->turns, i);
+    AddNumberMember(view, "coils.#.microhenries", coil->microhenries, i);
+    AddNumberMember(view, "coils.#.error_percent", coil->error_percent, i);
+    AddWire(view, coil, i);
+}
+
+void AddCoils(View *view, const PartsReport *report)
+{
+    if (report->coil_count == 0) {
+        AddHiddenLine(view, "coils", RANK_PARTS);
+        AddNumbersMember(view, "coils", NULL, 0);
+    }
+    for (int i = 0; i < report->coil_count; ++i)
+        AddCoil(view, &report->coils[i], i);
+}
+
+// When no coil of the built rule's wire fits, the one built needs thinner.
+void AddWireRule(View *view, const AsBuilt *built)
+{
+    if (!built->needs_thinner_wire) {
+        AddHiddenLine(view, "thinner_wire", RANK_WIRE_RULE);
+    } else {
+        AddLine(view, "thinner_wire", "", RANK_WIRE_RULE);
+        AddCell(view, 0);
+        AppendCellText(view, "which needs wire thinner than AWG ");
+        AppendNumber(view, FormatRoundTrip, THINNEST_BUILT_AWG);
+        AppendCellText(view, " to fill ");
+        AppendNumber(view, FormatRoundTrip, MAX_FILL_PERCENT);
+        AppendCellText(view, " % of the hole or less");
+    }
+    AddBoolMember(view, "as_built.needs_thinner_wire", built->needs_thinner_wire);
+}
+
+// Which way the wound coil must go to land on the frequency, and how far;
+// or, beyond what spreading or squeezing reaches, the turns instead.
+void AddTuning(View *view, const AsBuilt *built, const CoilChoice *coil)
+{
+    AddLine(view, "tuning", "to land on f", RANK_TUNING);
+    AddCell(view, VALUE_WIDTH);
+    AppendNumber(view, FormatCoilMicrohenries, built->target_microhenries);
+    AppendCellText(view, " uH");
+    AddNumberMember(view, "as_built.target_microhenries", built->target_microhenries);
+    AddNumberMember(view, "as_built.tune_percent", built->tune_percent);
+    AddNumberMember(view, "as_built.target_turns", built->target_turns);
+    AddCell(view, 0);
+    if (built->tune_percent == 0) {
+        AppendCellText(view, "as wound");
+        return;
+    }
+    bool raise = built->tune_percent > 0;
+    double magnitude = raise ? built->tune_percent : -built->tune_percent;
+    bool reaches = magnitude <= MAX_TUNE_PERCENT;
+    if (reaches)
+        AppendCellText(view, raise ? "squeeze the turns to raise L by " : "spread the turns to lower L by ");
+    else
+        AppendCellText(view, raise ? "raise L by " : "lower L by ");
+    AppendFixed(view, magnitude, TUNE_DECIMALS);
+    AppendCellText(view, " %");
+    if (reaches)
+        return;
+    AppendCellText(view, raise ? ": more than squeezing reaches" : ": more than spreading reaches");
+    AddLine(view, "tuning_turns", "", RANK_TUNING);
+    AddTextCell(view, "", VALUE_WIDTH);
+    AddCell(view, 0);
+    bool as_wound = built->target_turns == coil->turns;
+    AppendCellText(view, as_wound ? "" : "wind ");
+    AppendNumber(view, FormatRoundTrip, built->target_turns);
+    AppendCellText(view, " turns on ");
+    AppendCellText(view, coil->core->name);
+    AppendCellText(view, as_wound ? " are already the nearest whole number" : " instead");
+}
+
+void AddMeasure(View *view, const char *key, const char *label, size_t (*format)(char *, double), double value,
+                const char *unit, double error_percent)
+{
+    AddLine(view, key, label, RANK_PARTS);
+    AddCell(view, VALUE_WIDTH);
+    AppendNumber(view, format, value);
+    AppendCellText(view, " ");
+    AppendCellText(view, unit);
+    AddCell(view, 0);
+    AppendError(view, error_percent);
+}
+
+void AddAsBuilt(View *view, const PartsReport *report)
+{
+    AddLine(view, "as_built", "as built", RANK_PARTS);
+    if (!report->has_as_built) {
+        AddTextCell(view, "no core in the table covers this frequency");
+        AddNullMember(view, "as_built");
+        return;
+    }
+    const AsBuilt *built = &report->as_built;
+    const CoilChoice *coil = &report->coils[built->coil];
+    AddCell(view, VALUE_WIDTH);
+    AppendCapacitance(view, built->picofarads);
+    AddCell(view, 0);
+    AppendCellText(view, "with ");
+    AppendCellText(view, coil->core->name);
+    AppendCellText(view, ", ");
+    AppendNumber(view, FormatRoundTrip, coil->turns);
+    AppendCellText(view, " turns, ");
+    AppendNumber(view, FormatCoilMicrohenries, built->microhenries);
+    AppendCellText(view, " uH");
+    AddStringMember(view, "as_built.core", coil->core->name);
+    AddNumberMember(view, "as_built.picofarads", built->picofarads);
+    AddNumberMember(view, "as_built.microhenries", built->microhenries);
+    AddWireRule(view, built);
+    AddTuning(view, built, coil);
+    AddMeasure(view, "crossover", "crossover", FormatCrossoverMhz, built->crossover_mhz, "MHz",
+               built->crossover_error_percent);
+    AddNumberMember(view, "as_built.crossover_mhz", built->crossover_mhz);
+    AddNumberMember(view, "as_built.crossover_error_percent", built->crossover_error_percent);
+    AddMeasure(view, "impedance", "impedance", FormatImpedanceOhms, built->impedance_ohms, "ohms",
+               built->impedance_error_percent);
+    AddNumberMember(view, "as_built.impedance_ohms", built->impedance_ohms);
+    AddNumberMember(view, "as_built.impedance_error_percent", built->impedance_error_percent);
+}
+
+}  // namespace
+
+void BuildPartsView(View *view, const char *argument, const PartsReport *report)
+{
+    StartView(view, "parts");
+    AddHeading(view, argument, report);
+    AddIdealValues(view, report);
+    AddCapacitor(view, "e12", "E12", "capacitors.e12.picofarads", "capacitors.e12.error_percent", &report->e12);
+    AddCapacitor(view, "e24", "E24", "capacitors.e24.picofarads", "capacitors.e24.error_percent", &report->e24);
+    AddPair(view, report);
+    AddCoils(view, report);
+    AddAsBuilt(view, report);
+}
