@@ -104,17 +104,23 @@ PORT1, PORT2, JUNCTION, INNER = range(4)
 
 # --- The parts ---------------------------------------------------------------
 
-def coil_q(coil, w):
-    """The iron-powder coil's Q at w: 1/Q = a f0/f + b f/f0."""
+def coil_loss(coil, w):
+    """The iron-powder coil's 1/Q at w: a f0/f + b f/f0 (0 for a lossless one)."""
     x = w / coil["w0"]
-    return 1.0 / (coil["loss_a"] / x + coil["loss_b"] * x)
+    return coil["loss_a"] / x + coil["loss_b"] * x
+
+
+def coil_series_ohms(coil, w, microhenries=None):
+    """The winding's loss as a series resistance, w L / Q."""
+    inductance = (coil["winding_microhenries"] if microhenries is None else microhenries) * 1e-6
+    return w * inductance * coil_loss(coil, w)
 
 
 def coil_impedance(coil, w, microhenries=None):
     """The winding's L with its loss w L / Q in series, its self-
     capacitance across both."""
     inductance = (coil["winding_microhenries"] if microhenries is None else microhenries) * 1e-6
-    series = w * inductance / coil_q(coil, w) + 1j * w * inductance
+    series = coil_series_ohms(coil, w, microhenries) + 1j * w * inductance
     return 1.0 / (1.0 / series + 1j * w * coil["self_picofarads"] * 1e-12)
 
 
