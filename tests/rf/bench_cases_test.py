@@ -28,6 +28,7 @@ from skrf.media import DefinedGammaZ0  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import bench_boards  # noqa: E402
+import bench_judge  # noqa: E402
 
 PARTS_PROGRAM = bench_boards.DEFAULT_PARTS
 C = 299792458.0
@@ -255,6 +256,82 @@ class Resonances(unittest.TestCase):
                 self.assertAlmostEqual(arm["resonance_lc_mhz"] * 1e6 / lc, 1, places=12)
                 self.assertAlmostEqual(1 / (2 * math.pi * math.sqrt(
                     arm["effective_microhenries"] * arm["effective_picofarads"] * 1e-18)) / truth, 1, places=6)
+
+
+class Judge(unittest.TestCase):
+    """The judge's following of advice, on a bare arm whose resonance goes
+    as 1 / sqrt(L C) exactly, and its counts on advice made up to fail."""
+
+    def setUp(self):
+        self.board = bare(some_board(SEED, 7.1))
+        for kind in bench_judge.ARMS:
+            arm = self.board[kind]
+            arm.update(bench_boards.arm_truth(kind, arm["coil"], arm["capacitor"], 7.1e6))
+        self.board.update({"name": "made-up", "read_mhz": 7.1, "readable": True, "turns": [14, 14]})
+
+    def follow(self, kind, advice):
+        return bench_judge.followed_resonance_mhz(kind, self.board[kind], 14, advice, 7.1)
+
+    def test_following(self):
+        for kind in bench_judge.ARMS:
+            real = self.board[kind]["resonance_mhz"]
+            cases = (
+                ({"advice": "remove_turns", "turns_now": 14, "turns_advised": 13}, real * 14 / 13),
+                ({"advice": "add_turns", "turns_now": 14, "turns_advised": 15, "inductance_change_percent": -2},
+                 real * 14 / 15 / math.sqrt(0.98)),
+                ({"advice": "spread", "turns_now": 14, "turns_advised": 14, "inductance_change_percent": -3},
+                 real / math.sqrt(0.97)),
+                ({"advice": "squeeze", "turns_now": 14, "turns_advised": 14, "inductance_change_percent": 4},
+                 real / math.sqrt(1.04)),
+                ({"advice": "leave", "turns_now": 14, "turns_advised": 14, "inductance_change_percent": 4}, real),
+                ({"advice": "none", "turns_now": 14, "turns_advised": 14,
+                  "capacitor_advice": {"picofarads": 6.8, "text": "add 6.8 pF across C1"}},
+                 real * math.sqrt(self.board[kind]["capacitor"]["picofarads"]
+                                  / (self.board[kind]["capacitor"]["picofarads"] + 6.8))),
+                # Today's fields alone: the turns advised, or the squeeze to f.
+                ({"turns_now": 14, "turns_advised": 16}, real * 14 / 16),
+                ({"turns_now": 14, "turns_advised": 14, "resonance_mhz": 7.1 * 1.02}, real / 1.02),
+            )
+            for advice, expected in cases:
+                followed = self.follow(kind, advice)
+                self.assertAlmostEqual(followed["after_mhz"] / expected, 1, places=9, msg=(kind, advice))
+                self.assertTrue(followed["consistent"], advice)
+            for advice in ({"advice": "spread", "turns_now": 14, "turns_advised": 14, "inductance_change_percent": 3},
+                           {"advice": "add_turns", "turns_now": 14, "turns_advised": 13},
+                           {"advice": "leave", "turns_now": 14, "turns_advised": 12}):
+                self.assertFalse(self.follow(kind, advice)["consistent"], advice)
+
+    def test_counts(self):
+        """Each arm advised from its own real resonance: to land on f, the
+        wrong way, overshooting, or left; what the counts say."""
+        def landing(kind, scale):
+            needed = ((self.board[kind]["resonance_mhz"] / 7.1) ** 2 - 1) * 100 * scale
+            return {"advice": "squeeze" if needed > 0 else "spread", "inductance_change_percent": needed}
+        cases = (
+            # (scale of the change that lands on f, further, wrong way, brought in)
+            (1.0, 0, 0, 1),
+            (-1.0, 1, 1, 0),
+            (2.5, 1, 0, 0),
+            (0.6, 0, 0, 1),
+            (0.3, 0, 0, 0),
+            (None, 0, 0, 0),
+        )
+        far = sum(abs(self.board[k]["resonance_mhz"] / 7.1 - 1) >= bench_judge.FAR_OFF for k in bench_judge.ARMS)
+        for scale, further, wrong, brought in cases:
+            tally = bench_judge.Tally()
+            measured = {"warnings": [], "window_mhz": [1, 2], "port_delay_ps": [0, 0]}
+            for kind in bench_judge.ARMS:
+                advice = landing(kind, scale) if scale else {"advice": "leave", "inductance_change_percent": None}
+                measured[kind] = dict(advice, turns_now=14, turns_advised=14, capacitor_advice=None,
+                                      resonance_mhz=self.board[kind]["resonance_mhz"] * 1.001,
+                                      resonance_uncertainty_percent=0.2)
+            run = {"turns_pair_refused": False, "status": 0, "stderr": "", "measured": measured}
+            bench_judge.judge_board(self.board, run, tally)
+            self.assertEqual(tally.counts["further"], (2, 2 * further), scale)
+            self.assertEqual(tally.counts["wrong_way"], (2, 2 * wrong), scale)
+            self.assertEqual(tally.counts.get("brought_in", (0, 0)), (far, far * brought), scale)
+            self.assertEqual(tally.counts["covered"], (2, 2))
+            self.assertEqual([key for key, (n, k) in tally.counts.items() if key.startswith("missing:") and k], [])
 
 
 class GeneratedSet(unittest.TestCase):
