@@ -104,22 +104,27 @@ def command_line(program, record, give_turns):
 def run_command(program, record, give_turns):
     """The measured block of the command's JSON, or None and why. A
     command that does not take --turns N1,N2 yet is run with --turns N."""
-    result = {"turns_pair_refused": False}
+    result = {"turns_pair_refused": False, "measured": None, "status": None, "stderr": ""}
     args = command_line(program, record, give_turns)
-    done = subprocess.run(args, capture_output=True, stdin=subprocess.DEVNULL, timeout=120)
-    if done.returncode == 2 and give_turns:
-        result["turns_pair_refused"] = True
-        args = [a if a != "%d,%d" % tuple(record["turns"]) else str(record["turns"][0]) for a in args]
+    try:
         done = subprocess.run(args, capture_output=True, stdin=subprocess.DEVNULL, timeout=120)
+        if done.returncode == 2 and give_turns:
+            result["turns_pair_refused"] = True
+            args = [a if a != "%d,%d" % tuple(record["turns"]) else str(record["turns"][0]) for a in args]
+            done = subprocess.run(args, capture_output=True, stdin=subprocess.DEVNULL, timeout=120)
+    except (OSError, subprocess.TimeoutExpired) as failure:
+        result["stderr"] = str(failure)
+        return result
     result["status"] = done.returncode
     result["stderr"] = done.stderr.decode("utf-8", "replace").strip()
     try:
         report = json.loads(done.stdout)[0]
-    except (ValueError, IndexError, KeyError):
-        result["measured"] = None
+    except (ValueError, IndexError, KeyError, TypeError):
         return result
-    result["error"] = report.get("error")
-    result["measured"] = report.get("measured")
+    if isinstance(report, dict):
+        result["error"] = report.get("error")
+        measured = report.get("measured")
+        result["measured"] = measured if isinstance(measured, dict) else None
     return result
 
 
@@ -285,6 +290,9 @@ def judge_board(record, run, tally):
                 label, resonance, error_percent, uncertainty))
         tally.value("uncertainty", uncertainty if uncertainty is not None else float("inf"))
         tally.value("resonance_error", error_percent)
+        if resonance is not None:
+            tally.value("resonance_error_lc", abs(resonance / truth_arm["resonance_lc_mhz"] - 1) * 100)
+        tally.value("parasitic_shift", abs(real / truth_arm["resonance_lc_mhz"] - 1) * 100)
         if before_off >= FAR_OFF:
             brought = after_off <= before_off / 2 or after_off <= BROUGHT_IN_WITHIN
             tally.count("brought_in", brought, None)
@@ -349,12 +357,13 @@ def print_table(tally, fixtures, board_count, arm_count):
     median = uncertainties[len(uncertainties) // 2] if uncertainties else float("inf")
     row("median uncertainty", "%.2f %%" % median, "<= %.1f %%" % MOST_MEDIAN_UNCERTAINTY_PERCENT,
         median <= MOST_MEDIAN_UNCERTAINTY_PERCENT)
-    errors = sorted(tally.values.get("resonance_error", []))
-    if errors:
-        finite = [e for e in errors if e != float("inf")]
-        row("resonance error, median / 95th percentile",
-            "%.2f %% / %.2f %%" % (errors[len(errors) // 2], errors[min(len(errors) - 1, int(0.95 * len(errors)))]),
-            "-", True, ["%d arms with no resonance" % (len(errors) - len(finite))] if len(finite) < len(errors) else [])
+    for label, key in (("resonance error, median / 95th", "resonance_error"),
+                       ("... against the plain LC resonance", "resonance_error_lc"),
+                       ("parasitics' shift of the real one", "parasitic_shift")):
+        errors = sorted(tally.values.get(key, []))
+        if errors:
+            row(label, "%.2f %% / %.2f %%" % (errors[len(errors) // 2],
+                                              errors[min(len(errors) - 1, int(0.95 * len(errors)))]), "-", True)
     fraction_row("arms %d %% or more off brought in" % round(FAR_OFF * 100), "brought_in", LEAST_BROUGHT_IN,
                  most=False, detail_key="not_brought_in")
     fraction_row("turn changes of more than half the turns", "turn_change_too_big", 0)
