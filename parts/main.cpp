@@ -67,8 +67,13 @@ const char USAGE[] =
     "  --measured FILE    a VNA's Touchstone file (.s1p or .s2p) of the built\n"
     "                     board: what it shows, each arm's coil and capacitor\n"
     "                     as measured, and the turns to wind\n"
-    "  --turns N          the turns really wound on each coil (1 to 1000), for\n"
-    "                     the advice; the report's choice unless given\n"
+    "  --turns N[,N2]     the turns really wound on each coil, or on L1 and on\n"
+    "                     L2 (1 to 1000), for the advice; the report's choice\n"
+    "                     unless given\n"
+    "  --port-delay PS[,PS2]\n"
+    "                     the delay, in ps, of what the VNA's calibration left\n"
+    "                     at both ports or at port 1 and port 2 (an adapter, a\n"
+    "                     trace, a cable); fitted from the file unless given\n"
     "Every value is a number written as a frequency is; white space around\n"
     "it is allowed. Options are given as --option VALUE or --option=VALUE.\n"
     "A file of \"-\" is standard output (--measured: standard input), and then\n"
@@ -323,11 +328,11 @@ bool AnalyseMeasuredFile(const CommandLine *line)
     if (!ReadMeasurementFile(line->measured_path, report->frequency_mhz * HZ_PER_MHZ, &work.reader))
         return false;
     work.measurement = MeasurementFromReader(&work.reader, line->measured_path);
-    int turns = line->turns;
-    if (turns == 0 && report->has_as_built)
-        turns = report->coils[report->as_built.coil].turns;
+    int wound = report->has_as_built ? report->coils[report->as_built.coil].turns : 0;
+    double chosen = report->has_as_built ? report->as_built.picofarads : 0;
     MeasuredDesign design = {report->frequency_mhz, line->resistor_ohms, report->microhenries, report->picofarads,
-                             turns};
+                             {line->turns[0] != 0 ? line->turns[0] : wound, line->turns[1] != 0 ? line->turns[1] : wound},
+                             chosen, line->has_port_delay, {line->port_delay_ps[0], line->port_delay_ps[1]}};
     if (AnalyseMeasurement(&work.measurement, &design, &work.measured) == MEASURED_ANALYSED)
         return true;
     // The reader has checked both already; this is the last guard.

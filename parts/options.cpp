@@ -79,6 +79,8 @@ struct Range {
 const Range RESISTOR_RANGE = {MIN_RESISTOR_OHMS, true, MAX_RESISTOR_OHMS, " is out of range: 1 to 1000 ohms"};
 const Range COIL_Q_RANGE = {MIN_COIL_Q, true, MAX_COIL_Q, " is out of range: 5 to 1000"};
 const Range TURNS_RANGE = {MIN_WOUND_TURNS, true, MAX_WOUND_TURNS, " is out of range: 1 to 1000"};
+const Range PORT_DELAY_RANGE = {-MAX_PORT_DELAY_PS, true, MAX_PORT_DELAY_PS,
+                                " is out of range: -100000 to 100000 ps"};
 const Range SWEEP_MHZ_RANGE = {0, false, MAX_SWEEP_MHZ, " is out of range: above 0, up to 1000 MHz"};
 const Range SWEEP_POINTS_RANGE = {MIN_SWEEP_POINTS, true, MAX_SWEEP_POINTS, " is out of range: 2 to 100001"};
 
@@ -144,9 +146,47 @@ bool ReadCoilQ(CommandLine *line, const char *option, char *value)
     return ReadBounded(option, "", value, COIL_Q_RANGE, &line->coil_q);
 }
 
+const char PAIR_SEPARATOR = ',';
+
+// "A" for both, or "A,B": the two texts, split in place; false when there
+// are more than two.
+bool SplitPair(char *value, char **first, char **second)
+{
+    *first = value;
+    char *separator = strchr(value, PAIR_SEPARATOR);
+    *second = separator != NULL ? separator + 1 : NULL;
+    if (separator == NULL)
+        return true;
+    *separator = '\0';
+    return strchr(*second, PAIR_SEPARATOR) == NULL;
+}
+
 bool ReadTurns(CommandLine *line, const char *option, char *value)
 {
-    return ReadWhole(option, "", value, TURNS_RANGE, &line->turns);
+    char *first, *second;
+    if (!SplitPair(value, &first, &second))
+        return RefuseValue(option, "", value, " is not N or N1,N2");
+    if (!ReadWhole(option, second != NULL ? "N1" : "", first, TURNS_RANGE, &line->turns[0]))
+        return false;
+    if (second == NULL) {
+        line->turns[1] = line->turns[0];
+        return true;
+    }
+    return ReadWhole(option, "N2", second, TURNS_RANGE, &line->turns[1]);
+}
+
+bool ReadPortDelay(CommandLine *line, const char *option, char *value)
+{
+    char *first, *second;
+    if (!SplitPair(value, &first, &second))
+        return RefuseValue(option, "", value, " is not PS or PS1,PS2");
+    if (!ReadBounded(option, second != NULL ? "PS1" : "", first, PORT_DELAY_RANGE, &line->port_delay_ps[0]))
+        return false;
+    line->port_delay_ps[1] = line->port_delay_ps[0];
+    if (second != NULL && !ReadBounded(option, "PS2", second, PORT_DELAY_RANGE, &line->port_delay_ps[1]))
+        return false;
+    line->has_port_delay = true;
+    return true;
 }
 
 // START:STOP:POINTS, each part a number of its own.
@@ -227,6 +267,7 @@ const OptionRule OPTIONS[] = {
     {"--svg", true, ReadSvg},
     {"--measured", true, ReadMeasured},
     {"--turns", true, ReadTurns},
+    {"--port-delay", true, ReadPortDelay},
 };
 
 // The rule for "--name" or "--name=value"; NULL for an unknown option.
@@ -250,8 +291,10 @@ const OptionRule *FindOption(const char *argument, char **inline_value)
 // What no single option shows: options that contradict each other.
 bool CheckTogether(const CommandLine *line)
 {
-    if (line->turns != 0 && line->measured_path == NULL)
+    if (line->turns[0] != 0 && line->measured_path == NULL)
         return Refuse("--turns is for --measured", "", "");
+    if (line->has_port_delay && line->measured_path == NULL)
+        return Refuse("--port-delay is for --measured", "", "");
     if (line->has_sweep && line->s2p_path == NULL && line->svg_path == NULL)
         return Refuse("--sweep is for --s2p and --svg", "", "");
     bool s2p_out = line->s2p_path != NULL && strcmp(line->s2p_path, STANDARD_STREAM) == 0;
@@ -278,7 +321,9 @@ void StartCommandLine(CommandLine *line, char **argv)
     line->s2p_path = NULL;
     line->svg_path = NULL;
     line->measured_path = NULL;
-    line->turns = 0;
+    line->turns[0] = line->turns[1] = 0;
+    line->has_port_delay = false;
+    line->port_delay_ps[0] = line->port_delay_ps[1] = 0;
     line->frequencies = (const char **)argv + 1;
     line->frequency_count = 0;
 }

@@ -15,6 +15,9 @@ extern const char STANDARD_STREAM[];
 const double MAX_SWEEP_MHZ = 1000;
 const int MIN_WOUND_TURNS = 1;
 const int MAX_WOUND_TURNS = 1000;
+// The port delay the builder may give (--port-delay), in ps either way:
+// an adapter, a trace or a cable left out of the calibration.
+const double MAX_PORT_DELAY_PS = 100000;
 
 struct SweepOption {
     double start_mhz;
@@ -32,7 +35,13 @@ struct CommandLine {
     const char *s2p_path;
     const char *svg_path;
     const char *measured_path;
-    int turns;  // as really wound, or 0 for the report's choice
+    // As really wound on L1 and on L2 (--turns N for both, N1,N2 for
+    // each), or 0 for the report's choice.
+    int turns[2];
+    // Each port's delay to take out of the measurement, in ps, when the
+    // builder knows it (--port-delay PS or PS1,PS2); else it is fitted.
+    bool has_port_delay;
+    double port_delay_ps[2];
     // The frequencies in the order given, gathered at argv's start. A "-"
     // before "--" is STANDARD_STREAM itself (IsStandardInput); after it,
     // "-" is a frequency's text like any other.

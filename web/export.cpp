@@ -192,8 +192,9 @@ bool AnalyseOpenMeasurement()
         return false;
     work.measurement = MeasurementFromReader(&work.reader, work.file);
     int turns = report->has_as_built ? report->coils[report->as_built.coil].turns : 0;
+    double chosen = report->has_as_built ? report->as_built.picofarads : 0;
     MeasuredDesign design = {report->frequency_mhz, work.response.resistor_ohms, report->microhenries,
-                             report->picofarads, turns};
+                             report->picofarads, {turns, turns}, chosen, false, {0, 0}};
     return AnalyseMeasurement(&work.measurement, &design, &work.measured) == MEASURED_ANALYSED;
 }
 

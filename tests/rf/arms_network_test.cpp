@@ -89,8 +89,9 @@ TEST(AnalyseMeasurement, FitsTheModelsParts)
             points[i].frequency_hz = DESIGN_MHZ * HZ_PER_MHZ * (0.5 + 1.5 * i / (count - 1));
             points[i].s = CircuitS(&circuit, points[i].frequency_hz);
         }
-        Measurement measurement = {"model.s2p", points, count, 2, false};
-        MeasuredDesign design = {DESIGN_MHZ, c.resistor_ohms, circuit.l1_henries * 1e6, circuit.c1_farads * 1e12, 12};
+        Measurement measurement = {"model.s2p", points, count, 2, false, 0, 50};
+        MeasuredDesign design = {DESIGN_MHZ, c.resistor_ohms, circuit.l1_henries * 1e6, circuit.c1_farads * 1e12,
+                                 {12, 12}, 0, false, {0, 0}};
         MeasuredFigures figures;
         ASSERT_EQ(AnalyseMeasurement(&measurement, &design, &figures), MEASURED_ANALYSED);
         ASSERT_TRUE(figures.has_arms);

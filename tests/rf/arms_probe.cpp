@@ -13,6 +13,7 @@
 #include "calc/parts.h"
 #include "parts/report.h"
 #include "rf/arms.h"
+#include "rf/fit_arms.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -32,10 +33,15 @@ struct Options {
     int ports;
     bool forward_only;
     double resistor_ohms;
-    int turns;
+    int turns[2];
     const char *name;
+    double chosen_picofarads;
+    bool delays_given;
+    double delay_ps[2];
+    double reference_ohms;  // the file's R, for --touchstone
     bool arms;
     bool touchstone;
+    const char *bench_model;  // the parameters, comma-separated, or NULL
 };
 
 bool ReadPlainPoints(const Options *options, std::vector<TouchstonePoint> *points)
@@ -94,6 +100,7 @@ bool ReadTouchstonePoints(const Options *options, std::vector<TouchstonePoint> *
         points->assign(reader.points, reader.points + reader.point_count);
         found->ports = reader.ports;
         found->forward_only = reader.forward_only;
+        found->reference_ohms = reader.file_reference_ohms;
     }
     FreeTouchstone(&reader);
     return ok;
@@ -156,6 +163,33 @@ void PrintArms(const Options *options, const std::vector<TouchstonePoint> &point
     }
 }
 
+// The bench model's S11, S21 and S22 at every point's frequency, for
+// the parameters given, against the design's nominal parts.
+int PrintBenchModel(const Options *options, const std::vector<TouchstonePoint> &points)
+{
+    double p[BENCH_PARAMETERS];
+    const char *text = options->bench_model;
+    for (int k = 0; k < BENCH_PARAMETERS; ++k) {
+        char *end;
+        p[k] = strtod(text, &end);
+        if (end == text)
+            return 2;
+        text = *end == ',' ? end + 1 : end;
+    }
+    PartsReport report;
+    ChooseParts(options->frequency_mhz, &report);
+    BenchSetting setting = {points.data(), points.size(), 1, options->forward_only, options->frequency_mhz * 1e6,
+                            options->resistor_ohms, report.microhenries * 1e-6, report.picofarads * 1e-12,
+                            false, {0, 0}};
+    for (const TouchstonePoint &point : points) {
+        double s[3][2];
+        BenchModelS(&setting, p, point.frequency_hz, s);
+        printf("%.17g %.17g %.17g %.17g %.17g %.17g %.17g\n", point.frequency_hz, s[0][0], s[0][1], s[1][0], s[1][1],
+               s[2][0], s[2][1]);
+    }
+    return 0;
+}
+
 const char *VerdictName(MeasuredVerdict verdict)
 {
     switch (verdict) {
@@ -175,9 +209,12 @@ int Analyse(const Options *options, const std::vector<TouchstonePoint> &points)
     ChooseParts(options->frequency_mhz, &report);
     printf("ideal_microhenries %.17g\n", report.microhenries);
     printf("ideal_picofarads %.17g\n", report.picofarads);
-    Measurement measurement = {options->name, points.data(), points.size(), options->ports, options->forward_only};
+    Measurement measurement = {options->name, points.data(), points.size(), options->ports, options->forward_only, 0,
+                               options->reference_ohms};
     MeasuredDesign design = {options->frequency_mhz, options->resistor_ohms, report.microhenries,
-                             report.picofarads, options->turns};
+                             report.picofarads, {options->turns[0], options->turns[1]},
+                             options->chosen_picofarads, options->delays_given,
+                             {options->delay_ps[0], options->delay_ps[1]}};
     MeasuredFigures figures;
     MeasuredVerdict verdict = AnalyseMeasurement(&measurement, &design, &figures);
     printf("verdict %s\n", VerdictName(verdict));
@@ -193,11 +230,20 @@ int Analyse(const Options *options, const std::vector<TouchstonePoint> &points)
     return 0;
 }
 
+// "N" for both, or "N1,N2".
+void ReadPair(const char *text, int *first, int *second)
+{
+    char *end;
+    *first = (int)strtol(text, &end, 10);
+    *second = *end == ',' ? (int)strtol(end + 1, NULL, 10) : *first;
+}
+
 bool ReadOptions(int argc, char **argv, Options *options)
 {
     if (argc < 3)
         return false;
-    *options = Options{argv[1], strtod(argv[2], NULL), 2, false, DEFAULT_RESISTOR_OHMS, 0, argv[1], false, false};
+    *options = Options{argv[1], strtod(argv[2], NULL), 2, false, DEFAULT_RESISTOR_OHMS, {0, 0}, argv[1], 0, false,
+                       {0, 0}, 50, false, false, NULL};
     for (int i = 3; i < argc; ++i) {
         const char *option = argv[i];
         bool has_value = i + 1 < argc;
@@ -212,7 +258,18 @@ bool ReadOptions(int argc, char **argv, Options *options)
         else if (strcmp(option, "--resistor") == 0 && has_value)
             options->resistor_ohms = strtod(argv[++i], NULL);
         else if (strcmp(option, "--turns") == 0 && has_value)
-            options->turns = atoi(argv[++i]);
+            ReadPair(argv[++i], &options->turns[0], &options->turns[1]);
+        else if (strcmp(option, "--bench-model") == 0 && has_value)
+            options->bench_model = argv[++i];
+        else if (strcmp(option, "--chosen") == 0 && has_value)
+            options->chosen_picofarads = strtod(argv[++i], NULL);
+        else if (strcmp(option, "--port-delay") == 0 && has_value) {
+            int first, second;
+            ReadPair(argv[++i], &first, &second);
+            options->delays_given = true;
+            options->delay_ps[0] = first;
+            options->delay_ps[1] = second;
+        }
         else if (strcmp(option, "--name") == 0 && has_value)
             options->name = argv[++i];
         else
@@ -242,5 +299,7 @@ int main(int argc, char **argv)
         PrintArms(&options, points);
         return 0;
     }
+    if (options.bench_model != NULL)
+        return PrintBenchModel(&options, points);
     return Analyse(&options, points);
 }
