@@ -311,10 +311,12 @@ void WriteWarningWords(const TextSink *sink, const MeasuredFigures *measured, Me
         return;
     case WARNING_NOT_THIS_CIRCUIT:
         WriteText(sink, "the file does not fit this circuit");
-        if (measured->reduced_chi2 == measured->reduced_chi2) {
+        if (measured->reduced_chi2 > MEASURED_RESIDUAL_CHI2) {
             WriteText(sink, " (residuals ");
             WriteCompact(sink, __builtin_sqrt(measured->reduced_chi2), 1);
             WriteText(sink, " times the noise)");
+        } else if (measured->reduced_chi2 == measured->reduced_chi2) {
+            WriteText(sink, " but with parasitics far beyond a board's");
         }
         WriteText(sink, ": is it this board at this frequency, each cable on its port, with no open, short or "
                         "cable in its place?");
@@ -471,11 +473,33 @@ void WriteCapacitorText(const TextSink *sink, const void *context)
     WriteCapacitorWords(sink, named->part, named->arm);
 }
 
+const char *const ARM_MEMBERS[] = {
+    "microhenries", "inductance_error_percent", "picofarads", "capacitance_error_percent", "resonance_mhz",
+    "resonance_error_percent", "resonance_uncertainty_percent", "impedance_ohms", "impedance_error_percent", "coil_q",
+    "needed_microhenries", "advice", "turns_now", "turns_advised", "inductance_change_percent",
+    "advised_resonance_mhz", "capacitor_advice",
+};
+
+// An arm the file cannot tell: every member null, and no advice.
+void WriteUnknownArmJson(const TextSink *sink)
+{
+    WriteText(sink, "{");
+    bool first = true;
+    for (const char *member : ARM_MEMBERS) {
+        if (!first)
+            WriteText(sink, ", ");
+        first = false;
+        WriteJsonKey(sink, member);
+        WriteText(sink, strcmp(member, "advice") == 0 ? "\"none\"" : "null");
+    }
+    WriteText(sink, "}");
+}
+
 void WriteArmJson(const TextSink *sink, const char *key, const char *capacitor, const ArmFigures *arm, bool known)
 {
     WriteJsonKey(sink, key);
     if (!known) {
-        WriteText(sink, "null");
+        WriteUnknownArmJson(sink);
         return;
     }
     WriteText(sink, "{");
@@ -597,6 +621,8 @@ void WriteMeasuredJson(const TextSink *sink, const MeasuredFigures *measured)
         WriteNumberPair(sink, "window_mhz", measured->window_from_mhz, measured->window_to_mhz);
         WriteNumberPair(sink, "port_delay_ps", measured->port_delay_ps[0], measured->port_delay_ps[1]);
         WriteJsonNumberMember(sink, "noise", measured->noise);
+        WriteJsonNumberMember(sink, "residual_over_noise", __builtin_sqrt(measured->reduced_chi2));
+        WriteJsonNumberMember(sink, "prior_chi2", measured->prior_chi2);
         WriteAfterJson(sink, measured);
     }
     WriteWarningsJson(sink, measured);

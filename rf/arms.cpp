@@ -36,6 +36,11 @@ const double WINDOW_FACTOR = 3;
 const double READABLE_FACTOR = 2;
 const size_t READABLE_FEWEST_POINTS = 10;
 const double UNCERTAINTY_FLOOR_PERCENT = 0.5;
+// The posterior's spread alone covers the real resonance on about 94 %
+// of modelled bench boards (the priors' tails and the noise estimate's
+// own spread are not in it); widened by this much it covers 98 %, which
+// leaves room for boards unlike those.
+const double COVERAGE_FACTOR = 1.4;
 const double LEAVE_WITHIN_UNCERTAINTIES = 2;
 const double CAPACITOR_TOLERANCE_PERCENT = 5;
 const double NANO_PER_UNIT = 1e-9;
@@ -47,18 +52,21 @@ const double SELF_UNIT = BENCH_SELF_UNIT;
 // |S12|^2 and |S22|^2 below this everywhere: not measured, whatever the
 // exporter wrote.
 const double NEAR_ZERO_POWER = 1e-12;
-// A fit whose residuals are this many times the noise's power is not of
-// this circuit; a full file whose S11 - S22 and S21 - S12 leave this
-// many times their noise's power is not of a symmetric board.
-const double NOT_THIS_CIRCUIT_CHI2 = 25;
+// A fit whose residuals are this many times the noise's power, or whose
+// parasitics lie this far (in chi2) from their physical sizes, is not of
+// this circuit: a board's parasitics leave under 10. A full file whose
+// S11 - S22 and S21 - S12 leave this many times their noise's power is
+// not of a symmetric board.
+const double NOT_THIS_CIRCUIT_CHI2 = MEASURED_RESIDUAL_CHI2;
+const double NOT_THIS_CIRCUIT_PRIOR_CHI2 = 60;
 const double ASYMMETRIC_CHI2 = 4;
 // An arm resonating this far from f is not this board, or not at this
 // frequency.
 const double FAR_PERCENT = 30;
-// Another reference impedance is tried only for a fit this poor, and
-// named when it fits this many times better.
-const double BETTER_REFERENCE_LEAST_CHI2 = 2;
-const double BETTER_REFERENCE_FACTOR = 4;
+// Another reference impedance is tried for a fit that is not of this
+// circuit, and named when it lowers the cost (a chi2) by this much, far
+// beyond what chance gives.
+const double BETTER_REFERENCE_CHI2 = 50;
 
 bool IsFinite(double x)
 {
@@ -574,7 +582,7 @@ double UncertaintyPercent(const BenchFit *fit, const FittedArm *arm)
     double variance = BenchVariance(fit, arm->gradient);
     if (fit->reduced_chi2 > 1)
         variance *= fit->reduced_chi2;
-    double percent = __builtin_sqrt(variance > 0 ? variance : 0) * PERCENT;
+    double percent = __builtin_sqrt(variance > 0 ? variance : 0) * PERCENT * COVERAGE_FACTOR;
     return __builtin_sqrt(percent * percent + UNCERTAINTY_FLOOR_PERCENT * UNCERTAINTY_FLOOR_PERCENT);
 }
 
@@ -914,6 +922,7 @@ void AnalyseArms(const Measurement *measurement, const MeasuredDesign *design, M
     figures->delays_given = design->delays_given;
     figures->noise = fit.noise;
     figures->reduced_chi2 = fit.reduced_chi2;
+    figures->prior_chi2 = fit.prior_chi2;
     DescribeArm(&figures->bridge, &bridge, design, 0);
     DescribeArm(&figures->shunt, &shunt, design, 0);
     double u1 = figures->bridge.resonance_mhz / design->frequency_mhz;
@@ -924,7 +933,18 @@ void AnalyseArms(const Measurement *measurement, const MeasuredDesign *design, M
     figures->bridge.resonance_uncertainty_percent = UncertaintyPercent(&fit, &bridge);
     figures->shunt.resonance_uncertainty_percent = UncertaintyPercent(&fit, &shunt);
 
-    if (fit.reduced_chi2 > NOT_THIS_CIRCUIT_CHI2)
+    bool poor = fit.reduced_chi2 > NOT_THIS_CIRCUIT_CHI2 || fit.prior_chi2 > NOT_THIS_CIRCUIT_PRIOR_CHI2;
+    double file_ohms = measurement->file_reference_ohms;
+    if (poor && file_ohms > 0 && file_ohms != REFERENCE_OHMS) {
+        BenchFit as_fifty;
+        if (FitAsFifty(&setting, starts, start_count, file_ohms, &as_fifty)
+            && as_fifty.chi2 + as_fifty.prior_chi2 + BETTER_REFERENCE_CHI2 < fit.chi2 + fit.prior_chi2) {
+            AddWarning(figures, WARNING_REFERENCE_IMPEDANCE);
+            figures->better_reference_ohms = REFERENCE_OHMS;
+            poor = false;
+        }
+    }
+    if (poor)
         AddWarning(figures, WARNING_NOT_THIS_CIRCUIT);
     double off1 = Absolute(figures->bridge.resonance_error_percent);
     double off2 = Absolute(figures->shunt.resonance_error_percent);
@@ -938,15 +958,6 @@ void AnalyseArms(const Measurement *measurement, const MeasuredDesign *design, M
         figures->asymmetry_ratio = fit.asymmetric_chi2 / fit.asymmetric_count;
         if (figures->asymmetry_ratio > ASYMMETRIC_CHI2)
             AddWarning(figures, WARNING_ASYMMETRIC);
-    }
-    double file_ohms = measurement->file_reference_ohms;
-    if (file_ohms > 0 && file_ohms != REFERENCE_OHMS && fit.reduced_chi2 > BETTER_REFERENCE_LEAST_CHI2) {
-        BenchFit as_fifty;
-        if (FitAsFifty(&setting, starts, start_count, file_ohms, &as_fifty)
-            && as_fifty.reduced_chi2 * BETTER_REFERENCE_FACTOR < fit.reduced_chi2) {
-            AddWarning(figures, WARNING_REFERENCE_IMPEDANCE);
-            figures->better_reference_ohms = REFERENCE_OHMS;
-        }
     }
     bool allowed = !HasWarning(figures, WARNING_FEW_POINTS) && !HasWarning(figures, WARNING_NOT_THIS_CIRCUIT)
                    && !HasWarning(figures, WARNING_RESONATES_FAR) && !HasWarning(figures, WARNING_ASYMMETRIC)

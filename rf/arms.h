@@ -150,6 +150,7 @@ struct MeasuredFigures {
     bool delays_given;
     double noise;  // the file's, from its second differences
     double reduced_chi2;  // the fit's, residuals over that noise
+    double prior_chi2;  // the fit's parasitics against their priors
     double asymmetry_ratio;  // the fit's asymmetric residual over the noise's
     double better_reference_ohms;  // the reference that fits far better
     double far_resonance_mhz;  // the arm furthest from f
@@ -168,6 +169,10 @@ enum MeasuredVerdict {
     // The design frequency lies outside the sweep.
     MEASURED_FREQUENCY_OUTSIDE_SWEEP,
 };
+
+// A fit whose residuals have this many times the noise's power is not of
+// the circuit.
+const double MEASURED_RESIDUAL_CHI2 = 25;
 
 // Fewer points than this cannot stand for a sweep.
 const size_t MIN_MEASURED_POINTS = TOUCHSTONE_FEWEST_POINTS;

@@ -665,6 +665,7 @@ bool FitBench(const BenchSetting *setting, const double (*starts)[BENCH_PARAMETE
         fit->p[k] = best[k];
     fit->noise = noise;
     fit->chi2 = DataCost(setting, best, per_noise);
+    fit->prior_chi2 = PriorCost(setting, best);
     double per_point = setting->forward_only ? 4 : 8;
     fit->residual_count = per_point * (double)setting->count;
     double freedom = fit->residual_count - N;

@@ -81,6 +81,8 @@ struct BenchFit {
     double p[BENCH_PARAMETERS];
     double noise;  // the file's, from its second differences
     double chi2;   // of the data, residuals in units of the noise
+    double prior_chi2;  // the priors' share of the cost: a board's
+                        // parasitics at their physical sizes keep it small
     double residual_count;
     double reduced_chi2;  // chi2 / (residuals - parameters), at least 0
     // The difference halves' chi2: the residuals of S11 - S22 and of
