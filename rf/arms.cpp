@@ -41,6 +41,13 @@ const double UNCERTAINTY_FLOOR_PERCENT = 0.5;
 // own spread are not in it); widened by this much it covers 98 %, which
 // leaves room for boards unlike those.
 const double COVERAGE_FACTOR = 1.4;
+// A fitted loss below zero by more than this many of its spreads is no
+// chance of the noise.
+const double NEGATIVE_LOSS_SPREADS = 2;
+// |S|^2 has a noise of about 2 |S| sigma, so a power this many noises
+// above 1 (four of its spreads) is a gain; at a few points, the file's.
+const double GAIN_NOISES = 8;
+const size_t GAINING_FEWEST_POINTS = 3;
 const double LEAVE_WITHIN_UNCERTAINTIES = 2;
 const double CAPACITOR_TOLERANCE_PERCENT = 5;
 const double NANO_PER_UNIT = 1e-9;
@@ -573,6 +580,43 @@ FittedArm ShuntOfFit(const BenchFit *fit, const BenchSetting *setting)
     return arm;
 }
 
+double RelativeUncertainty(const BenchFit *fit, const double *gradient);
+
+// Whether the file shows more power out than in, |S11|^2 + |S21|^2 > 1
+// (and |S12|^2 + |S22|^2 for a full file), beyond its noise at many
+// points: a gain that only a coil loss below zero could give.
+bool ShowsGain(const BenchSetting *setting, double noise)
+{
+    size_t gaining = 0;
+    double margin = GAIN_NOISES * noise;
+    for (size_t i = 0; i < setting->count; ++i) {
+        const Matrix2 &s = setting->points[i].s;
+        bool forward = Power(s.m[0][0]) + Power(s.m[1][0]) > 1 + margin;
+        bool reverse = !setting->forward_only && Power(s.m[1][1]) + Power(s.m[0][1]) > 1 + margin;
+        if (forward || reverse)
+            ++gaining;
+    }
+    return gaining >= GAINING_FEWEST_POINTS;
+}
+
+// The coil's Q at u = f / f0: infinite (beyond any VNA) when its fitted
+// loss is zero or below it by no more than the fit can tell; NaN, and
+// negative, when the loss is below zero beyond doubt, as a file showing
+// gain gives it.
+double CoilQOfFit(const BenchFit *fit, int loss, double u, bool *negative)
+{
+    double inverse_q = InverseQ(fit->p, loss, u);
+    double gradient[BENCH_PARAMETERS] = {};
+    gradient[loss] = 1 / u;
+    gradient[loss + 1] = u;
+    gradient[loss + 2] = 1;
+    double spread = RelativeUncertainty(fit, gradient);
+    *negative = !(inverse_q >= -NEGATIVE_LOSS_SPREADS * spread);
+    if (*negative)
+        return NOT_A_NUMBER;
+    return inverse_q > 0 ? 1 / inverse_q : __builtin_inf();
+}
+
 // The resonance's uncertainty: the posterior's spread, scaled by the
 // square root of the fit's chi2 per degree of freedom where that is
 // above 1 (the model or the noise estimate falls short), with a floor
@@ -685,13 +729,48 @@ Window WindowAround(const TouchstonePoint *points, size_t count, double design_h
     return window;
 }
 
+// The window's points as the fits take them: as they are when there are
+// at most BENCH_MOST_POINTS, else that many, each the mean of a run of
+// neighbours, which keeps what all the points tell (the mean's noise is
+// smaller) at a fixed cost. A run spans less than a hundredth of the
+// window, over which S is as good as straight.
+size_t AverageWindow(const TouchstonePoint *points, size_t count, TouchstonePoint *out)
+{
+    if (count <= BENCH_MOST_POINTS) {
+        for (size_t i = 0; i < count; ++i)
+            out[i] = points[i];
+        return count;
+    }
+    for (size_t b = 0; b < BENCH_MOST_POINTS; ++b) {
+        size_t first = b * count / BENCH_MOST_POINTS, end = (b + 1) * count / BENCH_MOST_POINTS;
+        // About the run's first point, so the sums stay small.
+        const TouchstonePoint *origin = &points[first];
+        double df = 0;
+        Complex sum[2][2] = {{{0, 0}, {0, 0}}, {{0, 0}, {0, 0}}};
+        for (size_t i = first; i < end; ++i) {
+            df += points[i].frequency_hz - origin->frequency_hz;
+            for (int row = 0; row < 2; ++row) {
+                for (int column = 0; column < 2; ++column)
+                    sum[row][column] = Plus(sum[row][column], Minus(points[i].s.m[row][column], origin->s.m[row][column]));
+            }
+        }
+        double per_point = 1 / (double)(int)(end - first);
+        out[b].frequency_hz = origin->frequency_hz + df * per_point;
+        for (int row = 0; row < 2; ++row) {
+            for (int column = 0; column < 2; ++column)
+                out[b].s.m[row][column] = Plus(origin->s.m[row][column], Times(sum[row][column], per_point));
+        }
+    }
+    return BENCH_MOST_POINTS;
+}
+
 BenchSetting SettingOfPoints(const TouchstonePoint *points, size_t count, bool forward_only,
                              const MeasuredDesign *design)
 {
     BenchSetting setting;
-    setting.stride = (count + BENCH_MOST_POINTS - 1) / BENCH_MOST_POINTS;
+    setting.stride = 1;
     setting.points = points;
-    setting.count = (count - 1) / setting.stride + 1;
+    setting.count = count;
     setting.forward_only = forward_only;
     setting.design_hz = design->frequency_mhz * HZ_PER_MHZ;
     setting.resistor_ohms = design->resistor_ohms;
@@ -895,12 +974,13 @@ void AnalyseArms(const Measurement *measurement, const MeasuredDesign *design, M
         AddWarning(figures, WARNING_FEW_POINTS);
     if (window.count < BENCH_FEWEST_POINTS)
         return;
+    TouchstonePoint averaged[BENCH_MOST_POINTS];
     Measurement within = *measurement;
-    within.points = points + window.first;
-    within.point_count = window.count;
+    within.points = averaged;
+    within.point_count = AverageWindow(points + window.first, window.count, averaged);
     within.forward_only = forward_only;
     ArmModel linear = FitArms(&within, design->resistor_ohms, design_hz);
-    BenchSetting setting = SettingOfPoints(within.points, window.count, forward_only, design);
+    BenchSetting setting = SettingOfPoints(within.points, within.point_count, forward_only, design);
     double starts[2][BENCH_PARAMETERS];
     int start_count = 0;
     NominalBenchStart(starts[start_count++]);
@@ -927,9 +1007,9 @@ void AnalyseArms(const Measurement *measurement, const MeasuredDesign *design, M
     DescribeArm(&figures->shunt, &shunt, design, 0);
     double u1 = figures->bridge.resonance_mhz / design->frequency_mhz;
     double u2 = figures->shunt.resonance_mhz / design->frequency_mhz;
-    double loss1 = InverseQ(fit.p, BENCH_LOSS1_A, u1), loss2 = InverseQ(fit.p, BENCH_LOSS2_A, u2);
-    figures->bridge.coil_q = loss1 > 0 ? 1 / loss1 : NOT_A_NUMBER;
-    figures->shunt.coil_q = loss2 > 0 ? 1 / loss2 : NOT_A_NUMBER;
+    bool negative1, negative2;
+    figures->bridge.coil_q = CoilQOfFit(&fit, BENCH_LOSS1_A, u1, &negative1);
+    figures->shunt.coil_q = CoilQOfFit(&fit, BENCH_LOSS2_A, u2, &negative2);
     figures->bridge.resonance_uncertainty_percent = UncertaintyPercent(&fit, &bridge);
     figures->shunt.resonance_uncertainty_percent = UncertaintyPercent(&fit, &shunt);
 
@@ -952,7 +1032,7 @@ void AnalyseArms(const Measurement *measurement, const MeasuredDesign *design, M
         AddWarning(figures, WARNING_RESONATES_FAR);
         figures->far_resonance_mhz = off1 >= off2 ? figures->bridge.resonance_mhz : figures->shunt.resonance_mhz;
     }
-    if (!(loss1 > 0) || !(loss2 > 0))
+    if (negative1 || negative2 || ShowsGain(&setting, fit.noise))
         AddWarning(figures, WARNING_NEGATIVE_LOSS);
     if (fit.asymmetric_count > 0) {
         figures->asymmetry_ratio = fit.asymmetric_chi2 / fit.asymmetric_count;

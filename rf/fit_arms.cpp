@@ -47,14 +47,17 @@ const Prior PRIORS[N] = {
 const double MEDIAN_OF_NORMAL = 0.6744897501960817;  // of |x|, x ~ N(0, 1)
 // Below this the file is as good as free of noise; the fit still needs a
 // scale to weigh the priors against.
-const double NOISE_FLOOR = 1e-5;
+const double NOISE_FLOOR = 1e-4;
 const int MOST_ROUNDS = 60;
 const double FIRST_DAMPING = 1e-3;
 const double DAMPING_DOWN = 0.3;
 const double DAMPING_UP = 4;
 const double MOST_DAMPING = 1e12;
-// A round that lowers the cost by less than this share ends the fit.
+// A round that lowers the cost by less than this share, or by less than
+// this much chi2 (a thousandth of what one residual at the noise adds),
+// ends the fit.
 const double SETTLED = 1e-10;
+const double SETTLED_CHI2 = 1e-3;
 
 Complex C(double re, double im)
 {
@@ -618,7 +621,7 @@ double Descend(const BenchSetting *setting, double *p, double per_noise)
                         p[k] = trial[k];
                     cost = trial_cost;
                     damping *= DAMPING_DOWN;
-                    improved = drop > SETTLED * cost;
+                    improved = drop > SETTLED * cost && drop > SETTLED_CHI2;
                     break;
                 }
             }
