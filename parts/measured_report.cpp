@@ -205,6 +205,10 @@ void WriteAdviceWords(const TextSink *sink, const char *coil, const ArmFigures *
         }
         return;
     case ADVICE_LEAVE:
+        if (arm->capacitor_advice != CAPACITOR_NONE) {
+            WriteText(sink, "leave it once the capacitor is changed");
+            return;
+        }
         WriteText(sink, "leave it: ");
         WriteCompact(sink, arm->resonance_error_percent < 0 ? -arm->resonance_error_percent
                                                            : arm->resonance_error_percent,

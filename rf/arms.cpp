@@ -892,10 +892,27 @@ void AdviseParts(ArmFigures *arm, ArmAdviceSetting *setting, double capacitor_si
         return;
     }
     double landed = arm->advised_resonance_mhz;
-    if (arm->advice != ADVICE_LEAVE && Absolute((landed / setting->design_mhz - 1) * PERCENT) > bound)
-        AdviseCapacitor(arm, landed, setting->design_mhz);
-    if (arm->capacitor_advice != CAPACITOR_NONE)
-        arm->advised_resonance_mhz = arm->capacitor_resonance_mhz;
+    // Without the turns, the coil's own inductance is the advice.
+    if (setting->turns <= 0 || arm->advice == ADVICE_LEAVE
+        || !(Absolute((landed / setting->design_mhz - 1) * PERCENT) > bound))
+        return;
+    // The coil cannot reach: its nearest way and the capacitor that trims
+    // what it leaves, against the way that leaves the arm above f and a
+    // standard value across the capacitor (finer steps) to bring it down;
+    // the one that lands nearer.
+    ArmFigures nearest = *arm, above = *arm;
+    AdviseCapacitor(&nearest, landed, setting->design_mhz);
+    ArmAdviceSetting upward = *setting;
+    upward.land_above = true;
+    AdviseArm(&upward, &above);
+    if (above.advice != ADVICE_NONE)
+        AdviseCapacitor(&above, above.advised_resonance_mhz, setting->design_mhz);
+    *arm = nearest;
+    if (above.capacitor_advice != CAPACITOR_NONE
+        && (nearest.capacitor_advice == CAPACITOR_NONE
+            || Absolute(above.capacitor_resonance_mhz - setting->design_mhz)
+                   < Absolute(nearest.capacitor_resonance_mhz - setting->design_mhz)))
+        *arm = above;
 }
 
 // The arm's inductance and capacitance once the advice is followed.
@@ -1049,7 +1066,7 @@ void AnalyseArms(const Measurement *measurement, const MeasuredDesign *design, M
     for (int k = 0; k < 2; ++k) {
         ArmAdviceSetting advice = {design->frequency_mhz, arms[k]->resonance_mhz,
                                    arms[k]->resonance_uncertainty_percent, design->turns[k],
-                                   fitted[k]->fixed_share, allowed};
+                                   fitted[k]->fixed_share, allowed, false};
         double gradient[BENCH_PARAMETERS] = {};
         gradient[capacitor_parameter[k]] = 1 / fit.p[capacitor_parameter[k]];
         AdviseParts(arms[k], &advice, RelativeUncertainty(&fit, gradient) * PERCENT);

@@ -217,6 +217,9 @@ struct ArmAdviceSetting {
     int turns;  // 0 when unknown
     double fixed_share;
     bool allowed;  // false: nothing the measurement can stand behind
+    // Only the ways that leave the arm at or above f, for a capacitor
+    // across it to bring down the rest of the way.
+    bool land_above;
 };
 void AdviseArm(const ArmAdviceSetting *setting, ArmFigures *arm);
 // The arm's resonance with the winding scaled by factor.

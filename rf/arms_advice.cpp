@@ -61,6 +61,8 @@ void AdviseArm(const ArmAdviceSetting *setting, ArmFigures *arm)
         double turn_factor = turns > 0 ? (double)n * n / ((double)turns * turns) : 1;
         for (int step = -TUNE_STEPS; step <= TUNE_STEPS; ++step) {
             double resonance = ScaledResonanceMhz(setting, turn_factor * (1 + step / PERCENT));
+            if (setting->land_above && resonance < f)
+                continue;
             double land = Absolute((resonance / f - 1) * PERCENT);
             double cost = land + TURN_COST_PERCENT * Absolute(n - turns) + SPREAD_COST_PERCENT * Absolute(step);
             if (cost < best_cost && land < Absolute(off_percent)) {
@@ -80,4 +82,11 @@ void AdviseArm(const ArmAdviceSetting *setting, ArmFigures *arm)
         arm->advice = best_step > 0 ? ADVICE_SQUEEZE : ADVICE_SPREAD;
     else
         arm->advice = ADVICE_NONE;  // nothing within reach brings it nearer
+    // Without the turns, a spread that cannot bring the arm within what the
+    // measurement tells is no advice: the inductance to wind is.
+    if (turns == 0 && Absolute((best_resonance / f - 1) * PERCENT) > LEAVE_WITHIN_UNCERTAINTIES * setting->uncertainty_percent) {
+        arm->advice = ADVICE_NONE;
+        arm->inductance_change_percent = 0;
+        arm->advised_resonance_mhz = __builtin_nan("");
+    }
 }

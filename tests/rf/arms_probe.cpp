@@ -131,6 +131,12 @@ void PrintArm(const char *name, const ArmFigures *arm)
         {"turns_now", (double)arm->turns_now},
         {"turns_advised", (double)arm->turns_advised},
         {"advised_resonance_mhz", arm->advised_resonance_mhz},
+        {"resonance_uncertainty_percent", arm->resonance_uncertainty_percent},
+        {"advice", (double)arm->advice},
+        {"capacitor_picofarads", arm->capacitor_picofarads},
+        {"capacitor_advice", (double)arm->capacitor_advice},
+        {"capacitor_advice_picofarads", arm->capacitor_advice_picofarads},
+        {"capacitor_resonance_mhz", arm->capacitor_resonance_mhz},
     };
     for (const auto &row : rows)
         printf("%s.%s %.17g\n", name, row.key, row.value);
@@ -148,6 +154,14 @@ void PrintFigures(const MeasuredFigures *figures)
     printf("worst_return_loss_db %.17g\n", figures->worst_return_loss_db);
     printf("worst_return_loss_mhz %.17g\n", figures->worst_return_loss_mhz);
     printf("has_arms %d\n", figures->has_arms ? 1 : 0);
+    printf("window_from_mhz %.17g\n", figures->window_from_mhz);
+    printf("window_to_mhz %.17g\n", figures->window_to_mhz);
+    printf("window_points %.17g\n", (double)figures->window_points);
+    printf("port_delay1_ps %.17g\n", figures->port_delay_ps[0]);
+    printf("port_delay2_ps %.17g\n", figures->port_delay_ps[1]);
+    printf("noise %.17g\n", figures->noise);
+    printf("reduced_chi2 %.17g\n", figures->reduced_chi2);
+    printf("warnings %d\n", figures->warning_count);
     if (figures->has_arms) {
         PrintArm("bridge", &figures->bridge);
         PrintArm("shunt", &figures->shunt);
