@@ -549,7 +549,7 @@ void WriteWarningText(const TextSink *sink, const void *context)
     WriteWarningWords(sink, c->measured, c->warning);
 }
 
-void WriteWarningsJson(const TextSink *sink, const MeasuredFigures *measured)
+void WriteWarningsJson(const TextSink *sink, const MeasuredFigures *measured, bool last)
 {
     WriteJsonKey(sink, "warnings");
     WriteText(sink, "[");
@@ -564,7 +564,7 @@ void WriteWarningsJson(const TextSink *sink, const MeasuredFigures *measured)
         WriteWordsMember(sink, "text", WriteWarningText, &context);
         WriteText(sink, "}");
     }
-    WriteText(sink, "], ");
+    WriteText(sink, last ? "]" : "], ");
 }
 
 void WriteNumberPair(const TextSink *sink, const char *key, double first, double second)
@@ -626,17 +626,13 @@ void WriteMeasuredJson(const TextSink *sink, const MeasuredFigures *measured)
         WriteNumberPair(sink, "port_delay_ps", measured->port_delay_ps[0], measured->port_delay_ps[1]);
         WriteJsonNumberMember(sink, "noise", measured->noise);
         WriteJsonNumberMember(sink, "residual_over_noise", __builtin_sqrt(measured->reduced_chi2));
-        WriteJsonNumberMember(sink, "prior_chi2", measured->prior_chi2);
         WriteAfterJson(sink, measured);
     }
-    WriteWarningsJson(sink, measured);
+    WriteWarningsJson(sink, measured, measured->port_count < 2);
     if (measured->port_count == 2) {
         WriteArmJson(sink, "bridge", "C1", &measured->bridge, measured->has_arms);
         WriteText(sink, ", ");
         WriteArmJson(sink, "shunt", "C2", &measured->shunt, measured->has_arms);
-    } else {
-        WriteJsonKey(sink, "window_mhz");
-        WriteText(sink, "null");
     }
     WriteText(sink, "}");
 }

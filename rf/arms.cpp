@@ -1014,8 +1014,8 @@ void AnalyseArms(const Measurement *measurement, const MeasuredDesign *design, M
         return;
     }
     figures->has_arms = true;
-    figures->port_delay_ps[0] = fit.p[BENCH_DELAY1] * PS_PER_DELAY_UNIT;
-    figures->port_delay_ps[1] = fit.p[BENCH_DELAY2] * PS_PER_DELAY_UNIT;
+    figures->port_delay_ps[0] = design->delays_given ? design->delay_ps[0] : fit.p[BENCH_DELAY1] * PS_PER_DELAY_UNIT;
+    figures->port_delay_ps[1] = design->delays_given ? design->delay_ps[1] : fit.p[BENCH_DELAY2] * PS_PER_DELAY_UNIT;
     figures->delays_given = design->delays_given;
     figures->noise = fit.noise;
     figures->reduced_chi2 = fit.reduced_chi2;
@@ -1049,8 +1049,14 @@ void AnalyseArms(const Measurement *measurement, const MeasuredDesign *design, M
         AddWarning(figures, WARNING_RESONATES_FAR);
         figures->far_resonance_mhz = off1 >= off2 ? figures->bridge.resonance_mhz : figures->shunt.resonance_mhz;
     }
-    if (negative1 || negative2 || ShowsGain(&setting, fit.noise))
+    if (negative1 || negative2 || ShowsGain(&setting, fit.noise)) {
         AddWarning(figures, WARNING_NEGATIVE_LOSS);
+        // A loss the file hides says nothing of how good the coil is.
+        if (!IsFinite(figures->bridge.coil_q))
+            figures->bridge.coil_q = NOT_A_NUMBER;
+        if (!IsFinite(figures->shunt.coil_q))
+            figures->shunt.coil_q = NOT_A_NUMBER;
+    }
     if (fit.asymmetric_count > 0) {
         figures->asymmetry_ratio = fit.asymmetric_chi2 / fit.asymmetric_count;
         if (figures->asymmetry_ratio > ASYMMETRIC_CHI2)
