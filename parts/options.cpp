@@ -157,8 +157,10 @@ bool SplitPair(char *value, char **first, char **second)
     *second = separator != NULL ? separator + 1 : NULL;
     if (separator == NULL)
         return true;
+    if (strchr(*second, PAIR_SEPARATOR) != NULL)
+        return false;
     *separator = '\0';
-    return strchr(*second, PAIR_SEPARATOR) == NULL;
+    return true;
 }
 
 bool ReadTurns(CommandLine *line, const char *option, char *value)

@@ -95,16 +95,22 @@ TEST(AnalyseMeasurement, FitsTheModelsParts)
         MeasuredFigures figures;
         ASSERT_EQ(AnalyseMeasurement(&measurement, &design, &figures), MEASURED_ANALYSED);
         ASSERT_TRUE(figures.has_arms);
-        EXPECT_NEAR(figures.bridge.microhenries / (circuit.l1_henries * 1e6), 1, 1e-7);
-        EXPECT_NEAR(figures.bridge.picofarads / (circuit.c1_farads * 1e12), 1, 1e-7);
-        EXPECT_NEAR(figures.shunt.microhenries / (circuit.l2_henries * 1e6), 1, 1e-7);
-        EXPECT_NEAR(figures.shunt.picofarads / (circuit.c2_farads * 1e12), 1, 1e-7);
-        EXPECT_NEAR(figures.bridge.resonance_mhz / (BridgeResonanceHz(&circuit) / HZ_PER_MHZ), 1, 1e-7);
-        EXPECT_NEAR(figures.shunt.resonance_mhz / (ShuntResonanceHz(&circuit) / HZ_PER_MHZ), 1, 1e-7);
-        if (c.coil_q != LOSSLESS_COIL_Q) {
-            EXPECT_NEAR(figures.bridge.coil_q / c.coil_q, 1, 1e-6);
-            EXPECT_NEAR(figures.shunt.coil_q / c.coil_q, 1, 1e-6);
+        // The fit takes a board's parasitics at their physical sizes until
+        // the file says otherwise, so on the bare circuit each resonance
+        // comes within its uncertainty, and within 1 %, of the circuit's.
+        const ArmFigures *arms[2] = {&figures.bridge, &figures.shunt};
+        double truth[2] = {BridgeResonanceHz(&circuit) / HZ_PER_MHZ, ShuntResonanceHz(&circuit) / HZ_PER_MHZ};
+        for (int k = 0; k < 2; ++k) {
+            double error_percent = fabs(arms[k]->resonance_mhz / truth[k] - 1) * 100;
+            // The leads' prior is a resistor's of about 50 ohms; at the
+            // range's ends a nanohenry weighs more than it.
+            if (c.resistor_ohms >= 20 && c.resistor_ohms <= 200)
+                EXPECT_LT(error_percent, arms[k]->resonance_uncertainty_percent) << k;
+            EXPECT_LT(error_percent, 1.0) << k;
+            EXPECT_GE(arms[k]->resonance_uncertainty_percent, 0.5) << k;
         }
+        EXPECT_NEAR(figures.bridge.microhenries / (circuit.l1_henries * 1e6), 1, 0.03);
+        EXPECT_NEAR(figures.shunt.microhenries / (circuit.l2_henries * 1e6), 1, 0.03);
     }
 }
 

@@ -425,6 +425,13 @@ class Advice(unittest.TestCase):
         ((1.05, 0.955, 1, 1), 15, None,
          ["L1: spread by 5 % (8.995 MHz)", "L2: squeeze by 5 % (9.027 MHz)"],
          [("spread", 15, -5), ("squeeze", 15, 5)]),
+        # 20 turns, 5.5 % too much L: the most spread leaves the arm 0.3 %
+        # low; a turn off and a squeeze would land 0.2 % low, not worth
+        # the turn.
+        ((1.055, 1.0, 1, 1), 20, None,
+         ["L1: spread by 5 % (8.973 MHz)",
+          "L2: leave it: 0.5 % off is within what the measurement can tell"],
+         [("spread", 20, -5), ("leave", 20, 0)]),
         ((1.075, 0.93, 1, 1), 20, None,
          ["L1: take off 1 turn, then squeeze by 3 % (20 -> 19 turns: 8.988 MHz)",
           "L2: add 1 turn, then spread by 2 % (20 -> 21 turns: 9.017 MHz)"],
@@ -717,10 +724,15 @@ class BenchWarnings(unittest.TestCase):
         cable = bb.bench_s(board["bench"], board["frequencies"], bb.line_s(board["frequencies"], 1200.0))
         cases.append(("a through cable", bb.touchstone_text(board["frequencies"], cable, []), 3.6, board,
                       "not_this_circuit"))
+        words = {"asymmetric": "read as forward only", "reference_impedance": "referred to 50 ohms",
+                 "resonates_far": "this board resonates at ", "few_points": "points lie from f/2 to 2f",
+                 "not_this_circuit": "the file does not fit this circuit"}
         for name, text, mhz, board, code in cases:
             with self.subTest(name):
                 result = self.analyse(text, mhz, board["resistor_nominal_ohms"])
                 self.assertIn(code, self.codes(result))
+                texts = [w["text"] for w in result.json["warnings"] if w["code"] == code]
+                self.assertTrue(any(words[code] in t for t in texts), texts)
                 for arm in ("bridge", "shunt"):
                     self.assertEqual(result.json[arm]["advice"], "none", arm)
                 self.assertIn("  warning       ", result.text)
