@@ -715,3 +715,16 @@ void BenchModelS(const BenchSetting *setting, const double p[BENCH_PARAMETERS], 
         s[entry][1] = model.s[entry].im;
     }
 }
+
+void BenchModelDerivatives(const BenchSetting *setting, const double p[BENCH_PARAMETERS], double frequency_hz,
+                           double d[3][BENCH_PARAMETERS][2])
+{
+    PointModel model;
+    EvaluatePoint<true>(setting, p, frequency_hz, &model);
+    for (int entry = 0; entry < 3; ++entry) {
+        for (int k = 0; k < N; ++k) {
+            d[entry][k][0] = model.d[entry][k].re;
+            d[entry][k][1] = model.d[entry][k].im;
+        }
+    }
+}

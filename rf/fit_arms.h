@@ -111,8 +111,12 @@ void NominalBenchStart(double p[BENCH_PARAMETERS]);
 // g' C g for the posterior covariance C.
 double BenchVariance(const BenchFit *fit, const double gradient[BENCH_PARAMETERS]);
 
-// The port's S at the measured plane, for a test: S11, S21 (= S12), S22.
+// The model's S at the measured plane, for a test: S11, S21 (= S12) and
+// S22 as real and imaginary parts, and their derivatives by each
+// parameter.
 void BenchModelS(const BenchSetting *setting, const double p[BENCH_PARAMETERS], double frequency_hz,
                  double s[3][2]);
+void BenchModelDerivatives(const BenchSetting *setting, const double p[BENCH_PARAMETERS], double frequency_hz,
+                           double d[3][BENCH_PARAMETERS][2]);
 
 #endif

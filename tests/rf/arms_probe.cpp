@@ -178,7 +178,8 @@ void PrintArms(const Options *options, const std::vector<TouchstonePoint> &point
 }
 
 // The bench model's S11, S21 and S22 at every point's frequency, for
-// the parameters given, against the design's nominal parts.
+// the parameters given, against the design's nominal parts, and their
+// derivatives by every parameter.
 int PrintBenchModel(const Options *options, const std::vector<TouchstonePoint> &points)
 {
     double p[BENCH_PARAMETERS];
@@ -198,8 +199,16 @@ int PrintBenchModel(const Options *options, const std::vector<TouchstonePoint> &
     for (const TouchstonePoint &point : points) {
         double s[3][2];
         BenchModelS(&setting, p, point.frequency_hz, s);
-        printf("%.17g %.17g %.17g %.17g %.17g %.17g %.17g\n", point.frequency_hz, s[0][0], s[0][1], s[1][0], s[1][1],
+        printf("%.17g %.17g %.17g %.17g %.17g %.17g %.17g", point.frequency_hz, s[0][0], s[0][1], s[1][0], s[1][1],
                s[2][0], s[2][1]);
+        // Then each entry's derivative by each parameter, entry by entry.
+        static double d[3][BENCH_PARAMETERS][2];
+        BenchModelDerivatives(&setting, p, point.frequency_hz, d);
+        for (int entry = 0; entry < 3; ++entry) {
+            for (int k = 0; k < BENCH_PARAMETERS; ++k)
+                printf(" %.17g %.17g", d[entry][k][0], d[entry][k][1]);
+        }
+        printf("\n");
     }
     return 0;
 }

@@ -765,6 +765,66 @@ class BenchWarnings(unittest.TestCase):
                     self.assertEqual(result.json["port_delay_ps"], given)
 
 
+BENCH_PARAMETERS = 34
+
+
+class BenchModel(unittest.TestCase):
+    """The fit's model of a board on a bench, held to the bench boards'
+    own (tests/rf/bench_boards.py, a four-node numpy analysis with lines
+    and error boxes cascaded), and its analytic derivatives to central
+    differences of itself."""
+
+    def model(self, mhz, frequencies, p, resistor=51.0):
+        path = os.path.join(PROBE.folder.name, "model.txt")
+        write_points(path, frequencies, np.zeros((len(frequencies), 2, 2), dtype=complex))
+        rows = [[float(v) for v in line.split()] for line in run_probe(
+            [path, repr(mhz), "--resistor", repr(resistor), "--bench-model", ",".join(repr(float(x)) for x in p)]
+        ).splitlines()]
+        rows = np.array(rows)
+        s = rows[:, 1:7:2] + 1j * rows[:, 2:7:2]
+        d = rows[:, 7::2] + 1j * rows[:, 8::2]
+        return s, d.reshape(len(frequencies), 3, BENCH_PARAMETERS)
+
+    def test_the_bench_boards_model(self):
+        rng, board, bb = bench_board(11, 21.2)
+        f = board["frequencies"]
+        truth = bb.bench_s(board["bench"], f, bb.board_s(board, f))
+        l0, c0 = ideal_parts(21.2)
+        bridge, shunt = board["bridge"], board["shunt"]
+        r = board["resistor_nominal_ohms"]
+        (g1, g2), resistors = board["bench"]["port_match"], board["resistors"]
+        p = [bridge["coil"]["winding_microhenries"] * 1e-6 / l0, bridge["capacitor"]["picofarads"] * 1e-12 / c0,
+             shunt["coil"]["winding_microhenries"] * 1e-6 / l0, shunt["capacitor"]["picofarads"] * 1e-12 / c0,
+             bridge["coil"]["loss_a"], bridge["coil"]["loss_b"], 0, shunt["coil"]["loss_a"], shunt["coil"]["loss_b"], 0,
+             board["bench"]["port_delay_ps"][0] / 100, board["bench"]["port_delay_ps"][1] / 100,
+             board["strays_pf"][0], board["strays_pf"][1], board["strays_pf"][3], board["strays_pf"][2],
+             bridge["coil"]["self_picofarads"] * 1e-12 / (c0 * 0.01), shunt["coil"]["self_picofarads"] * 1e-12 / (c0 * 0.01),
+             bridge["capacitor"]["esl_nh"], bridge["capacitor"]["esr_ohms"],
+             shunt["capacitor"]["esl_nh"], shunt["capacitor"]["esr_ohms"],
+             resistors[0]["lead_nh"], resistors[1]["lead_nh"], resistors[0]["ohms"] / r, resistors[1]["ohms"] / r,
+             g1.real, g1.imag, g2.real, g2.imag, -g1.real, g1.imag, -g2.real, g2.imag]
+        s, _ = self.model(21.2, f, p, r)
+        for got, entry in ((s[:, 0], truth[:, 0, 0]), (s[:, 1], truth[:, 1, 0]), (s[:, 1], truth[:, 0, 1]),
+                           (s[:, 2], truth[:, 1, 1])):
+            self.assertLess(np.max(np.abs(got - entry)), 1e-4)
+
+    def test_derivatives(self):
+        f = np.linspace(3e6, 27e6, 7)
+        rng = np.random.default_rng(3)
+        p = np.array([1.05, 0.97, 0.94, 1.03, 0.004, 0.006, 0.002, 0.005, 0.003, 0.001, 1.3, 0.8, 1.2, 2.1, 1.7,
+                      1.1, 2.0, 1.5, 3.2, 0.12, 2.5, 0.08, 1.2, 0.7, 1.004, 0.995, 0.012, -0.01, -0.008, 0.015,
+                      -0.02, 0.009, 0.011, -0.013])[:BENCH_PARAMETERS] + rng.normal(0, 1e-3, BENCH_PARAMETERS)
+        _, d = self.model(9.0, f, p)
+        for k in range(BENCH_PARAMETERS):
+            h = 1e-6 * max(1.0, abs(p[k]))
+            up, down = p.copy(), p.copy()
+            up[k] += h
+            down[k] -= h
+            numeric = (self.model(9.0, f, up)[0] - self.model(9.0, f, down)[0]) / (2 * h)
+            scale = np.max(np.abs(numeric)) + 1e-12
+            self.assertLess(np.max(np.abs(d[:, :, k] - numeric)) / scale, 1e-5, k)
+
+
 def main():
     global OPTIONS
     parser = argparse.ArgumentParser()
