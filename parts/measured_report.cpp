@@ -308,7 +308,7 @@ void WriteWarningWords(const TextSink *sink, const MeasuredFigures *measured, Me
         WriteText(sink, "only ");
         WriteCount(sink, (double)measured->readable_points);
         WriteText(sink, " points lie from f/2 to 2f, too few to read the arms: sweep ");
-        WriteMhz(sink, measured->frequency_mhz / 3);
+        WriteCompact(sink, measured->frequency_mhz / 3, SWEEP_MHZ_DECIMALS);
         WriteText(sink, " to ");
         WriteMhz(sink, measured->frequency_mhz * 3);
         WriteText(sink, " with 201 points or more");
