@@ -494,15 +494,13 @@ bool LinearStart(const ArmModel *model, double w0, const BenchSetting *setting, 
 
 // What the fit says of one arm: its own L and C (the coil's winding and
 // self-capacitance, the capacitor and its leads, without the board's
-// strays), the resonance's relative gradient by the parameters, and the
-// coil's 1/Q at the resonance.
+// strays) and the resonance's relative gradient by the parameters.
 struct FittedArm {
     double henries;
     double farads;
     double capacitor_farads;
     double fixed_share;  // of the inductance, that turns do not scale
     double gradient[BENCH_PARAMETERS];
-    double inverse_q;
 };
 
 double InverseQ(const double *p, int loss, double u)
@@ -630,7 +628,7 @@ double UncertaintyPercent(const BenchFit *fit, const FittedArm *arm)
     return __builtin_sqrt(percent * percent + UNCERTAINTY_FLOOR_PERCENT * UNCERTAINTY_FLOOR_PERCENT);
 }
 
-void DescribeArm(ArmFigures *arm, const FittedArm *fitted, const MeasuredDesign *design, double u_design)
+void DescribeArm(ArmFigures *arm, const FittedArm *fitted, const MeasuredDesign *design)
 {
     double henries = fitted->henries, farads = fitted->farads;
     arm->microhenries = henries * MICRO_PER_UNIT;
@@ -641,12 +639,8 @@ void DescribeArm(ArmFigures *arm, const FittedArm *fitted, const MeasuredDesign 
     arm->resonance_error_percent = ErrorPercent(arm->resonance_mhz, design->frequency_mhz);
     arm->impedance_ohms = sqrt(henries / farads);
     arm->impedance_error_percent = ErrorPercent(arm->impedance_ohms, DESIGN_RESISTANCE);
-    double u = arm->resonance_mhz / design->frequency_mhz;
-    (void)u_design;
-    arm->coil_q = fitted->inverse_q > 0 ? 1 / fitted->inverse_q : NOT_A_NUMBER;
     double ratio = design->frequency_mhz / arm->resonance_mhz;
     arm->needed_microhenries = arm->microhenries / (ratio * ratio);
-    (void)u;
     arm->capacitor_picofarads = fitted->capacitor_farads * PICO_PER_UNIT;
     arm->capacitor_off_percent = design->chosen_picofarads > 0
                                      ? ErrorPercent(arm->capacitor_picofarads, design->chosen_picofarads)
@@ -768,7 +762,6 @@ BenchSetting SettingOfPoints(const TouchstonePoint *points, size_t count, bool f
                              const MeasuredDesign *design)
 {
     BenchSetting setting;
-    setting.stride = 1;
     setting.points = points;
     setting.count = count;
     setting.forward_only = forward_only;
@@ -821,12 +814,11 @@ bool FitAsFifty(const BenchSetting *setting, const double (*starts)[BENCH_PARAME
 {
     TouchstonePoint raw[BENCH_MOST_POINTS];
     for (size_t i = 0; i < setting->count; ++i) {
-        raw[i] = setting->points[i * setting->stride];
+        raw[i] = setting->points[i];
         raw[i].s = RenormalizeS(raw[i].s, REFERENCE_OHMS, file_ohms);
     }
     BenchSetting as_fifty = *setting;
     as_fifty.points = raw;
-    as_fifty.stride = 1;
     return FitBench(&as_fifty, starts, start_count, fit);
 }
 
@@ -1020,8 +1012,8 @@ void AnalyseArms(const Measurement *measurement, const MeasuredDesign *design, M
     figures->noise = fit.noise;
     figures->reduced_chi2 = fit.reduced_chi2;
     figures->prior_chi2 = fit.prior_chi2;
-    DescribeArm(&figures->bridge, &bridge, design, 0);
-    DescribeArm(&figures->shunt, &shunt, design, 0);
+    DescribeArm(&figures->bridge, &bridge, design);
+    DescribeArm(&figures->shunt, &shunt, design);
     double u1 = figures->bridge.resonance_mhz / design->frequency_mhz;
     double u2 = figures->shunt.resonance_mhz / design->frequency_mhz;
     bool negative1, negative2;

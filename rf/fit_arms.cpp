@@ -429,7 +429,7 @@ Measured MeasuredEntries(const BenchSetting *setting, const TouchstonePoint *poi
 
 const TouchstonePoint *FitPoint(const BenchSetting *setting, size_t i)
 {
-    return &setting->points[i * setting->stride];
+    return &setting->points[i];
 }
 
 bool Fixed(const BenchSetting *setting, int k)

@@ -65,9 +65,8 @@ enum BenchParameter {
 };
 
 struct BenchSetting {
-    const TouchstonePoint *points;  // the window's, every stride-th
+    const TouchstonePoint *points;  // the window's, averaged down
     size_t count;
-    size_t stride;
     bool forward_only;  // S12 and S22 are not in the data
     double design_hz;
     double resistor_ohms;
