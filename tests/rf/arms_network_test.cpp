@@ -104,8 +104,9 @@ TEST(AnalyseMeasurement, FitsTheModelsParts)
             double error_percent = fabs(arms[k]->resonance_mhz / truth[k] - 1) * 100;
             // The leads' prior is a resistor's of about 50 ohms; at the
             // range's ends a nanohenry weighs more than it.
-            if (c.resistor_ohms >= 20 && c.resistor_ohms <= 200)
+            if (c.resistor_ohms >= 20 && c.resistor_ohms <= 200) {
                 EXPECT_LT(error_percent, arms[k]->resonance_uncertainty_percent) << k;
+            }
             EXPECT_LT(error_percent, 1.0) << k;
             EXPECT_GE(arms[k]->resonance_uncertainty_percent, 0.5) << k;
         }
