@@ -812,7 +812,9 @@ bool HasWarning(const MeasuredFigures *figures, MeasuredWarning warning)
 bool FitAsFifty(const BenchSetting *setting, const double (*starts)[BENCH_PARAMETERS], int start_count,
                 double file_ohms, BenchFit *fit)
 {
-    TouchstonePoint raw[BENCH_MOST_POINTS];
+    // Static: too large for the page's stack of 64 KiB; one analysis runs
+    // at a time.
+    static TouchstonePoint raw[BENCH_MOST_POINTS];
     for (size_t i = 0; i < setting->count; ++i) {
         raw[i] = setting->points[i];
         raw[i].s = RenormalizeS(raw[i].s, REFERENCE_OHMS, file_ohms);
@@ -983,7 +985,8 @@ void AnalyseArms(const Measurement *measurement, const MeasuredDesign *design, M
         AddWarning(figures, WARNING_FEW_POINTS);
     if (window.count < BENCH_FEWEST_POINTS)
         return;
-    TouchstonePoint averaged[BENCH_MOST_POINTS];
+    // Static, as the points renormalised above.
+    static TouchstonePoint averaged[BENCH_MOST_POINTS];
     Measurement within = *measurement;
     within.points = averaged;
     within.point_count = AverageWindow(points + window.first, window.count, averaged);

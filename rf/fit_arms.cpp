@@ -468,14 +468,22 @@ double DataCost(const BenchSetting *setting, const double *p, double per_noise)
     return cost;
 }
 
-// The normal matrix and gradient of the whole cost (data and priors).
-void Normal(const BenchSetting *setting, const double *p, double per_noise, double h[N][N], double g[N])
+// A symmetric matrix of the parameters as its lower triangle, row by
+// row: element (i, j), j <= i, at i (i + 1) / 2 + j. Half the room of the
+// square, which keeps the fit well inside the page's stack.
+int Lower(int i, int j)
 {
-    for (int i = 0; i < N; ++i) {
+    return i * (i + 1) / 2 + j;
+}
+
+// The normal matrix and gradient of the whole cost (data and priors).
+void Normal(const BenchSetting *setting, const double *p, double per_noise, double h[BENCH_TRIANGLE],
+            double g[N])
+{
+    for (int i = 0; i < N; ++i)
         g[i] = 0;
-        for (int j = 0; j < N; ++j)
-            h[i][j] = 0;
-    }
+    for (int i = 0; i < BENCH_TRIANGLE; ++i)
+        h[i] = 0;
     for (size_t i = 0; i < setting->count; ++i) {
         const TouchstonePoint *point = FitPoint(setting, i);
         PointModel model;
@@ -490,9 +498,10 @@ void Normal(const BenchSetting *setting, const double *p, double per_noise, doub
                 ji[a] = d[a].im * per_noise;
                 g[a] += jr[a] * r.re + ji[a] * r.im;
             }
-            for (int a = 0; a < N; ++a) {
-                for (int b = a; b < N; ++b)
-                    h[a][b] += jr[a] * jr[b] + ji[a] * ji[b];
+            for (int row = 0; row < N; ++row) {
+                double *line = &h[Lower(row, 0)];
+                for (int column = 0; column <= row; ++column)
+                    line[column] += jr[column] * jr[row] + ji[column] * ji[row];
             }
         }
     }
@@ -500,61 +509,55 @@ void Normal(const BenchSetting *setting, const double *p, double per_noise, doub
         if (PRIORS[k].spread == 0)
             continue;
         double precision = 1 / (PRIORS[k].spread * PRIORS[k].spread);
-        h[k][k] += precision;
+        h[Lower(k, k)] += precision;
         g[k] += (p[k] - PRIORS[k].mean) * precision;
-    }
-    for (int a = 0; a < N; ++a) {
-        for (int b = 0; b < a; ++b)
-            h[a][b] = h[b][a];
     }
     // A held parameter: its row and column left out of every step.
     for (int k = 0; k < N; ++k) {
         if (!Fixed(setting, k))
             continue;
         for (int j = 0; j < N; ++j)
-            h[k][j] = h[j][k] = 0;
-        h[k][k] = 1;
+            h[j <= k ? Lower(k, j) : Lower(j, k)] = 0;
+        h[Lower(k, k)] = 1;
         g[k] = 0;
     }
 }
 
-// L L' = a, in place below the diagonal; false when a is not positive.
-bool Cholesky(const double a[N][N], double l[N][N])
+// L L' = a, L in place of a; false when a is not positive definite.
+bool Cholesky(double a[BENCH_TRIANGLE])
 {
     for (int i = 0; i < N; ++i) {
         for (int j = 0; j <= i; ++j) {
-            double sum = a[i][j];
+            double sum = a[Lower(i, j)];
             for (int k = 0; k < j; ++k)
-                sum -= l[i][k] * l[j][k];
+                sum -= a[Lower(i, k)] * a[Lower(j, k)];
             if (i == j) {
                 if (!(sum > 0))
                     return false;
-                l[i][i] = __builtin_sqrt(sum);
+                a[Lower(i, i)] = __builtin_sqrt(sum);
             } else {
-                l[i][j] = sum / l[j][j];
+                a[Lower(i, j)] = sum / a[Lower(j, j)];
             }
         }
-        for (int j = i + 1; j < N; ++j)
-            l[i][j] = 0;
     }
     return true;
 }
 
 // x with L L' x = b.
-void CholeskySolve(const double l[N][N], const double b[N], double x[N])
+void CholeskySolve(const double l[BENCH_TRIANGLE], const double b[N], double x[N])
 {
     double y[N];
     for (int i = 0; i < N; ++i) {
         double sum = b[i];
         for (int k = 0; k < i; ++k)
-            sum -= l[i][k] * y[k];
-        y[i] = sum / l[i][i];
+            sum -= l[Lower(i, k)] * y[k];
+        y[i] = sum / l[Lower(i, i)];
     }
     for (int i = N - 1; i >= 0; --i) {
         double sum = y[i];
         for (int k = i + 1; k < N; ++k)
-            sum -= l[k][i] * x[k];
-        x[i] = sum / l[i][i];
+            sum -= l[Lower(k, i)] * x[k];
+        x[i] = sum / l[Lower(i, i)];
     }
 }
 
@@ -566,7 +569,9 @@ void CholeskySolve(const double l[N][N], const double b[N], double x[N])
 double EstimateNoise(const BenchSetting *setting)
 {
     const size_t most = BENCH_MOST_POINTS * 8;
-    double values[most];
+    // Static: too large for the page's stack of 64 KiB; one fit runs at a
+    // time.
+    static double values[most];
     size_t n = 0;
     for (size_t i = 1; i + 1 < setting->count && n + 8 <= most; ++i) {
         const TouchstonePoint *before = FitPoint(setting, i - 1), *at = FitPoint(setting, i),
@@ -597,20 +602,18 @@ double Descend(const BenchSetting *setting, double *p, double per_noise)
     if (!IsFinite(cost))
         return cost;
     double damping = FIRST_DAMPING;
-    double h[N][N], l[N][N];
+    double h[BENCH_TRIANGLE], l[BENCH_TRIANGLE];
     double g[N];
     for (int round = 0; round < MOST_ROUNDS; ++round) {
         Normal(setting, p, per_noise, h, g);
         bool improved = false;
         while (damping < MOST_DAMPING) {
-            double damped[N][N];
-            for (int i = 0; i < N; ++i) {
-                for (int j = 0; j < N; ++j)
-                    damped[i][j] = h[i][j];
-                damped[i][i] += damping * h[i][i];
-            }
+            for (int i = 0; i < BENCH_TRIANGLE; ++i)
+                l[i] = h[i];
+            for (int i = 0; i < N; ++i)
+                l[Lower(i, i)] += damping * h[Lower(i, i)];
             double step[N], trial[N];
-            if (Cholesky(damped, l)) {
+            if (Cholesky(l)) {
                 CholeskySolve(l, g, step);
                 for (int k = 0; k < N; ++k)
                     trial[k] = p[k] - step[k];
@@ -688,10 +691,9 @@ bool FitBench(const BenchSetting *setting, const double (*starts)[BENCH_PARAMETE
         }
         fit->asymmetric_count = 4 * (double)setting->count;
     }
-    double h[N][N];
     double g[N];
-    Normal(setting, best, per_noise, h, g);
-    if (!Cholesky(h, fit->factor))
+    Normal(setting, best, per_noise, fit->factor, g);
+    if (!Cholesky(fit->factor))
         return false;
     return true;
 }

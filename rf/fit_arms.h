@@ -64,6 +64,9 @@ enum BenchParameter {
     BENCH_PARAMETERS,
 };
 
+// A symmetric matrix of the parameters, stored as its lower triangle.
+const int BENCH_TRIANGLE = BENCH_PARAMETERS * (BENCH_PARAMETERS + 1) / 2;
+
 struct BenchSetting {
     const TouchstonePoint *points;  // the window's, averaged down
     size_t count;
@@ -89,8 +92,9 @@ struct BenchFit {
     double asymmetric_chi2;
     double asymmetric_count;
     // The posterior's inverse (the normal matrix with the priors) as its
-    // Cholesky factor, for the variance of any figure's gradient.
-    double factor[BENCH_PARAMETERS][BENCH_PARAMETERS];
+    // Cholesky factor's lower triangle, for the variance of any figure's
+    // gradient.
+    double factor[BENCH_TRIANGLE];
 };
 
 // L1's self-capacitance's unit, against the nominal capacitance.
