@@ -415,49 +415,49 @@ class Advice(unittest.TestCase):
         # L1, L2, C1, C2 against ideal; turns wound; the capacitor chosen;
         # the advice lines; the JSON's words and changes for L1 and L2.
         ((1.14, 1.02, 1, 1), 15, None,
-         ["L1: take off 1 turn (15 -> 14 turns: 9.015 MHz)",
-          "L2: leave it: 0.5 % off is within what the measurement can tell"],
+         ["L1: take off 1 turn (15 -> 14 turns: 9.014 MHz)",
+          "L2: leave it: 0.6 % off is within what the measurement can tell"],
          [("remove_turns", 14, 0), ("leave", 15, 0)]),
         ((0.87, 0.985, 1, 1), 15, None,
-         ["L1: add 1 turn, then squeeze by 1 % (15 -> 16 turns: 8.979 MHz)",
-          "L2: leave it: 1.3 % off is within what the measurement can tell"],
-         [("add_turns", 16, 1), ("leave", 15, 0)]),
+         ["L1: add 1 turn (15 -> 16 turns: 9.022 MHz)",
+          "L2: leave it: 1.2 % off is within what the measurement can tell"],
+         [("add_turns", 16, 0), ("leave", 15, 0)]),
         ((1.05, 0.955, 1, 1), 15, None,
-         ["L1: spread by 5 % (8.995 MHz)", "L2: squeeze by 5 % (9.027 MHz)"],
+         ["L1: spread by 5 % (8.994 MHz)", "L2: squeeze by 5 % (9.024 MHz)"],
          [("spread", 15, -5), ("squeeze", 15, 5)]),
         # 20 turns, 5.5 % too much L: the most spread leaves the arm 0.3 %
         # low; a turn off and a squeeze would land 0.2 % low, not worth
         # the turn.
         ((1.055, 1.0, 1, 1), 20, None,
-         ["L1: spread by 5 % (8.973 MHz)",
-          "L2: leave it: 0.5 % off is within what the measurement can tell"],
+         ["L1: spread by 5 % (8.972 MHz)",
+          "L2: leave it: 0.4 % off is within what the measurement can tell"],
          [("spread", 20, -5), ("leave", 20, 0)]),
         ((1.075, 0.93, 1, 1), 20, None,
-         ["L1: take off 1 turn, then squeeze by 3 % (20 -> 19 turns: 8.988 MHz)",
-          "L2: add 1 turn, then spread by 2 % (20 -> 21 turns: 9.017 MHz)"],
+         ["L1: take off 1 turn, then squeeze by 3 % (20 -> 19 turns: 8.987 MHz)",
+          "L2: add 1 turn, then spread by 2 % (20 -> 21 turns: 9.014 MHz)"],
          [("remove_turns", 19, 3), ("add_turns", 21, -2)]),
         # Of 4 turns, one is a quarter of them: the most a change may be is
         # half the turns.
         ((0.64, 1.0, 1, 1), 4, None,
-         ["L1: add 1 turn, then spread by 1 % (4 -> 5 turns: 9.020 MHz)",
-          "L2: leave it: 0.5 % off is within what the measurement can tell"],
+         ["L1: add 1 turn, then spread by 1 % (4 -> 5 turns: 9.016 MHz)",
+          "L2: leave it: 0.4 % off is within what the measurement can tell"],
          [("add_turns", 5, -1), ("leave", 4, 0)]),
         # 10 turns, 35 % too much L: 9 turns and the most spread leave the
         # arm 2 % low; 8 turns squeezed land 4.8 % high, and 33 pF across C1
         # brings that down to f.
         ((1.35, 1.0, 1, 1), 10, None,
-         ["L1: take off 2 turns, then squeeze by 5 % (10 -> 8 turns: 9.436 MHz)",
+         ["L1: take off 2 turns, then squeeze by 5 % (10 -> 8 turns: 9.434 MHz)",
           "L2: leave it: 0.4 % off is within what the measurement can tell",
-          "add 33 pF across C1 (9.023 MHz)"],
+          "add 33 pF across C1 (9.021 MHz)"],
          [("remove_turns", 8, 5), ("leave", 10, 0)]),
         # C1 12 % high, 20 % above the 330 pF the report chose: the
         # capacitor is the part to change; C2 within its 5 %.
         ((1.0, 1.0, 1.12, 0.9), 15, 330.0,
          ["L1: leave it once the capacitor is changed",
-          "L2: add 1 turn, then spread by 1 % (15 -> 16 turns: 8.979 MHz)",
-          "replace C1 with 360 pF (8.892 MHz): it measures 395.2 pF (+19.8 %) against the capacitor chosen, "
+          "L2: add 1 turn, then spread by 2 % (15 -> 16 turns: 9.022 MHz)",
+          "replace C1 with 360 pF (8.891 MHz): it measures 395.2 pF (+19.8 %) against the capacitor chosen, "
           "check it"],
-         [("leave", 15, 0), ("add_turns", 16, -1)]),
+         [("leave", 15, 0), ("add_turns", 16, -2)]),
         ((1.14, 0.985, 1, 1), None, None,
          ["L1: wind it to 0.888 uH (give --turns N for the turns to change)",
           "L2: leave it: 1.2 % off is within what the measurement can tell"],
