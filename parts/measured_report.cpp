@@ -196,12 +196,14 @@ void WriteAdviceWords(const TextSink *sink, const char *coil, const ArmFigures *
     WriteText(sink, ": ");
     switch (arm->advice) {
     case ADVICE_NONE:
-        if (arm->turns_now == 0 && arm->needed_microhenries == arm->needed_microhenries) {
+        if (!arm->advice_allowed) {
+            WriteText(sink, "no advice: see the warnings");
+        } else if (arm->turns_now == 0) {
             WriteText(sink, "wind it to ");
             WriteDecimals(sink, arm->needed_microhenries, COIL_DECIMALS);
             WriteText(sink, " uH (give --turns N for the turns to change)");
         } else {
-            WriteText(sink, "no advice: see the warnings");
+            WriteText(sink, "no change within reach brings it nearer f");
         }
         return;
     case ADVICE_LEAVE:
@@ -394,9 +396,15 @@ void WriteWindow(const TextSink *sink, const MeasuredFigures *measured)
 
 // "if followed    through loss 0.31 dB, return loss 28.1 dB at 7.1 MHz,
 // band 5.213 to 9.81 MHz"
+// Whether the arm is to be changed at all.
+bool HasAction(const ArmFigures *arm)
+{
+    return (arm->advice != ADVICE_NONE && arm->advice != ADVICE_LEAVE) || arm->capacitor_advice != CAPACITOR_NONE;
+}
+
 void WriteAfterAdvice(const TextSink *sink, const MeasuredFigures *measured)
 {
-    if (!measured->has_after)
+    if (!measured->has_after || !(HasAction(&measured->bridge) || HasAction(&measured->shunt)))
         return;
     const CircuitFigures *after = &measured->after;
     WriteLabel(sink, "if followed");

@@ -102,6 +102,8 @@ struct ArmFigures {
     // it on 95 % of boards.
     double resonance_uncertainty_percent;
     ArmAdvice advice;
+    // False when a warning says the measurement cannot stand behind any.
+    bool advice_allowed;
     // The capacitor's own value as fitted (without the coil's
     // self-capacitance), and the advice on it.
     double capacitor_picofarads;

@@ -40,6 +40,7 @@ void AdviseArm(const ArmAdviceSetting *setting, ArmFigures *arm)
     arm->inductance_change_percent = 0;
     arm->advised_resonance_mhz = setting->resonance_mhz;
     arm->advice = ADVICE_NONE;
+    arm->advice_allowed = setting->allowed;
     if (!setting->allowed) {
         arm->advised_resonance_mhz = __builtin_nan("");
         return;

@@ -736,6 +736,8 @@ class BenchWarnings(unittest.TestCase):
                 for arm in ("bridge", "shunt"):
                     self.assertEqual(result.json[arm]["advice"], "none", arm)
                 self.assertIn("  warning       ", result.text)
+                # Nothing to follow, so no figures of what following it gives.
+                self.assertNotIn("if followed", result.text)
 
     def test_gain_is_a_negative_loss(self):
         rng, board, bb = bench_board(6, 21.2, forward_only=True)
