@@ -868,13 +868,16 @@ bool AdviseCapacitor(ArmFigures *arm, double resonance_mhz, double design_mhz)
 
 // The coil's advice, and the capacitor's when the capacitor is more than
 // its tolerance off the report's choice (then first, and the coil's from
-// where it leaves the arm) or the coil cannot reach f (then after it).
+// where it leaves the arm) or the coil cannot reach f, its nearest way
+// landing beyond the uncertainty (then after it).
 void AdviseParts(ArmFigures *arm, ArmAdviceSetting *setting, double capacitor_sigma_percent)
 {
     AdviseArm(setting, arm);
     if (!setting->allowed)
         return;
-    double bound = LEAVE_WITHIN_UNCERTAINTIES * setting->uncertainty_percent;
+    // The coil reaches f when its nearest way lands within the
+    // uncertainty of it.
+    double bound = setting->uncertainty_percent;
     bool capacitor_off = Absolute(arm->capacitor_off_percent) - LEAVE_WITHIN_UNCERTAINTIES * capacitor_sigma_percent
                          > CAPACITOR_TOLERANCE_PERCENT;
     if (capacitor_off) {
