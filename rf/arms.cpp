@@ -1,6 +1,8 @@
-// The measured arms: de-embedding at each frequency, then straight-line
-// fits over the sweep. Every pass reads the points again rather than
-// keeping the arms, so a long file costs no memory beyond its points.
+// The measured arms: de-embedding at each frequency and straight-line fits
+// over the window, which start the bench model's fit; then the arms, their
+// uncertainty, the warnings and the advice from that fit. Every pass
+// reads the points again rather than keeping the arms, so a long file
+// costs no memory beyond its points.
 #include "arms.h"
 
 #include "calc/diplexer.h"

@@ -1,7 +1,9 @@
 // From a VNA measurement of the built diplexer to what each arm really is:
 // the bridge arm's L1 and C1, the shunt arm's L2 and C2, their resonances,
 // the coils' Q and how many turns to wind. Pure: the points go in, plain
-// figures come out, nothing is allocated.
+// figures come out, nothing is allocated. The figures are the bench
+// model's (rf/fit_arms.h), fitted from f/3 to 3f and started from the
+// straight-line fit of the de-embedded arms below.
 //
 // The circuit: two equal series resistors R from the ports to a centre
 // junction; the bridge arm Za (L1 in series with C1) from port to port;
@@ -73,6 +75,10 @@ enum CapacitorAdvice {
 
 // One arm's figures. A figure that cannot be had is NaN (JSON null).
 struct ArmFigures {
+    // The arm's own L and C as the bench model fits them: the winding with
+    // the capacitor's leads, and the capacitance that resonates with it
+    // where the arm's own reactance (with the coil's self-capacitance,
+    // without the board's strays) crosses zero.
     double microhenries;
     double inductance_error_percent;  // of the ideal
     double picofarads;
@@ -81,19 +87,15 @@ struct ArmFigures {
     double resonance_error_percent;  // of the design frequency
     double impedance_ohms;  // sqrt(L / C)
     double impedance_error_percent;  // of the design resistance
-    // w0 L / r at the arm's resonance w0, r the coil's series resistance
-    // there; NaN when the measurement shows no loss (r <= 0). The bridge's
-    // r is Re(Za). In the shunt arm the coil's r shows as the conductance
-    // Re(1/Zb) = r / (r^2 + (w L2)^2), which at resonance is
-    // 1 / (r (1 + Q^2)); r is taken as Re(1 / (1/Zb - j w C2)), the coil's
-    // own impedance, which is r exactly at every frequency. Either r is
-    // fitted over the sweep as a straight line in frequency, which holds
-    // a constant resistance and the w L / Q of a constant Q alike.
+    // The coil's Q, 1 over its fitted loss at the arm's resonance; infinite when the
+    // file shows no loss, NaN when it shows less than none (a warning).
     double coil_q;
     // The coil's inductance that puts the arm on the design frequency with
-    // the capacitance as measured, and the winding that comes nearest.
+    // the capacitance as measured.
     double needed_microhenries;
-    double inductance_change_percent;  // needed against measured
+    // The advice: the turns to wind, then the spread (below 0) or squeeze
+    // in whole percents of L, and where the arm then resonates.
+    double inductance_change_percent;
     int turns_now;  // 0 when unknown, and then no turns are advised
     int turns_advised;
     double advised_resonance_mhz;
