@@ -631,7 +631,10 @@ void WriteMeasuredJson(const TextSink *sink, const MeasuredFigures *measured)
     WriteJsonNumberMember(sink, "worst_return_loss_mhz", measured->worst_return_loss_mhz);
     if (measured->port_count == 2) {
         WriteNumberPair(sink, "window_mhz", measured->window_from_mhz, measured->window_to_mhz);
+        WriteJsonNumberMember(sink, "window_points", (double)measured->window_points);
         WriteNumberPair(sink, "port_delay_ps", measured->port_delay_ps[0], measured->port_delay_ps[1]);
+        WriteJsonKey(sink, "port_delay_given");
+        WriteText(sink, measured->delays_given ? "true, " : "false, ");
         WriteJsonNumberMember(sink, "noise", measured->noise);
         WriteJsonNumberMember(sink, "residual_over_noise", __builtin_sqrt(measured->reduced_chi2));
         WriteAfterJson(sink, measured);

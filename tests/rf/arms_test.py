@@ -517,7 +517,8 @@ class Report(unittest.TestCase):
                 "inductance_change_percent", "advised_resonance_mhz", "capacitor_advice"]
     MEASURED_KEYS = ["file", "points", "from_mhz", "to_mhz", "forward_only", "asymmetry", "return_loss_db",
                      "through_loss_db", "worst_return_loss_db", "worst_return_loss_mhz", "window_mhz",
-                     "port_delay_ps", "noise", "residual_over_noise", "if_followed", "warnings", "bridge", "shunt"]
+                     "window_points", "port_delay_ps", "port_delay_given", "noise", "residual_over_noise",
+                     "if_followed", "warnings", "bridge", "shunt"]
 
     def analyse_board(self, name="board.s2p"):
         mhz = 9.0
@@ -575,6 +576,7 @@ class Report(unittest.TestCase):
             self.assertEqual(got[key], result[key], key)
         self.assertEqual(got["window_mhz"], [result["window_from_mhz"], result["window_to_mhz"]])
         self.assertEqual(got["port_delay_ps"], [result["port_delay1_ps"], result["port_delay2_ps"]])
+        self.assertEqual((got["window_points"], got["port_delay_given"]), (285, False))
         self.assertEqual(got["warnings"], [])
         self.assertEqual(list(got["if_followed"]), ["through_loss_db", "return_loss_db", "band_low_mhz",
                                                     "band_high_mhz"])
@@ -763,6 +765,7 @@ class BenchWarnings(unittest.TestCase):
                     real = board[arm]["resonance_mhz"]
                     error = 100 * relative(result.json[arm]["resonance_mhz"], real)
                     self.assertLess(error, result.json[arm]["resonance_uncertainty_percent"], arm)
+                self.assertIs(result.json["port_delay_given"], given is not None)
                 if given:
                     self.assertEqual(result.json["port_delay_ps"], given)
 
