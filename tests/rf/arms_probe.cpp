@@ -3,13 +3,17 @@
 // tests/rf/arms_test.py to hold against its own model of the circuit.
 //
 //   arms_probe FILE FREQUENCY_MHZ [--ports 1|2] [--forward-only]
-//              [--resistor OHMS] [--turns N] [--name NAME] [--arms]
-//              [--touchstone]
+//              [--resistor OHMS] [--turns N[,N2]] [--name NAME] [--arms]
+//              [--touchstone] [--chosen PF] [--port-delay PS[,PS2]]
+//              [--bench-model P1,P2,...]
 //
 // A line of FILE is "f_hz s11re s11im s21re s21im s12re s12im s22re s22im",
 // or "f_hz s11re s11im" for one port. --touchstone reads FILE with the
 // program's Touchstone reader instead. --arms prints the de-embedded arms
-// at every point and nothing else.
+// at every point and nothing else. --chosen is the report's capacitor the
+// measurement is held against. --bench-model prints the bench model's S
+// and its derivatives for the parameters given at every point's
+// frequency, and nothing else.
 #include "calc/parts.h"
 #include "parts/report.h"
 #include "rf/arms.h"
@@ -308,7 +312,8 @@ int main(int argc, char **argv)
     Options options;
     if (!ReadOptions(argc, argv, &options)) {
         fprintf(stderr, "usage: arms_probe FILE FREQUENCY_MHZ [--ports N] [--forward-only] [--resistor OHMS] "
-                        "[--turns N] [--name NAME] [--arms] [--touchstone]\n");
+                        "[--turns N[,N2]] [--name NAME] [--arms] [--touchstone] [--chosen PF] "
+                        "[--port-delay PS[,PS2]] [--bench-model P1,P2,...]\n");
         return 2;
     }
     std::vector<TouchstonePoint> points;
