@@ -292,7 +292,7 @@ void WriteCapacitorAdvice(const TextSink *sink, const char **label, const char *
 
 const char *const WARNING_CODES[WARNING_KINDS] = {
     "few_points", "not_this_circuit", "resonates_far", "negative_loss",
-    "asymmetric", "asymmetric", "reference_impedance", "repeated_frequency",
+    "asymmetric", "asymmetric", "asymmetric", "reference_impedance", "repeated_frequency",
 };
 
 void WriteMhz(const TextSink *sink, double mhz)
@@ -347,6 +347,13 @@ void WriteWarningWords(const TextSink *sink, const MeasuredFigures *measured, Me
     case WARNING_NEAR_ZERO_REVERSE:
         WriteText(sink, "S12 and S22 are all but zero, as not measured: read as forward only (S22 = S11, "
                         "S12 = S21 assumed)");
+        return;
+    case WARNING_RESISTORS_DIFFER:
+        WriteText(sink, "the two resistors fit as ");
+        WriteDecimals(sink, measured->resistors_ohms[0], 1);
+        WriteText(sink, " and ");
+        WriteDecimals(sink, measured->resistors_ohms[1], 1);
+        WriteText(sink, " ohms, more apart than a symmetric board's: check them (the arms are read with each as it is)");
         return;
     case WARNING_REFERENCE_IMPEDANCE:
         WriteText(sink, "the file's reference impedance does not fit: its numbers fit far better referred to ");

@@ -69,13 +69,11 @@ const double NEAR_ZERO_POWER = 1e-12;
 const double NOT_THIS_CIRCUIT_CHI2 = MEASURED_RESIDUAL_CHI2;
 const double NOT_THIS_CIRCUIT_PRIOR_CHI2 = 60;
 const double ASYMMETRIC_CHI2 = 4;
+// Resistors of 5 % that differ by more than this make the board lopsided.
+const double RESISTORS_DIFFER_PERCENT = 8;
 // An arm resonating this far from f is not this board, or not at this
 // frequency.
 const double FAR_PERCENT = 30;
-// Another reference impedance is tried for a fit that is not of this
-// circuit, and named when it lowers the cost (a chi2) by this much, far
-// beyond what chance gives.
-const double BETTER_REFERENCE_CHI2 = 50;
 
 bool IsFinite(double x)
 {
@@ -809,6 +807,13 @@ bool HasWarning(const MeasuredFigures *figures, MeasuredWarning warning)
     return false;
 }
 
+// A fit that is not of this circuit: residuals far above the noise, or
+// parasitics far beyond a board's.
+bool PoorFit(const BenchFit *fit)
+{
+    return fit->reduced_chi2 > NOT_THIS_CIRCUIT_CHI2 || fit->prior_chi2 > NOT_THIS_CIRCUIT_PRIOR_CHI2;
+}
+
 // The fit of the same points read as if the file's numbers were referred
 // to 50 ohms after all, as when a file labelled R 75 holds 50-ohm data.
 bool FitAsFifty(const BenchSetting *setting, const double (*starts)[BENCH_PARAMETERS], int start_count,
@@ -1030,12 +1035,11 @@ void AnalyseArms(const Measurement *measurement, const MeasuredDesign *design, M
     figures->bridge.resonance_uncertainty_percent = UncertaintyPercent(&fit, &bridge);
     figures->shunt.resonance_uncertainty_percent = UncertaintyPercent(&fit, &shunt);
 
-    bool poor = fit.reduced_chi2 > NOT_THIS_CIRCUIT_CHI2 || fit.prior_chi2 > NOT_THIS_CIRCUIT_PRIOR_CHI2;
+    bool poor = PoorFit(&fit);
     double file_ohms = measurement->file_reference_ohms;
     if (poor && file_ohms > 0 && file_ohms != REFERENCE_OHMS) {
         BenchFit as_fifty;
-        if (FitAsFifty(&setting, starts, start_count, file_ohms, &as_fifty)
-            && as_fifty.chi2 + as_fifty.prior_chi2 + BETTER_REFERENCE_CHI2 < fit.chi2 + fit.prior_chi2) {
+        if (FitAsFifty(&setting, starts, start_count, file_ohms, &as_fifty) && !PoorFit(&as_fifty)) {
             AddWarning(figures, WARNING_REFERENCE_IMPEDANCE);
             figures->better_reference_ohms = REFERENCE_OHMS;
             poor = false;
@@ -1057,6 +1061,10 @@ void AnalyseArms(const Measurement *measurement, const MeasuredDesign *design, M
         if (!IsFinite(figures->shunt.coil_q))
             figures->shunt.coil_q = NOT_A_NUMBER;
     }
+    figures->resistors_ohms[0] = fit.p[BENCH_RESISTOR1] * design->resistor_ohms;
+    figures->resistors_ohms[1] = fit.p[BENCH_RESISTOR2] * design->resistor_ohms;
+    if (!forward_only && Absolute(fit.p[BENCH_RESISTOR1] / fit.p[BENCH_RESISTOR2] - 1) * PERCENT > RESISTORS_DIFFER_PERCENT)
+        AddWarning(figures, WARNING_RESISTORS_DIFFER);
     if (fit.asymmetric_count > 0) {
         figures->asymmetry_ratio = fit.asymmetric_chi2 / fit.asymmetric_count;
         if (figures->asymmetry_ratio > ASYMMETRIC_CHI2)

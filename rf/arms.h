@@ -122,6 +122,7 @@ enum MeasuredWarning {
     WARNING_NEGATIVE_LOSS,
     WARNING_ASYMMETRIC,
     WARNING_NEAR_ZERO_REVERSE,  // its code is "asymmetric" too
+    WARNING_RESISTORS_DIFFER,   // and this one's; the fit takes each as it is
     WARNING_REFERENCE_IMPEDANCE,
     WARNING_REPEATED_FREQUENCY,
     WARNING_KINDS,
@@ -158,6 +159,7 @@ struct MeasuredFigures {
     double asymmetry_ratio;  // the fit's asymmetric residual over the noise's
     double better_reference_ohms;  // the reference that fits far better
     double far_resonance_mhz;  // the arm furthest from f
+    double resistors_ohms[2];  // as fitted, port 1's and port 2's
     size_t repeated_frequencies;
     int warning_count;
     MeasuredWarning warnings[WARNING_KINDS];

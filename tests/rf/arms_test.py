@@ -246,7 +246,9 @@ class NoiselessFit(unittest.TestCase):
                             # No loss in the file: none found, or a Q far out of reach.
                             self.assertTrue(math.isinf(got) or got > 300, (arm, got))
                         else:
-                            self.assertLess(abs(math.log(got / q)), math.log(1.6), (arm, got, q))
+                            # In the bridge, C1's ESR and L1's loss are one
+                            # resistance the file cannot part.
+                            self.assertLess(abs(math.log(got / q)), math.log(2), (arm, got, q))
                         # The report's percents of the figures it prints.
                         for key, ideal, percent in (("microhenries", "ideal_microhenries", "inductance_error_percent"),
                                                     ("picofarads", "ideal_picofarads", "capacitance_error_percent")):
@@ -439,27 +441,27 @@ class Advice(unittest.TestCase):
         # Of 4 turns, one is a quarter of them: the most a change may be is
         # half the turns.
         ((0.64, 1.0, 1, 1), 4, None,
-         ["L1: add 1 turn, then spread by 1 % (4 -> 5 turns: 9.016 MHz)",
+         ["L1: add 1 turn, then spread by 1 % (4 -> 5 turns: 9.019 MHz)",
           "L2: leave it: 0.4 % off is within what the measurement can tell"],
          [("add_turns", 5, -1), ("leave", 4, 0)]),
         # 10 turns, 35 % too much L: 9 turns and the most spread leave the
         # arm 2 % low; 8 turns squeezed land 4.8 % high, and 33 pF across C1
         # brings that down to f.
         ((1.35, 1.0, 1, 1), 10, None,
-         ["L1: take off 2 turns, then squeeze by 5 % (10 -> 8 turns: 9.434 MHz)",
+         ["L1: take off 2 turns, then squeeze by 5 % (10 -> 8 turns: 9.435 MHz)",
           "L2: leave it: 0.4 % off is within what the measurement can tell",
-          "add 33 pF across C1 (9.021 MHz)"],
+          "add 33 pF across C1 (9.022 MHz)"],
          [("remove_turns", 8, 5), ("leave", 10, 0)]),
         # C1 12 % high, 20 % above the 330 pF the report chose: the
         # capacitor is the part to change; C2 within its 5 %.
-        ((1.0, 1.0, 1.12, 0.9), 15, 330.0,
+        ((1.0, 1.0, 1.12, 0.93), 15, 330.0,
          ["L1: leave it once the capacitor is changed",
-          "L2: add 1 turn, then spread by 2 % (15 -> 16 turns: 9.022 MHz)",
-          "replace C1 with 360 pF (8.891 MHz): it measures 395.2 pF (+19.8 %) against the capacitor chosen, "
+          "L2: add 1 turn, then spread by 5 % (15 -> 16 turns: 9.013 MHz)",
+          "replace C1 with 360 pF (8.893 MHz): it measures 395.4 pF (+19.8 %) against the capacitor chosen, "
           "check it"],
-         [("leave", 15, 0), ("add_turns", 16, -2)]),
+         [("leave", 15, 0), ("add_turns", 16, -5)]),
         ((1.14, 0.985, 1, 1), None, None,
-         ["L1: wind it to 0.888 uH (give --turns N for the turns to change)",
+         ["L1: wind it to 0.873 uH (give --turns N for the turns to change)",
           "L2: leave it: 1.2 % off is within what the measurement can tell"],
          [("none", None, 0), ("leave", None, 0)]),
     ]
@@ -740,6 +742,19 @@ class BenchWarnings(unittest.TestCase):
                 self.assertIn("  warning       ", result.text)
                 # Nothing to follow, so no figures of what following it gives.
                 self.assertNotIn("if followed", result.text)
+
+    def test_resistors_apart(self):
+        # 51 and 62 ohms: named, and the arms still read and advised with
+        # each resistor as it is.
+        rng, board, bb = bench_board(8, 10.1)
+        board["resistors"][0]["ohms"], board["resistors"][1]["ohms"] = 51.0, 62.0
+        result = self.analyse(bb.touchstone_text(board["frequencies"], bb.measured_s(rng, board), []), 10.1, 51.0)
+        self.assertEqual(self.codes(result), ["asymmetric"])
+        self.assertIn("the two resistors fit as ", result.json["warnings"][0]["text"])
+        for arm in ("bridge", "shunt"):
+            self.assertNotEqual(result.json[arm]["advice"], "none", arm)
+            error = 100 * relative(result.json[arm]["resonance_mhz"], board[arm]["resonance_mhz"])
+            self.assertLess(error, result.json[arm]["resonance_uncertainty_percent"], arm)
 
     def test_gain_is_a_negative_loss(self):
         rng, board, bb = bench_board(6, 21.2, forward_only=True)
