@@ -8,7 +8,8 @@
 #           functions, complex numbers, IEEE helpers, units, the sink
 #   core    calc/: the window's calculation
 #   design  part selection and its tables (calc, num)
-#   rf      the network, response, Touchstone, arms and plot (num)
+#   rf      the network, response, Touchstone, arms and plot (design for
+#           the standard capacitors the advice names, num)
 #   report  the views of a report, their renderings and the session
 #           (design, rf, and res/ for the version)
 # Above them the front ends: parts/ (the command), web/ (the page) and
@@ -22,14 +23,15 @@ set(LAYER_report_FOLDER report)
 set(LAYER_num_BELOW "")
 set(LAYER_core_BELOW "")
 set(LAYER_design_BELOW core num)
-set(LAYER_rf_BELOW num)
+set(LAYER_rf_BELOW design num)
 set(LAYER_report_BELOW design rf res)
 set(LAYER_num_SOURCES num/sink.cpp num/complex.cpp num/shortest.cpp num/elementary.cpp)
 set(LAYER_core_SOURCES calc/text_to_number.cpp calc/number_extent.cpp calc/fixed_format.cpp calc/formulas.cpp)
 set(LAYER_design_SOURCES design/parts.cpp design/toroid_cores.cpp design/magnet_wire.cpp)
 set(LAYER_rf_SOURCES rf/network.cpp rf/response.cpp rf/touchstone_write.cpp rf/plot.cpp rf/touchstone_read.cpp
     rf/touchstone_lines.cpp rf/touchstone_numbers.cpp rf/touchstone_options.cpp rf/touchstone_keywords.cpp
-    rf/touchstone_refusals.cpp rf/touchstone_records.cpp rf/arms.cpp)
+    rf/touchstone_refusals.cpp rf/touchstone_records.cpp rf/arms.cpp rf/arms_bench.cpp rf/arms_advice.cpp
+    rf/fit_arms.cpp)
 set(LAYER_report_SOURCES report/number_text.cpp report/refusal.cpp report/circuits.cpp report/text_report.cpp
     report/json_report.cpp report/response_files.cpp report/view.cpp report/parts_view.cpp
     report/response_view.cpp report/measured_view.cpp report/session.cpp)

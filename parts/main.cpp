@@ -88,6 +88,7 @@ void WriteUsage()
     WriteUsageEntry(&out, &VALUE_RANGES[RANGE_SWEEP_MHZ]);
     fputs(USAGE_MEASURED, stdout);
     WriteUsageEntry(&out, &VALUE_RANGES[RANGE_TURNS]);
+    WriteUsageEntry(&out, &VALUE_RANGES[RANGE_PORT_DELAY]);
     fputs(USAGE_TAIL, stdout);
 }
 

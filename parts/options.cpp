@@ -96,6 +96,7 @@ const OptionRule OPTIONS[] = {
     {"--svg", true, ReadSvg},
     {"--measured", true, ReadMeasured},
     {"--turns", true, ReadSettingValue},
+    {"--port-delay", true, ReadSettingValue},
 };
 
 // The rule for "--name" or "--name=value"; NULL for an unknown option.
@@ -121,6 +122,8 @@ bool CheckTogether(const CommandLine *line)
 {
     if (line->settings.turns[0] != 0 && line->measured_path == NULL)
         return Refuse("--turns is for --measured", "", "");
+    if (line->settings.has_port_delay && line->measured_path == NULL)
+        return Refuse("--port-delay is for --measured", "", "");
     if (line->settings.has_sweep && line->s2p_path == NULL && line->svg_path == NULL)
         return Refuse("--sweep is for --s2p and --svg", "", "");
     bool s2p_out = line->s2p_path != NULL && strcmp(line->s2p_path, STANDARD_STREAM) == 0;

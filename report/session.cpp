@@ -17,8 +17,9 @@ namespace {
 const double MAX_SWEEP_MHZ = 1000;
 const int MIN_WOUND_TURNS = 1;
 const int MAX_WOUND_TURNS = 1000;
-// An uncalibrated line on a port, either way, in picoseconds.
-const double MAX_PORT_DELAY_PS = 1000;
+// An uncalibrated line on a port, either way, in picoseconds: an adapter,
+// a trace or a cable of some metres.
+const double MAX_PORT_DELAY_PS = 100000;
 
 // The help's columns: the synopsis after two blanks, the description
 // from USAGE_COLUMN on.
@@ -46,11 +47,18 @@ const ValueRange VALUE_RANGES[RANGE_COUNT] = {
      "span with --measured, else from a tenth of the\n"
      "frequency to ten times it on a logarithmic scale"},
     {"--sweep", MIN_SWEEP_POINTS, true, MAX_SWEEP_POINTS, true, true, 1, " is out of range: 2 to 100001", NULL, NULL},
-    {"--turns", MIN_WOUND_TURNS, true, MAX_WOUND_TURNS, true, true, 1, " is out of range: 1 to 1000", "--turns N",
-     "the turns really wound on each coil (1 to 1000), for\nthe advice; the report's choice unless given"},
+    {"--turns", MIN_WOUND_TURNS, true, MAX_WOUND_TURNS, true, true, ARMS, " is out of range: 1 to 1000",
+     "--turns N[,N2]",
+     "the turns really wound on each coil, or on L1 and on\n"
+     "L2 (1 to 1000), for the advice; the report's choice\n"
+     "unless given",
+     {"N1", "N2"}, "N or N1,N2"},
     {"--port-delay", -MAX_PORT_DELAY_PS, true, MAX_PORT_DELAY_PS, true, false, PORTS,
-     " is out of range: -1000 to 1000 ps", NULL,
-     "each port's line before the board, in ps (-1000 to 1000),\nPS for both or PS1,PS2; none unless given"},
+     " is out of range: -100000 to 100000 ps", "--port-delay PS[,PS2]",
+     "the delay, in ps, of what the VNA's calibration left\n"
+     "at both ports or at port 1 and port 2 (an adapter, a\n"
+     "trace, a cable); fitted from the file unless given",
+     {"PS1", "PS2"}, "PS or PS1,PS2"},
 };
 
 namespace {
@@ -126,7 +134,7 @@ bool ReadValues(const ValueRange *range, char *text, double *values, int count, 
         parts[i] = separator + 1;
     }
     for (int i = 0; i < given; ++i) {
-        if (!ReadValue(range, "", parts[i], &values[i], refusal))
+        if (!ReadValue(range, given > 1 ? range->value_names[i] : "", parts[i], &values[i], refusal))
             return false;
     }
     for (int i = given; i < count; ++i)
@@ -156,7 +164,9 @@ bool ReadTurns(Settings *settings, char *value, Refusal *refusal)
 
 bool ReadPortDelay(Settings *settings, char *value, Refusal *refusal)
 {
-    return ReadValues(&VALUE_RANGES[RANGE_PORT_DELAY], value, settings->port_delay_ps, PORTS, refusal);
+    settings->has_port_delay = ReadValues(&VALUE_RANGES[RANGE_PORT_DELAY], value, settings->port_delay_ps, PORTS,
+                                          refusal);
+    return settings->has_port_delay;
 }
 
 // START:STOP:POINTS, each part a number of its own.
@@ -244,6 +254,7 @@ Settings DefaultSettings()
     settings.sweep_points = 0;
     for (int i = 0; i < ARMS; ++i)
         settings.turns[i] = 0;
+    settings.has_port_delay = false;
     for (int i = 0; i < PORTS; ++i)
         settings.port_delay_ps[i] = 0;
     return settings;
@@ -346,7 +357,12 @@ void WriteRefusalWords(const TextSink *sink, const Refusal *refusal, QuoteWriter
     case REFUSED_TOO_MANY_VALUES:
         WriteValueStart(sink, refusal);
         quote(sink, refusal->value);
-        WriteText(sink, refusal->range->most_values > 1 ? " is more than two values" : " is more than one value");
+        if (refusal->range->values_form != NULL) {
+            WriteText(sink, " is not ");
+            WriteText(sink, refusal->range->values_form);
+        } else {
+            WriteText(sink, " is more than one value");
+        }
         break;
     case REFUSED_SWEEP_FORM:
         WriteValueStart(sink, refusal);
@@ -416,11 +432,13 @@ bool AnalyseSessionMeasurement(Session *session, Refusal *refusal)
         return false;
     }
     session->measurement = MeasurementFromReader(&session->reader, session->file);
-    int turns = session->settings.turns[0];
-    if (turns == 0 && report->has_as_built)
-        turns = report->coils[report->as_built.coil].turns;
-    MeasuredDesign design = {report->frequency_mhz, session->settings.resistor_ohms, report->microhenries,
-                             report->picofarads, turns};
+    const Settings *settings = &session->settings;
+    int wound = report->has_as_built ? report->coils[report->as_built.coil].turns : 0;
+    double chosen = report->has_as_built ? report->as_built.picofarads : 0;
+    MeasuredDesign design = {report->frequency_mhz, settings->resistor_ohms, report->microhenries, report->picofarads,
+                             {settings->turns[0] != 0 ? settings->turns[0] : wound,
+                              settings->turns[1] != 0 ? settings->turns[1] : wound},
+                             chosen, settings->has_port_delay, {settings->port_delay_ps[0], settings->port_delay_ps[1]}};
     if (AnalyseMeasurement(&session->measurement, &design, &session->measured) != MEASURED_ANALYSED) {
         refusal->code = REFUSED_SWEEP_NOT_COVERED;
         return false;

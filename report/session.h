@@ -32,7 +32,10 @@ struct Settings {
     double sweep_stop_mhz;
     int sweep_points;
     int turns[ARMS];  // as really wound, or 0 for the report's choice
-    double port_delay_ps[PORTS];  // each port's line before the board
+    // Each port's line before the board, when the builder gives it; else
+    // the measurement's fit finds it.
+    bool has_port_delay;
+    double port_delay_ps[PORTS];
 };
 
 Settings DefaultSettings();
@@ -65,6 +68,10 @@ struct ValueRange {
     // ports' delay), both where another row's say it (the sweep's points).
     const char *synopsis;  // "--resistor OHMS"
     const char *description;
+    // Of a range of more values: each value's name in a refusal ("N2"),
+    // and the forms the option takes ("N or N1,N2").
+    const char *value_names[MOST_SETTING_VALUES];
+    const char *values_form;
 };
 
 // The help's entry of a row: the synopsis, and the description in its

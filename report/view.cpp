@@ -34,6 +34,8 @@ ViewMember *NewMember(View *view, const char *path, int index, MemberKind kind)
     member->numbers[0] = member->numbers[1] = 0;
     member->count = 0;
     member->string = NULL;
+    member->view = NULL;
+    member->line = member->cell = 0;
     LastLine(view)->member_count++;
     return member;
 }
@@ -144,6 +146,18 @@ void AddBoolMember(View *view, const char *path, bool value, int index)
 void AddNullMember(View *view, const char *path, int index)
 {
     NewMember(view, path, index, MEMBER_NULL);
+}
+
+void AddCellTextMember(View *view, const char *path, int index)
+{
+    int line = view->line_count - 1;
+    if (line < 0 || view->lines[line].cell_count == 0)
+        return;
+    if (ViewMember *member = NewMember(view, path, index, MEMBER_CELL_TEXT)) {
+        member->view = view;
+        member->line = line;
+        member->cell = view->lines[line].cell_count - 1;
+    }
 }
 
 // ---- Text
@@ -303,6 +317,13 @@ void WriteMemberValue(const TextSink *sink, const ViewMember *member)
     case MEMBER_NULL:
         WriteText(sink, "null");
         break;
+    case MEMBER_CELL_TEXT: {
+        TextSink escaped = JsonEscapingSink(sink);
+        WriteText(sink, "\"");
+        WriteCellText(&escaped, member->view, &member->view->lines[member->line].cells[member->cell]);
+        WriteText(sink, "\"");
+        break;
+    }
     }
 }
 

@@ -9,12 +9,15 @@
 
 #include <stddef.h>
 
+struct View;
+
 enum MemberKind {
     MEMBER_NUMBER,   // NaN and the infinities are null
     MEMBER_NUMBERS,  // an array of count numbers ([] for none)
     MEMBER_STRING,
     MEMBER_BOOL,
     MEMBER_NULL,
+    MEMBER_CELL_TEXT,  // a string: the text a cell of the view shows
 };
 
 const int MAX_MEMBER_NUMBERS = 2;
@@ -31,6 +34,9 @@ struct ViewMember {
     double numbers[MAX_MEMBER_NUMBERS];
     int count;
     const char *string;  // the caller's, kept as long as the view
+    const View *view;    // MEMBER_CELL_TEXT: the cell's view, line and cell
+    int line;
+    int cell;
 };
 
 // What a line shows after its label, a column at a time. A cell's text
@@ -95,6 +101,9 @@ void AddNumbersMember(View *view, const char *path, const double *values, int co
 void AddStringMember(View *view, const char *path, const char *value, int index = -1);
 void AddBoolMember(View *view, const char *path, bool value, int index = -1);
 void AddNullMember(View *view, const char *path, int index = -1);
+// A string of what the last cell added shows, so that words shown and
+// words in the JSON are one text.
+void AddCellTextMember(View *view, const char *path, int index = -1);
 
 // ---- Renderings
 

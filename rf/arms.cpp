@@ -1,11 +1,13 @@
-// The measured arms: de-embedding at each frequency, then straight-line
-// fits over the sweep. Every pass reads the points again rather than
-// keeping the arms, so a long file costs no memory beyond its points.
+// The measured arms: de-embedding at each frequency, straight-line fits
+// over the window, which start the bench model's fit (rf/arms_bench.cpp),
+// and the sweep's own figures. Every pass reads the points again rather
+// than keeping the arms, so a long file costs no memory beyond its points.
 #include "arms.h"
 
 #include "num/elementary.h"
 #include "num/ieee.h"
 #include "num/units.h"
+#include "rf/arms_bench.h"
 
 #include <math.h>
 
@@ -20,8 +22,6 @@ const int LOSS_ROUNDS = 4;
 // power is this much below one already seen has the larger loss beyond
 // doubt, and cannot be the worst: it is not taken to decibels.
 const double NEAR_THE_LARGEST_POWER = 1 - 1e-9;
-// More turns than anyone winds on a toroid; keeps the count an int.
-const double MAX_ADVISED_TURNS = 10000;
 
 // The complex steps of the passes over the points, written here so that a
 // pass inlines them and keeps only the parts of a result it uses: a fit of
@@ -408,77 +408,6 @@ ArmModel FitArms(const Measurement *measurement, double resistor_ohms, double de
     return model;
 }
 
-bool IsPositiveFinite(double x)
-{
-    return IsFinite(x) && x > 0;
-}
-
-// w0 L / r at u = w0 / w_design, from the loss line.
-double CoilQ(const LineFit *loss, double u, double reactance)
-{
-    if (!LineIsDetermined(loss))
-        return NOT_A_NUMBER;
-    double r = LineValue(loss, u);
-    return r > 0 ? u * reactance / r : NOT_A_NUMBER;
-}
-
-// Turns scale the inductance as N^2, so N sqrt(L_needed / L) puts the arm
-// on frequency; the whole number nearest that, and where it puts the arm.
-void AdviseTurns(ArmFigures *arm, double henries, double farads, double design_hz, int turns)
-{
-    double w = TWO_PI * design_hz;
-    double needed = 1 / (w * w * farads);
-    double ratio = needed / henries;
-    arm->needed_microhenries = needed * MICRO_PER_UNIT;
-    arm->inductance_change_percent = (ratio - 1) * PERCENT;
-    arm->turns_now = turns > 0 ? turns : 0;
-    arm->turns_advised = 0;
-    arm->advised_resonance_mhz = NOT_A_NUMBER;
-    if (turns <= 0)
-        return;
-    double exact = turns * sqrt(ratio);
-    double advised = exact < MAX_ADVISED_TURNS ? (double)(int)(exact + 0.5) : MAX_ADVISED_TURNS;
-    if (advised < 1)
-        advised = 1;
-    arm->turns_advised = (int)advised;
-    arm->advised_resonance_mhz = arm->resonance_mhz * turns / advised;
-}
-
-void DescribeArm(ArmFigures *arm, double henries, double farads, double q, const MeasuredDesign *design)
-{
-    double design_hz = design->frequency_mhz * HZ_PER_MHZ;
-    arm->microhenries = henries * MICRO_PER_UNIT;
-    arm->picofarads = farads * PICO_PER_UNIT;
-    arm->inductance_error_percent = ErrorPercent(arm->microhenries, design->ideal_microhenries);
-    arm->capacitance_error_percent = ErrorPercent(arm->picofarads, design->ideal_picofarads);
-    arm->resonance_mhz = 1 / (TWO_PI * sqrt(henries * farads)) / HZ_PER_MHZ;
-    arm->resonance_error_percent = ErrorPercent(arm->resonance_mhz, design->frequency_mhz);
-    arm->impedance_ohms = sqrt(henries / farads);
-    arm->impedance_error_percent = ErrorPercent(arm->impedance_ohms, REFERENCE_OHMS);
-    arm->coil_q = q;
-    AdviseTurns(arm, henries, farads, design_hz, design->turns);
-}
-
-// The arms' figures from the fit, or false when an arm does not come out
-// as a positive L and C (not this circuit, or not enough of a sweep).
-bool DescribeArms(const ArmModel *model, const MeasuredDesign *design, MeasuredFigures *figures)
-{
-    double w0 = TWO_PI * design->frequency_mhz * HZ_PER_MHZ;
-    double l1 = model->bridge_inductive / w0, c1 = 1 / (model->bridge_capacitive * w0);
-    double c2 = model->shunt_capacitive / w0, l2 = 1 / (model->shunt_inductive * w0);
-    if (!IsPositiveFinite(l1) || !IsPositiveFinite(c1) || !IsPositiveFinite(l2) || !IsPositiveFinite(c2))
-        return false;
-    // Each arm resonates where its line crosses zero: x = capacitive term
-    // over inductive term for the bridge, the other way round for the shunt.
-    double u1 = sqrt(model->bridge_capacitive / model->bridge_inductive);
-    double u2 = sqrt(model->shunt_inductive / model->shunt_capacitive);
-    double q1 = CoilQ(&model->bridge_loss, u1, model->bridge_inductive);
-    double q2 = CoilQ(&model->shunt_loss, u2, 1 / model->shunt_inductive);
-    DescribeArm(&figures->bridge, l1, c1, q1, design);
-    DescribeArm(&figures->shunt, l2, c2, q2, design);
-    return true;
-}
-
 // The reflection as the report uses it: a one-port's own, a two-port's
 // after symmetry.
 Matrix2 ReportedS(const Measurement *measurement, const Matrix2 &s)
@@ -577,9 +506,18 @@ Matrix2 InterpolateS(const TouchstonePoint *points, size_t count, double frequen
     return s;
 }
 
+LinearArms FitLinearArms(const Measurement *measurement, double resistor_ohms, double design_hz)
+{
+    ArmModel model = FitArms(measurement, resistor_ohms, design_hz);
+    LinearArms arms = {model.bridge_inductive, model.bridge_capacitive, model.shunt_capacitive,
+                       model.shunt_inductive};
+    return arms;
+}
+
 Measurement MeasurementFromReader(const TouchstoneReader *reader, const char *file)
 {
-    Measurement measurement = {file, reader->points, reader->point_count, reader->ports, reader->forward_only};
+    Measurement measurement = {file, reader->points, reader->point_count, reader->ports, reader->forward_only,
+                               TouchstoneRepeatedFrequencies(reader), reader->file_reference_ohms};
     return measurement;
 }
 
@@ -598,10 +536,11 @@ MeasuredVerdict AnalyseMeasurement(const Measurement *measurement, const Measure
     DescribeSweep(measurement, &result);
     DescribeDesignFrequency(measurement, design_hz, &result);
     result.has_arms = false;
-    if (measurement->port_count == 2) {
-        ArmModel model = FitArms(measurement, design->resistor_ohms, design_hz);
-        result.has_arms = DescribeArms(&model, design, &result);
-    }
+    result.repeated_frequencies = measurement->repeated_frequencies;
+    if (measurement->repeated_frequencies > 0)
+        AddMeasuredWarning(&result, WARNING_REPEATED_FREQUENCY);
+    if (measurement->port_count == 2)
+        AnalyseBench(measurement, design, &result);
     *figures = result;
     return MEASURED_ANALYSED;
 }

@@ -1,7 +1,9 @@
 // From a VNA measurement of the built diplexer to what each arm really is:
 // the bridge arm's L1 and C1, the shunt arm's L2 and C2, their resonances,
 // the coils' Q and how many turns to wind. Pure: the points go in, plain
-// figures come out, nothing is allocated.
+// figures come out, nothing is allocated. The figures are the bench
+// model's (rf/fit_arms.h), fitted from f/3 to 3f and started from the
+// straight-line fit of the de-embedded arms below.
 //
 // The circuit: two equal series resistors R from the ports to a centre
 // junction; the bridge arm Za (L1 in series with C1) from port to port;
@@ -18,6 +20,7 @@
 #define VANTREL_RF_ARMS_H
 
 #include "num/complex.h"
+#include "rf/response.h"
 #include "rf/touchstone_read.h"
 
 #include <stddef.h>
@@ -32,6 +35,11 @@ struct Measurement {
     // A two-port measured from port 1 alone: S12 and S22 are not in the
     // data, and the network's symmetry stands in for them.
     bool forward_only;
+    // Frequencies the file gave twice, each with a whole record, merged.
+    size_t repeated_frequencies;
+    // The file's own reference (its R), which the points are no longer
+    // referred to; 0 when not known, taken as 50 ohms.
+    double file_reference_ohms;
 };
 
 // What the measurement is held against.
@@ -40,11 +48,37 @@ struct MeasuredDesign {
     double resistor_ohms;  // each of the two series resistors
     double ideal_microhenries;
     double ideal_picofarads;
-    int turns;  // wound on each coil; 0 when unknown
+    int turns[2];  // wound on L1 and on L2; 0 when unknown
+    double chosen_picofarads;  // the report's capacitor; 0 when none
+    // The ports' delays when the builder knows them (--port-delay), in
+    // ps; otherwise they are fitted.
+    bool delays_given;
+    double delay_ps[2];
+};
+
+// What the builder is told to do with a coil.
+enum ArmAdvice {
+    ADVICE_NONE,  // nothing the measurement can stand behind
+    ADVICE_LEAVE,  // within what the measurement can tell
+    ADVICE_SPREAD,
+    ADVICE_SQUEEZE,
+    ADVICE_ADD_TURNS,  // then spread or squeeze when the change says so
+    ADVICE_REMOVE_TURNS,
+};
+
+// And with its capacitor, when that is the part that is off.
+enum CapacitorAdvice {
+    CAPACITOR_NONE,
+    CAPACITOR_ADD_ACROSS,  // a standard value in parallel
+    CAPACITOR_REPLACE,     // a standard value instead
 };
 
 // One arm's figures. A figure that cannot be had is NaN (JSON null).
 struct ArmFigures {
+    // The arm's own L and C as the bench model fits them: the winding with
+    // the capacitor's leads, and the capacitance that resonates with it
+    // where the arm's own reactance (with the coil's self-capacitance,
+    // without the board's strays) crosses zero.
     double microhenries;
     double inductance_error_percent;  // of the ideal
     double picofarads;
@@ -53,22 +87,45 @@ struct ArmFigures {
     double resonance_error_percent;  // of the design frequency
     double impedance_ohms;  // sqrt(L / C)
     double impedance_error_percent;  // of the design resistance
-    // w0 L / r at the arm's resonance w0, r the coil's series resistance
-    // there; NaN when the measurement shows no loss (r <= 0). The bridge's
-    // r is Re(Za). In the shunt arm the coil's r shows as the conductance
-    // Re(1/Zb) = r / (r^2 + (w L2)^2), which at resonance is
-    // 1 / (r (1 + Q^2)); r is taken as Re(1 / (1/Zb - j w C2)), the coil's
-    // own impedance, which is r exactly at every frequency. Either r is
-    // fitted over the sweep as a straight line in frequency, which holds
-    // a constant resistance and the w L / Q of a constant Q alike.
+    // The coil's Q, 1 over its fitted loss at the arm's resonance; infinite when the
+    // file shows no loss, NaN when it shows less than none (a warning).
     double coil_q;
     // The coil's inductance that puts the arm on the design frequency with
-    // the capacitance as measured, and the winding that comes nearest.
+    // the capacitance as measured.
     double needed_microhenries;
-    double inductance_change_percent;  // needed against measured
+    // The advice: the turns to wind, then the spread (below 0) or squeeze
+    // in whole percents of L, and where the arm then resonates.
+    double inductance_change_percent;
     int turns_now;  // 0 when unknown, and then no turns are advised
     int turns_advised;
     double advised_resonance_mhz;
+    // The fit's posterior spread of the resonance, scaled by sqrt(chi2)
+    // where that is above 1, with a floor: the real resonance lies within
+    // it on 95 % of boards.
+    double resonance_uncertainty_percent;
+    ArmAdvice advice;
+    // False when a warning says the measurement cannot stand behind any.
+    bool advice_allowed;
+    // The capacitor's own value as fitted (without the coil's
+    // self-capacitance), and the advice on it.
+    double capacitor_picofarads;
+    double capacitor_off_percent;  // of the report's choice; NaN when none
+    CapacitorAdvice capacitor_advice;
+    double capacitor_advice_picofarads;
+    double capacitor_resonance_mhz;  // the arm's with the capacitor advised
+};
+
+enum MeasuredWarning {
+    WARNING_FEW_POINTS,
+    WARNING_NOT_THIS_CIRCUIT,
+    WARNING_RESONATES_FAR,
+    WARNING_NEGATIVE_LOSS,
+    WARNING_ASYMMETRIC,
+    WARNING_NEAR_ZERO_REVERSE,  // its code is "asymmetric" too
+    WARNING_RESISTORS_DIFFER,   // and this one's; the fit takes each as it is
+    WARNING_REFERENCE_IMPEDANCE,
+    WARNING_REPEATED_FREQUENCY,
+    WARNING_KINDS,
 };
 
 struct MeasuredFigures {
@@ -89,6 +146,27 @@ struct MeasuredFigures {
     bool has_arms;  // two-port files whose arms fit L and C
     ArmFigures bridge;  // L1 in series with C1
     ArmFigures shunt;   // L2 in parallel with C2
+    // The points fitted: those from f/3 to 3f within the sweep.
+    double window_from_mhz;
+    double window_to_mhz;
+    size_t window_points;
+    size_t readable_points;  // from f/2 to 2f
+    double port_delay_ps[2];  // fitted, or as given; NaN without a fit
+    bool delays_given;
+    double noise;  // the file's, from its second differences
+    double reduced_chi2;  // the fit's, residuals over that noise
+    double prior_chi2;  // the fit's parasitics against their priors
+    double asymmetry_ratio;  // the fit's asymmetric residual over the noise's
+    double better_reference_ohms;  // the reference that fits far better
+    double far_resonance_mhz;  // the arm furthest from f
+    double resistors_ohms[2];  // as fitted, port 1's and port 2's
+    size_t repeated_frequencies;
+    int warning_count;
+    MeasuredWarning warnings[WARNING_KINDS];
+    // The board as it would be with the advice followed, by the circuit's
+    // own model with the arms as fitted.
+    bool has_after;
+    CircuitFigures after;
 };
 
 enum MeasuredVerdict {
@@ -97,6 +175,10 @@ enum MeasuredVerdict {
     // The design frequency lies outside the sweep.
     MEASURED_FREQUENCY_OUTSIDE_SWEEP,
 };
+
+// A fit whose residuals have this many times the noise's power is not of
+// the circuit.
+const double MEASURED_RESIDUAL_CHI2 = 25;
 
 // Fewer points than this cannot stand for a sweep.
 const size_t MIN_MEASURED_POINTS = TOUCHSTONE_FEWEST_POINTS;
@@ -126,6 +208,28 @@ struct Arms {
     Complex shunt_admittance;
 };
 Arms DeembedArms(const Matrix2 &symmetric_s, double resistor_ohms);
+
+// The advice for one arm, from its resonance and uncertainty: leave it
+// when the change needed lies within twice the uncertainty; otherwise the
+// action that lands nearest f of a spread or squeeze within
+// MAX_TUNE_PERCENT of L, a whole-turn change of at most half the turns,
+// and a turn change then a spread or squeeze, each in whole percents. A
+// turn scales the winding's share of the arm's inductance, 1 - fixed of
+// it (the capacitor's leads are the rest), as N^2.
+struct ArmAdviceSetting {
+    double design_mhz;
+    double resonance_mhz;
+    double uncertainty_percent;
+    int turns;  // 0 when unknown
+    double fixed_share;
+    bool allowed;  // false: nothing the measurement can stand behind
+    // Only the ways that leave the arm at or above f, for a capacitor
+    // across it to bring down the rest of the way.
+    bool land_above;
+};
+void AdviseArm(const ArmAdviceSetting *setting, ArmFigures *arm);
+// The arm's resonance with the winding scaled by factor.
+double ScaledResonanceMhz(const ArmAdviceSetting *setting, double factor);
 
 // S at frequency_hz, interpolated linearly in real and imaginary parts
 // between the two points around it (frequency within the sweep).

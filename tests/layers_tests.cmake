@@ -9,9 +9,9 @@ set(LAYER_CASES
   "core     design/parts.h             no"
   "design   rf/response.h              no"
   "design   num/units.h                yes"
-  "rf       design/parts.h             no"
-  "rf       calc/diplexer.h            no"
+  "rf       design/parts.h             yes"
   "rf       report/report.h            no"
+  "rf       report/session.h           no"
   "rf       num/elementary.h           yes"
   "report   parts/options.h            no"
   "report   rf/arms.h                  yes")

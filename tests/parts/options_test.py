@@ -10,6 +10,7 @@ held, like the measured arms, to a nodal analysis written here."""
 import argparse
 import contextlib
 import json
+import math
 import os
 import re
 import shutil
@@ -180,6 +181,14 @@ class CommandLine(unittest.TestCase):
             (["--turns", "11", "14"], "--turns is for --measured"),
             (["--turns", "0", "--measured", "m.s2p", "14"], "--turns: 0 is out of range: 1 to 1000"),
             (["--turns", "1.5", "--measured", "m.s2p", "14"], "--turns: 1.5 is not a whole number"),
+            (["--turns", "12,0", "--measured", "m.s2p", "14"], "--turns: N2 0 is out of range: 1 to 1000"),
+            (["--turns", "x,12", "--measured", "m.s2p", "14"], '--turns: N1 "x" is not a number'),
+            (["--turns", "1,2,3", "--measured", "m.s2p", "14"], "--turns: 1,2,3 is not N or N1,N2"),
+            (["--port-delay", "100", "14"], "--port-delay is for --measured"),
+            (["--port-delay", "1e2ps", "--measured", "m.s2p", "14"], '--port-delay: "1e2ps" is not a number'),
+            (["--port-delay", "100,200000", "--measured", "m.s2p", "14"],
+             "--port-delay: PS2 200000 is out of range: -100000 to 100000 ps"),
+            (["--port-delay", "1,2,3", "--measured", "m.s2p", "14"], "--port-delay: 1,2,3 is not PS or PS1,PS2"),
             (["--s2p", "a", "14", "9"], "--s2p needs exactly one frequency; more were given"),
             (["--svg", "a"], "--svg needs exactly one frequency; none was given"),
             (["--measured", "m.s2p", "14", "-"], "--measured needs exactly one frequency; more were given"),
@@ -269,8 +278,13 @@ class Renderings(unittest.TestCase):
             "  --sweep START:STOP:POINTS\n"
             "                     the sweep of both files, in MHz, evenly spaced as a\n"
             "                     VNA sweeps (above 0, up to 1000; 2 to 100001 points);\n",
-            "  --turns N          the turns really wound on each coil (1 to 1000), for\n"
-            "                     the advice; the report's choice unless given\n",
+            "  --turns N[,N2]     the turns really wound on each coil, or on L1 and on\n"
+            "                     L2 (1 to 1000), for the advice; the report's choice\n"
+            "                     unless given\n",
+            "  --port-delay PS[,PS2]\n"
+            "                     the delay, in ps, of what the VNA's calibration left\n"
+            "                     at both ports or at port 1 and port 2 (an adapter, a\n"
+            "                     trace, a cable); fitted from the file unless given\n",
         ]:
             self.assertIn(entry, out)
 
@@ -556,8 +570,14 @@ TRUE_PARTS = {"l1": 0.5687e-6 * 1.03, "c1": 227e-12, "l2": 0.5687e-6, "c2": 227e
 
 MEASURED_KEYS = ["file", "points", "from_mhz", "to_mhz", "forward_only", "asymmetry", "return_loss_db",
                  "through_loss_db", "worst_return_loss_db", "worst_return_loss_mhz"]
-ARM_KEYS = ["microhenries", "picofarads", "resonance_mhz", "resonance_error_percent", "impedance_ohms", "coil_q",
-            "turns_now", "turns_advised", "advised_resonance_mhz"]
+# A two-port file's: what was fitted and the board if the advice is
+# followed, then the warnings before the arms.
+FITTED_KEYS = ["window_mhz", "window_points", "port_delay_ps", "port_delay_given", "noise", "residual_over_noise",
+               "if_followed", "warnings"]
+ARM_KEYS = ["microhenries", "inductance_error_percent", "picofarads", "capacitance_error_percent", "resonance_mhz",
+            "resonance_error_percent", "resonance_uncertainty_percent", "impedance_ohms", "impedance_error_percent",
+            "coil_q", "needed_microhenries", "advice", "turns_now", "turns_advised", "inductance_change_percent",
+            "advised_resonance_mhz", "capacitor_advice"]
 
 
 class Measured(unittest.TestCase):
@@ -588,16 +608,31 @@ class Measured(unittest.TestCase):
                 measured = reports[0]["measured"]
                 # Members in the order scripts read them, each arm's from
                 # three lines of the text, its advice after the other arm.
-                self.assertEqual(list(measured), MEASURED_KEYS + ["bridge", "shunt"])
+                self.assertEqual(list(measured), MEASURED_KEYS + FITTED_KEYS + ["bridge", "shunt"])
                 self.assertEqual(list(measured["bridge"]), ARM_KEYS)
                 self.assertEqual(list(measured["shunt"]), ARM_KEYS)
                 self.assertEqual((measured["file"], measured["points"]), (name, 2001))
                 self.assertEqual((measured["from_mhz"], measured["to_mhz"]), (7, 28))
+                # f/3 to 3 f, clipped to the sweep.
+                self.assertEqual(measured["window_mhz"], [7, 28])
+                self.assertEqual(measured["warnings"], [])
                 for arm, coil, capacitor in (("bridge", "l1", "c1"), ("shunt", "l2", "c2")):
-                    self.assertAlmostEqual(measured[arm]["microhenries"] / (TRUE_PARTS[coil] * 1e6), 1, delta=1e-3)
+                    # The fit takes a board's strays and leads at their
+                    # physical sizes until the file says otherwise: on this
+                    # bare circuit, each resonance within its uncertainty.
+                    real = 1 / (2 * math.pi * math.sqrt(TRUE_PARTS[coil] * TRUE_PARTS[capacitor])) / 1e6
+                    error = abs(measured[arm]["resonance_mhz"] / real - 1) * 100
+                    self.assertLess(error, measured[arm]["resonance_uncertainty_percent"], arm)
+                    self.assertAlmostEqual(measured[arm]["microhenries"] / (TRUE_PARTS[coil] * 1e6), 1, delta=0.03)
                     self.assertAlmostEqual(measured[arm]["picofarads"] / (TRUE_PARTS[capacitor] * 1e12), 1,
-                                           delta=1e-3)
+                                           delta=0.03)
                     self.assertEqual(measured[arm]["turns_now"], 17)
+        # Each coil's turns, and the ports' delays as the builder gives them.
+        _, reports, _ = run_json(["--measured", name, "--turns", "17,19", "--port-delay=35.5,-20", DESIGN_MHZ],
+                                 cwd=self.folder)
+        measured = reports[0]["measured"]
+        self.assertEqual([measured[arm]["turns_now"] for arm in ("bridge", "shunt")], [17, 19])
+        self.assertEqual(measured["port_delay_ps"], [35.5, -20])
         # Without --turns, the turns are the report's choice.
         _, reports, _ = run_json(["--measured", "board.s2p", DESIGN_MHZ], cwd=self.folder)
         chosen = reports[0]["as_built"]["core"]
@@ -615,7 +650,7 @@ class Measured(unittest.TestCase):
         status, reports, err = run_json(["--measured", "board.s1p", DESIGN_MHZ], cwd=self.folder)
         self.assertEqual((status, err), (0, ""))
         measured = reports[0]["measured"]
-        self.assertEqual(list(measured), MEASURED_KEYS)
+        self.assertEqual(list(measured), MEASURED_KEYS + ["warnings"])
         self.assertIsNone(measured["through_loss_db"])
         _, out, _ = run(["--measured", "board.s1p", DESIGN_MHZ], cwd=self.folder)
         self.assertIn("\n  arms          a two-port measurement (.s2p) is needed to tell the arms apart\n", out)

@@ -3,16 +3,21 @@
 // tests/rf/arms_test.py to hold against its own model of the circuit.
 //
 //   arms_probe FILE FREQUENCY_MHZ [--ports 1|2] [--forward-only]
-//              [--resistor OHMS] [--turns N] [--name NAME] [--arms]
-//              [--touchstone]
+//              [--resistor OHMS] [--turns N[,N2]] [--name NAME] [--arms]
+//              [--touchstone] [--chosen PF] [--port-delay PS[,PS2]]
+//              [--bench-model P1,P2,...]
 //
 // A line of FILE is "f_hz s11re s11im s21re s21im s12re s12im s22re s22im",
 // or "f_hz s11re s11im" for one port. --touchstone reads FILE with the
 // program's Touchstone reader instead. --arms prints the de-embedded arms
-// at every point and nothing else.
+// at every point and nothing else. --chosen is the report's capacitor the
+// measurement is held against. --bench-model prints the bench model's S
+// and its derivatives for the parameters given at every point's
+// frequency, and nothing else.
 #include "design/parts.h"
 #include "report/report.h"
 #include "rf/arms.h"
+#include "rf/fit_arms.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -32,10 +37,15 @@ struct Options {
     int ports;
     bool forward_only;
     double resistor_ohms;
-    int turns;
+    int turns[2];
     const char *name;
+    double chosen_picofarads;
+    bool delays_given;
+    double delay_ps[2];
+    double reference_ohms;  // the file's R, for --touchstone
     bool arms;
     bool touchstone;
+    const char *bench_model;  // the parameters, comma-separated, or NULL
 };
 
 bool ReadPlainPoints(const Options *options, std::vector<TouchstonePoint> *points)
@@ -94,6 +104,7 @@ bool ReadTouchstonePoints(const Options *options, std::vector<TouchstonePoint> *
         points->assign(reader.points, reader.points + reader.point_count);
         found->ports = reader.ports;
         found->forward_only = reader.forward_only;
+        found->reference_ohms = reader.file_reference_ohms;
     }
     FreeTouchstone(&reader);
     return ok;
@@ -124,6 +135,12 @@ void PrintArm(const char *name, const ArmFigures *arm)
         {"turns_now", (double)arm->turns_now},
         {"turns_advised", (double)arm->turns_advised},
         {"advised_resonance_mhz", arm->advised_resonance_mhz},
+        {"resonance_uncertainty_percent", arm->resonance_uncertainty_percent},
+        {"advice", (double)arm->advice},
+        {"capacitor_picofarads", arm->capacitor_picofarads},
+        {"capacitor_advice", (double)arm->capacitor_advice},
+        {"capacitor_advice_picofarads", arm->capacitor_advice_picofarads},
+        {"capacitor_resonance_mhz", arm->capacitor_resonance_mhz},
     };
     for (const auto &row : rows)
         printf("%s.%s %.17g\n", name, row.key, row.value);
@@ -141,6 +158,14 @@ void PrintFigures(const MeasuredFigures *figures)
     printf("worst_return_loss_db %.17g\n", figures->worst_return_loss_db);
     printf("worst_return_loss_mhz %.17g\n", figures->worst_return_loss_mhz);
     printf("has_arms %d\n", figures->has_arms ? 1 : 0);
+    printf("window_from_mhz %.17g\n", figures->window_from_mhz);
+    printf("window_to_mhz %.17g\n", figures->window_to_mhz);
+    printf("window_points %.17g\n", (double)figures->window_points);
+    printf("port_delay1_ps %.17g\n", figures->port_delay_ps[0]);
+    printf("port_delay2_ps %.17g\n", figures->port_delay_ps[1]);
+    printf("noise %.17g\n", figures->noise);
+    printf("reduced_chi2 %.17g\n", figures->reduced_chi2);
+    printf("warnings %d\n", figures->warning_count);
     if (figures->has_arms) {
         PrintArm("bridge", &figures->bridge);
         PrintArm("shunt", &figures->shunt);
@@ -154,6 +179,42 @@ void PrintArms(const Options *options, const std::vector<TouchstonePoint> &point
         printf("%.17g %.17g %.17g %.17g %.17g\n", point.frequency_hz, arms.bridge_impedance.re,
                arms.bridge_impedance.im, arms.shunt_admittance.re, arms.shunt_admittance.im);
     }
+}
+
+// The bench model's S11, S21 and S22 at every point's frequency, for
+// the parameters given, against the design's nominal parts, and their
+// derivatives by every parameter.
+int PrintBenchModel(const Options *options, const std::vector<TouchstonePoint> &points)
+{
+    double p[BENCH_PARAMETERS];
+    const char *text = options->bench_model;
+    for (int k = 0; k < BENCH_PARAMETERS; ++k) {
+        char *end;
+        p[k] = strtod(text, &end);
+        if (end == text)
+            return 2;
+        text = *end == ',' ? end + 1 : end;
+    }
+    PartsReport report;
+    ChooseParts(options->frequency_mhz, &report);
+    BenchSetting setting = {points.data(), points.size(), options->forward_only, options->frequency_mhz * 1e6,
+                            options->resistor_ohms, report.microhenries * 1e-6, report.picofarads * 1e-12,
+                            false, {0, 0}};
+    for (const TouchstonePoint &point : points) {
+        double s[3][2];
+        BenchModelS(&setting, p, point.frequency_hz, s);
+        printf("%.17g %.17g %.17g %.17g %.17g %.17g %.17g", point.frequency_hz, s[0][0], s[0][1], s[1][0], s[1][1],
+               s[2][0], s[2][1]);
+        // Then each entry's derivative by each parameter, entry by entry.
+        static double d[3][BENCH_PARAMETERS][2];
+        BenchModelDerivatives(&setting, p, point.frequency_hz, d);
+        for (int entry = 0; entry < 3; ++entry) {
+            for (int k = 0; k < BENCH_PARAMETERS; ++k)
+                printf(" %.17g %.17g", d[entry][k][0], d[entry][k][1]);
+        }
+        printf("\n");
+    }
+    return 0;
 }
 
 const char *VerdictName(MeasuredVerdict verdict)
@@ -175,9 +236,12 @@ int Analyse(const Options *options, const std::vector<TouchstonePoint> &points)
     ChooseParts(options->frequency_mhz, &report);
     printf("ideal_microhenries %.17g\n", report.microhenries);
     printf("ideal_picofarads %.17g\n", report.picofarads);
-    Measurement measurement = {options->name, points.data(), points.size(), options->ports, options->forward_only};
+    Measurement measurement = {options->name, points.data(), points.size(), options->ports, options->forward_only, 0,
+                               options->reference_ohms};
     MeasuredDesign design = {options->frequency_mhz, options->resistor_ohms, report.microhenries,
-                             report.picofarads, options->turns};
+                             report.picofarads, {options->turns[0], options->turns[1]},
+                             options->chosen_picofarads, options->delays_given,
+                             {options->delay_ps[0], options->delay_ps[1]}};
     MeasuredFigures figures;
     MeasuredVerdict verdict = AnalyseMeasurement(&measurement, &design, &figures);
     printf("verdict %s\n", VerdictName(verdict));
@@ -193,11 +257,20 @@ int Analyse(const Options *options, const std::vector<TouchstonePoint> &points)
     return 0;
 }
 
+// "N" for both, or "N1,N2".
+void ReadPair(const char *text, int *first, int *second)
+{
+    char *end;
+    *first = (int)strtol(text, &end, 10);
+    *second = *end == ',' ? (int)strtol(end + 1, NULL, 10) : *first;
+}
+
 bool ReadOptions(int argc, char **argv, Options *options)
 {
     if (argc < 3)
         return false;
-    *options = Options{argv[1], strtod(argv[2], NULL), 2, false, DEFAULT_RESISTOR_OHMS, 0, argv[1], false, false};
+    *options = Options{argv[1], strtod(argv[2], NULL), 2, false, DEFAULT_RESISTOR_OHMS, {0, 0}, argv[1], 0, false,
+                       {0, 0}, 50, false, false, NULL};
     for (int i = 3; i < argc; ++i) {
         const char *option = argv[i];
         bool has_value = i + 1 < argc;
@@ -212,7 +285,18 @@ bool ReadOptions(int argc, char **argv, Options *options)
         else if (strcmp(option, "--resistor") == 0 && has_value)
             options->resistor_ohms = strtod(argv[++i], NULL);
         else if (strcmp(option, "--turns") == 0 && has_value)
-            options->turns = atoi(argv[++i]);
+            ReadPair(argv[++i], &options->turns[0], &options->turns[1]);
+        else if (strcmp(option, "--bench-model") == 0 && has_value)
+            options->bench_model = argv[++i];
+        else if (strcmp(option, "--chosen") == 0 && has_value)
+            options->chosen_picofarads = strtod(argv[++i], NULL);
+        else if (strcmp(option, "--port-delay") == 0 && has_value) {
+            int first, second;
+            ReadPair(argv[++i], &first, &second);
+            options->delays_given = true;
+            options->delay_ps[0] = first;
+            options->delay_ps[1] = second;
+        }
         else if (strcmp(option, "--name") == 0 && has_value)
             options->name = argv[++i];
         else
@@ -228,7 +312,8 @@ int main(int argc, char **argv)
     Options options;
     if (!ReadOptions(argc, argv, &options)) {
         fprintf(stderr, "usage: arms_probe FILE FREQUENCY_MHZ [--ports N] [--forward-only] [--resistor OHMS] "
-                        "[--turns N] [--name NAME] [--arms] [--touchstone]\n");
+                        "[--turns N[,N2]] [--name NAME] [--arms] [--touchstone] [--chosen PF] "
+                        "[--port-delay PS[,PS2]] [--bench-model P1,P2,...]\n");
         return 2;
     }
     std::vector<TouchstonePoint> points;
@@ -242,5 +327,7 @@ int main(int argc, char **argv)
         PrintArms(&options, points);
         return 0;
     }
+    if (options.bench_model != NULL)
+        return PrintBenchModel(&options, points);
     return Analyse(&options, points);
 }
