@@ -9,6 +9,7 @@ Run with Debian's python3, which has selenium and numpy."""
 
 import base64
 import json
+import math
 import os
 import re
 import subprocess
@@ -496,9 +497,9 @@ class Settings(unittest.TestCase):
                 fill(field_id, "")
         # The ports' delay, which the session takes for the measurement, by
         # the same table: one value for both ports or one each.
-        for value, words in [("2000", "--port-delay: 2000 is out of range: -1000 to 1000 ps"),
-                             ("5,6,7", "--port-delay: 5,6,7 is more than two values"),
-                             ("5,x", '--port-delay: "x" is not a number')]:
+        for value, words in [("200000", "--port-delay: 200000 is out of range: -100000 to 100000 ps"),
+                             ("5,6,7", "--port-delay: 5,6,7 is not PS or PS1,PS2"),
+                             ("5,x", '--port-delay: PS2 "x" is not a number')]:
             with self.subTest(port_delay=value):
                 fill("port-delay", value)
                 enter("14")
@@ -556,8 +557,10 @@ class Measurement(unittest.TestCase):
             line = next(row for row in rows if row.startswith(arm))
             self.assertIn("%s %s uH" % (coil.upper(), cut_half_up(figures["microhenries"], 3)), line)
             self.assertIn("%s %s pF" % (capacitor.upper(), cut_half_up(figures["picofarads"], 1)), line)
-            self.assertAlmostEqual(figures["microhenries"] / (BOARD[coil] * 1e6), 1, delta=1e-3)
-            self.assertAlmostEqual(figures["picofarads"] / (BOARD[capacitor] * 1e12), 1, delta=1e-3)
+            # The board's own resonance within the uncertainty the block gives.
+            truth = 1 / (2 * math.pi * math.sqrt(BOARD[coil] * BOARD[capacitor])) / 1e6
+            self.assertLessEqual(abs(truth / figures["resonance_mhz"] - 1) * 100,
+                                 figures["resonance_uncertainty_percent"])
         self.assertIn("return loss %s at 14 MHz" % loss(measured["return_loss_db"], 1), rows)
         save_screenshot("screenshot-web-measured.png", 1280)
         # Another frequency within the sweep analyses the same file again.

@@ -316,9 +316,10 @@ class Page(unittest.TestCase):
     def test_size_as_served(self):
         total = sum(os.path.getsize(os.path.join(WEB_DIR, f)) for f in os.listdir(WEB_DIR))
         print("page: %d bytes in all, vantrel.wasm %d bytes" % (total, os.path.getsize(os.path.join(WEB_DIR, "vantrel.wasm"))))
-        # The core with its Touchstone reader, plot and fit is about 85 KB;
-        # the bound catches a library or a picture pulled in by mistake.
-        self.assertLessEqual(total, 128 * 1024)
+        # The core with its Touchstone reader, plot, views and the bench
+        # model's fit is about 135 KB; the bound catches a library or a
+        # picture pulled in by mistake.
+        self.assertLessEqual(total, 176 * 1024)
         open_page()
         save_screenshot("screenshot-web.png", 1280)
 
