@@ -5,6 +5,12 @@
 
 #include <stddef.h>
 
+// A byte that goes on a sequence begun before it (10xxxxxx).
+inline bool IsUtf8Continuation(char c)
+{
+    return ((unsigned char)c & 0xC0) == 0x80;
+}
+
 // Length of the well-formed UTF-8 sequence at p, of at most room bytes,
 // or 0: no overlong form, no surrogate, nothing beyond U+10FFFF.
 inline int Utf8SequenceLength(const unsigned char *p, size_t room)

@@ -7,6 +7,7 @@
 
 #include "num/elementary.h"
 #include "num/shortest.h"
+#include "rf/response.h"
 
 #include <string.h>
 
@@ -16,7 +17,7 @@ namespace {
 // loss, and passive parts give no gain. The passband panel reaches just
 // past the band's edges, 3 dB under the peak.
 const double TOP_DB = 0;
-const double BOTTOM_DB = -60;
+const double BOTTOM_DB = -LOSS_SHOWN_DB;
 const double GRID_STEP_DB = 10;
 const double PASSBAND_BOTTOM_DB = -4;
 const double PASSBAND_STEP_DB = 1;

@@ -4,6 +4,8 @@
 #include <string.h>
 
 #include "num/shortest.h"
+#include "num/text_append.h"
+#include "num/utf8.h"
 #include "rf/touchstone_stages.h"
 
 namespace touchstone {
@@ -84,17 +86,10 @@ struct ReasonText {
 
 void Append(ReasonText *reason, const char *text, size_t length)
 {
-    size_t room = TOUCHSTONE_REASON_CAPACITY - 1 - reason->length;
-    if (length > room)
-        length = room;
-    memcpy(reason->text + reason->length, text, length);
-    reason->length += length;
-    reason->text[reason->length] = '\0';
+    reason->length = AppendBounded(reason->text, TOUCHSTONE_REASON_CAPACITY, reason->length, text, length);
 }
 
 void Append(ReasonText *reason, const char *text) { Append(reason, text, strlen(text)); }
-
-bool IsUtf8Continuation(char c) { return ((unsigned char)c & 0xC0) == 0x80; }
 
 // A long token is cut at a character's start, so a UTF-8 text stays whole.
 void AppendQuoted(ReasonText *reason, Token token)
