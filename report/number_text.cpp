@@ -17,6 +17,11 @@ const int IMPEDANCE_DECIMALS = 2;
 // and more below 1 MHz.
 const int CROSSOVER_DECIMALS = 3;
 const int CROSSOVER_MAX_DECIMALS = 12;
+// The response's frequencies: this many significant digits at least, and
+// no more decimals than this, far below any frequency a sweep reaches.
+const int RESPONSE_MHZ_DIGITS = 4;
+const int RESPONSE_MHZ_MOST_DECIMALS = 12;
+const double DECADE = 10;
 const int PICOFARADS_PER_NANOFARAD_DIGITS = 3;
 
 }  // namespace
@@ -59,6 +64,16 @@ size_t FormatCrossoverMhz(char *text, double mhz)
     // one more (0.9021, 0.09021).
     int decimals = CROSSOVER_DECIMALS;
     for (double decade = 1; mhz < decade && decimals < CROSSOVER_MAX_DECIMALS; decade /= 10)
+        ++decimals;
+    return FormatFixed(text, NUMBER_TEXT_CAPACITY, mhz, decimals);
+}
+
+size_t FormatResponseMhz(char *text, double mhz)
+{
+    int decimals = RESPONSE_MHZ_DIGITS - 1;
+    for (double scaled = mhz; scaled >= DECADE && decimals > 0; scaled /= DECADE)
+        --decimals;
+    for (double scaled = mhz; scaled < 1 && decimals < RESPONSE_MHZ_MOST_DECIMALS; scaled *= DECADE)
         ++decimals;
     return FormatFixed(text, NUMBER_TEXT_CAPACITY, mhz, decimals);
 }

@@ -62,6 +62,10 @@ size_t FormatPicofarads(char *text, double picofarads);
 size_t FormatErrorPercent(char *text, double percent);
 size_t FormatCoilMicrohenries(char *text, double microhenries);
 size_t FormatCrossoverMhz(char *text, double mhz);
+// The response's frequencies (its band's edges, its worst return, the
+// plot's markers): four significant digits at least ("140.0", "8.652",
+// "0.09000").
+size_t FormatResponseMhz(char *text, double mhz);
 // A capacitance text in pF ("22000", "31831.9") again in nF: the same
 // digits with the point three places to the left and trailing zeros
 // dropped ("22", "31.8319"); empty below 1000 pF, where pF alone reads well.

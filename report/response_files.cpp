@@ -139,27 +139,12 @@ PlotCurve Curve(const double *mhz, const double *db, int count)
 
 // The markers' texts: a frequency and the two levels read out at it.
 const size_t MARKER_TEXT_CAPACITY = 48;
-const int MHZ_SIGNIFICANT_DIGITS = 4;
-const int MHZ_MOST_DECIMALS = 12;
-const double DECADE = 10;
 
 struct MarkerTexts {
-    char label[MARKER_TEXT_CAPACITY];
+    char label[NUMBER_TEXT_CAPACITY];  // as FormatResponseMhz writes it
     char s21[MARKER_TEXT_CAPACITY];
     char s11[MARKER_TEXT_CAPACITY];
 };
-
-// A band edge in MHz as the response block writes it: four significant
-// digits at least (21.48, 0.09021).
-void FormatEdgeMhz(char *text, double mhz)
-{
-    int decimals = MHZ_SIGNIFICANT_DIGITS - 1;
-    for (double scaled = mhz; scaled >= DECADE && decimals > 0; scaled /= DECADE)
-        --decimals;
-    for (double scaled = mhz; scaled < 1 && decimals < MHZ_MOST_DECIMALS; scaled *= DECADE)
-        ++decimals;
-    FormatFixed(text, MARKER_TEXT_CAPACITY, mhz, decimals);
-}
 
 // A level as the response block writes a loss, with its sign: "-3.01 dB",
 // "0.00 dB" for a loss that rounds to none, "< -60 dB" beyond what an
@@ -167,7 +152,11 @@ void FormatEdgeMhz(char *text, double mhz)
 void FormatLevel(char *text, double db)
 {
     if (!(db >= -LOSS_SHOWN_DB)) {
-        strcpy(text, "< -60 dB");
+        char bound[NUMBER_TEXT_CAPACITY];
+        FormatRoundTrip(bound, LOSS_SHOWN_DB);
+        strcpy(text, "< -");
+        strcat(text, bound);
+        strcat(text, " dB");
         return;
     }
     char digits[MARKER_TEXT_CAPACITY];
@@ -189,7 +178,7 @@ PlotMarker Marker(const DiplexerCircuit *circuit, double hz, bool design, Marker
     if (design)
         FormatShortest(texts->label, marker.mhz);
     else
-        FormatEdgeMhz(texts->label, marker.mhz);
+        FormatResponseMhz(texts->label, marker.mhz);
     Matrix2 s = CircuitS(circuit, hz);
     marker.s21_db = LevelDb(SquaredMagnitude(s.m[1][0]));
     marker.s11_db = LevelDb(SquaredMagnitude(s.m[0][0]));

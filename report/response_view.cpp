@@ -15,11 +15,6 @@ namespace {
 // Wide enough for "40.17 dB at 0.09000 MHz" and a space or two.
 const int COLUMN_WIDTH = 24;
 const int DB_DECIMALS = 2;
-// MHz are shown with at least this many significant digits.
-const int MHZ_SIGNIFICANT_DIGITS = 4;
-// Far below any frequency the sweep reaches; bounds the decimals.
-const int MHZ_MOST_DECIMALS = 12;
-const double DECADE = 10;
 
 // dB with two decimals; a loss a rounding below zero shows as 0.00.
 void AppendDb(View *view, double db)
@@ -46,16 +41,10 @@ void AppendReturnLoss(View *view, double db)
     }
 }
 
-// MHz with MHZ_SIGNIFICANT_DIGITS digits at least: 140.0, 8.652, 0.09000.
 void AppendMhz(View *view, double mhz)
 {
-    int decimals = MHZ_SIGNIFICANT_DIGITS - 1;
-    for (double scaled = mhz; scaled >= DECADE && decimals > 0; scaled /= DECADE)
-        --decimals;
-    for (double scaled = mhz; scaled < 1 && decimals < MHZ_MOST_DECIMALS; scaled *= DECADE)
-        ++decimals;
     char text[NUMBER_TEXT_CAPACITY];
-    FormatFixed(text, sizeof text, mhz, decimals);
+    FormatResponseMhz(text, mhz);
     AppendCellText(view, text);
 }
 

@@ -36,17 +36,17 @@ const char *const SWEEP_PART_NAMES[SWEEP_PARTS] = {"START", "STOP", "POINTS"};
 
 const ValueRange VALUE_RANGES[RANGE_COUNT] = {
     {"--resistor", MIN_RESISTOR_OHMS, true, MAX_RESISTOR_OHMS, true, false, 1, " is out of range: 1 to 1000 ohms",
-     "--resistor OHMS", "each of the two series resistors (1 to 1000;\n51 unless given)"},
+     "--resistor OHMS", "each of the two series resistors (1 to 1000;\n51 unless given)", {NULL, NULL}, NULL},
     {"--coil-q", MIN_COIL_Q, true, MAX_COIL_Q, true, false, 1, " is out of range: 5 to 1000", "--coil-q Q",
-     "the coils' quality (5 to 1000; lossless unless given)"},
+     "the coils' quality (5 to 1000; lossless unless given)", {NULL, NULL}, NULL},
     {"--sweep", 0, false, MAX_SWEEP_MHZ, true, false, 1, " is out of range: above 0, up to 1000 MHz",
      "--sweep START:STOP:POINTS",
      "the sweep of both files, in MHz, evenly spaced as a\n"
      "VNA sweeps (above 0, up to 1000; 2 to 100001 points);\n"
      "unless given, 1001 points over the measurement's\n"
      "span with --measured, else from a tenth of the\n"
-     "frequency to ten times it on a logarithmic scale"},
-    {"--sweep", MIN_SWEEP_POINTS, true, MAX_SWEEP_POINTS, true, true, 1, " is out of range: 2 to 100001", NULL, NULL},
+     "frequency to ten times it on a logarithmic scale", {NULL, NULL}, NULL},
+    {"--sweep", MIN_SWEEP_POINTS, true, MAX_SWEEP_POINTS, true, true, 1, " is out of range: 2 to 100001", NULL, NULL, {NULL, NULL}, NULL},
     {"--turns", MIN_WOUND_TURNS, true, MAX_WOUND_TURNS, true, true, ARMS, " is out of range: 1 to 1000",
      "--turns N[,N2]",
      "the turns really wound on each coil, or on L1 and on\n"
