@@ -568,6 +568,25 @@ class Measurement(unittest.TestCase):
         self.assertEqual(shown_measured(), text_block(native_output(["--measured", "board.s2p", "10"], cwd=FILES),
                                                       "measured"))
 
+    def test_a_warning_and_the_ports_delay_as_the_command_gives_them(self):
+        # The 14 MHz board read at 8 MHz: its warning, and no winding advice.
+        open_page("?f=8")
+        choose_file(os.path.join(FILES, "board.s2p"))
+        rows = shown_measured()
+        self.assertEqual(rows, text_block(native_output(["--measured", "board.s2p", "8"], cwd=FILES), "measured"))
+        self.assertIn("warning this board resonates at 14.18 MHz: is it the board for 8 MHz?", rows)
+        self.assertIn("advice L1: no advice: see the warnings", rows)
+        page = core_json("8", 1)
+        self.assertEqual([w["code"] for w in json.loads(member(page, "measured"))["warnings"]], ["resonates_far"])
+        # The delays given for each port take the fitted ones' place.
+        fill("port-delay", "120,80")
+        enter("14")
+        args = ["--measured", "board.s2p", "--port-delay", "120,80", "14"]
+        rows = shown_measured()
+        self.assertEqual(rows, text_block(native_output(args, cwd=FILES), "measured"))
+        self.assertTrue(any(row.endswith("port delays 120 and 80 ps as given") for row in rows), rows)
+        fill("port-delay", "")
+
     def test_a_long_file_in_the_memory_of_its_points(self):
         open_page("?f=14")
         choose_file(os.path.join(FILES, "long.s2p"))
