@@ -159,13 +159,14 @@ EOF
 cmake --build "$host_build" --target touchstone_floor touchstone_read_bench >/dev/null
 reader_file="$work/reader.s2p"
 "$host_build/vantrel-parts" --sweep 0.1:100:100001 --s2p "$reader_file" 14 >/dev/null
-/usr/bin/python3 - "$host_build/tests" "$reader_file" "${1:-5}" <<'EOF'
+/usr/bin/python3 - "$host_build/tests" "$reader_file" "${1:-5}" "$host_build/vantrel-parts" <<'EOF'
 import os
 import statistics
 import subprocess
 import sys
+import time
 
-tests, path, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+tests, path, runs, program = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
 
 
 def seconds(program):
@@ -181,6 +182,23 @@ floor = statistics.median(p[1] for p in pairs)
 ratio = statistics.median(p[0] / p[1] for p in pairs)
 print("the reader alone on that file (%.1f MB) in 64 KiB pieces, median of %d:" % (os.path.getsize(path) / 1e6, runs))
 print("  reader %.4f s, bare fast_float pass %.4f s, ratio %.3f (held within 1.3)" % (reader, floor, ratio))
+
+
+def whole(args):
+    """Wall time of one whole process."""
+    start = time.perf_counter()
+    subprocess.run(args, stdout=subprocess.DEVNULL, check=True)
+    return time.perf_counter() - start
+
+
+# The whole --measured run, read, fit and report, against one whole
+# process of the floor's single pass, alternating.
+pairs = [(whole([program, "--measured", path, "14"]), whole([os.path.join(tests, "touchstone_floor"), path, "1"]))
+         for _ in range(runs)]
+print("the whole vantrel-parts --measured run against a whole bare fast_float pass, median of %d:" % runs)
+print("  --measured %.4f s, floor %.4f s, ratio %.3f (held within 2.5)"
+      % (statistics.median(p[0] for p in pairs), statistics.median(p[1] for p in pairs),
+         statistics.median(p[0] / p[1] for p in pairs)))
 EOF
 
 # The writer against its floor: the same .s2p bytes from the same network
