@@ -15,8 +15,18 @@ add_executable(vantrel WIN32 ${UI_SOURCES} ui/startup.cpp calc/diplexer.cpp res/
 # gives the two zeroed handles a data section of their own, a whole
 # 512-byte block of the file, instead of room that is only reserved.
 target_compile_options(vantrel PRIVATE -ffunction-sections -fno-asynchronous-unwind-tables)
+# The same for the layers that keep large zeroed tables (the report's
+# views, the fit's scratch): this compiler gives each such object a data
+# section of its own, written out in full, where plain .bss only reserves
+# the room. The others keep their data sections, so that what is unused
+# is dropped.
+set(LAYERS_WITH_ZEROED_TABLES rf report)
 foreach(layer ${LAYERS})
-  target_compile_options(vantrel_${layer} PRIVATE -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables)
+  if(layer IN_LIST LAYERS_WITH_ZEROED_TABLES)
+    target_compile_options(vantrel_${layer} PRIVATE -ffunction-sections -fno-asynchronous-unwind-tables)
+  else()
+    target_compile_options(vantrel_${layer} PRIVATE -ffunction-sections -fdata-sections -fno-asynchronous-unwind-tables)
+  endif()
 endforeach()
 target_link_libraries(vantrel PRIVATE vantrel_core)
 target_link_options(vantrel PRIVATE ${PROGRAM_LINK_OPTIONS} ${PROGRAM_ENTRY_OPTIONS})
