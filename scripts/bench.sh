@@ -19,3 +19,12 @@ echo "$out" | awk '/VantrelResponse_median/ {v=$2} /ModelSweep_median/ {m=$2}
   END {printf "response of one report: %.1f us, S at the 1,001 sweep points %.1f us, ratio %.3f\n", v/1000, m/1000, v/m}'
 
 scripts/bench-startup.sh
+
+# What a user downloads, against the window alone: the exes and the page's
+# module, as the presets build them.
+for file in build/win32/vantrel.exe build/win32/vantrel-parts.exe build/wasm/web/vantrel.wasm; do
+  if [ -f "$file" ]; then
+    printf '%s: %d bytes, %.1f times the window\n' "$file" "$(stat -c %s "$file")" \
+      "$(awk -v a="$(stat -c %s "$file")" -v b="$(stat -c %s build/win32/vantrel.exe 2>/dev/null || echo 1)" 'BEGIN {print a / b}')"
+  fi
+done
