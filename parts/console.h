@@ -17,6 +17,19 @@ const int EXIT_USAGE = 2;
 
 TextSink FileSink(FILE *file);
 
+// A report gathered in memory and handed to its stream whole: a report is
+// hundreds of small pieces, and the C library's call for each cost more
+// than the report's own writing. Full buffers go on as they fill.
+const size_t REPORT_BUFFER_SIZE = 65536;
+struct ReportBuffer {
+    FILE *file;
+    size_t length;
+    char text[REPORT_BUFFER_SIZE];
+};
+TextSink ReportBufferSink(ReportBuffer *buffer, FILE *file);
+// What is gathered, on to the stream.
+void FlushReportBuffer(ReportBuffer *buffer);
+
 // "vantrel-parts: " and the pieces, then a new line, on standard error.
 void WriteMessage(const char *const *pieces, int count);
 // The start and the end of such a message, for one written in parts.

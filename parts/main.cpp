@@ -200,12 +200,16 @@ void WriteReport(const TextSink *out, bool json, const char *argument, const Rep
 // exit status.
 int ReportFrequencies(const CommandLine *line, FrequencyList *list)
 {
-    TextSink out = FileSink(stdout);
+    static ReportBuffer buffer;
+    TextSink out = ReportBufferSink(&buffer, stdout);
     int status = EXIT_ALL_CALCULATED;
     int blocks = 0;
     if (line->json)
         WriteJsonArrayStart(&out);
     for (int i = 0;; ++i) {
+        // Each report reaches the stream before the next word of standard
+        // input is waited for.
+        FlushReportBuffer(&buffer);
         const char *argument = NextFrequency(list);
         if (argument == NULL)
             break;
@@ -214,6 +218,8 @@ int ReportFrequencies(const CommandLine *line, FrequencyList *list)
             WriteJsonSeparator(&out);
         Refusal refusal;
         if (!CalculateSession(&session, argument, &refusal)) {
+            // Its message on standard error after what came before it.
+            FlushReportBuffer(&buffer);
             ReportRefusal(argument, refusal.verdict);
             if (line->json)
                 WriteJsonRefusal(&out, argument, refusal.verdict);
@@ -225,6 +231,7 @@ int ReportFrequencies(const CommandLine *line, FrequencyList *list)
     }
     if (line->json)
         WriteJsonArrayEnd(&out);
+    FlushReportBuffer(&buffer);
     if (StandardInputFailed(list))
         status = EXIT_SOME_REFUSED;
     return status;
