@@ -76,13 +76,6 @@ void AppendCompact(View *view, double value, int decimals)
     AppendCellText(view, text);
 }
 
-void AppendCount(View *view, double count)
-{
-    char text[NUMBER_TEXT_CAPACITY];
-    FormatRoundTrip(text, count);
-    AppendCellText(view, text);
-}
-
 void AppendMhz(View *view, double mhz)
 {
     AppendCompact(view, mhz, SWEEP_MHZ_DECIMALS);
@@ -117,7 +110,7 @@ void AddSource(View *view, const MeasuredFigures *measured)
     AddCell(view, 0);
     AddCellLead(view, measured->file);
     AppendCellText(view, ", ");
-    AppendCount(view, (double)measured->points);
+    AppendFormatted(view, FormatRoundTrip, (double)measured->points);
     AppendCellText(view, " points, ");
     AppendCompact(view, measured->from_mhz, SWEEP_MHZ_DECIMALS);
     AppendCellText(view, " to ");
@@ -154,7 +147,7 @@ void AddWindow(View *view, const MeasuredFigures *measured)
         AppendCellText(view, " to ");
         AppendMhz(view, measured->window_to_mhz);
         AppendCellText(view, " (");
-        AppendCount(view, (double)measured->window_points);
+        AppendFormatted(view, FormatRoundTrip, (double)measured->window_points);
         AppendCellText(view, measured->window_points == 1 ? " point)" : " points)");
         if (measured->has_arms) {
             AppendCellText(view, ", port delays ");
@@ -309,7 +302,7 @@ void AddArm(View *view, const Arm *arm, const ArmFigures *figures)
 
 void AppendTurns(View *view, int turns)
 {
-    AppendCount(view, turns);
+    AppendFormatted(view, FormatRoundTrip, turns);
     AppendCellText(view, turns == 1 ? " turn" : " turns");
 }
 
@@ -364,7 +357,7 @@ void AppendAdviceWords(View *view, const ArmFigures *arm)
             AppendTuning(view, arm->inductance_change_percent);
         }
         AppendCellText(view, " (");
-        AppendCount(view, arm->turns_now);
+        AppendFormatted(view, FormatRoundTrip, arm->turns_now);
         AppendCellText(view, " -> ");
         AppendTurns(view, arm->turns_advised);
         AppendCellText(view, ": ");
@@ -538,7 +531,7 @@ void AppendWarningWords(View *view, const MeasuredFigures *measured, MeasuredWar
     switch (warning) {
     case WARNING_FEW_POINTS:
         AppendCellText(view, "only ");
-        AppendCount(view, (double)measured->readable_points);
+        AppendFormatted(view, FormatRoundTrip, (double)measured->readable_points);
         AppendCellText(view, " points lie from f/2 to 2f, too few to read the arms: sweep ");
         AppendCompact(view, measured->frequency_mhz / 3, SWEEP_MHZ_DECIMALS);
         AppendCellText(view, " to ");
@@ -592,7 +585,7 @@ void AppendWarningWords(View *view, const MeasuredFigures *measured, MeasuredWar
         AppendCellText(view, " ohms; is its R right?");
         return;
     case WARNING_REPEATED_FREQUENCY:
-        AppendCount(view, (double)measured->repeated_frequencies);
+        AppendFormatted(view, FormatRoundTrip, (double)measured->repeated_frequencies);
         AppendCellText(view, measured->repeated_frequencies == 1 ? " frequency was" : " frequencies were");
         AppendCellText(view, " given twice, each with a whole record (the joins of a segmented sweep): merged");
         return;

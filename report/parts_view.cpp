@@ -27,24 +27,10 @@ const int RANK_PARTS = 2;
 const int RANK_TUNING = 3;
 const int RANK_WIRE_RULE = 4;
 
-void AppendNumber(View *view, size_t (*format)(char *, double), double value)
-{
-    char text[NUMBER_TEXT_CAPACITY];
-    format(text, value);
-    AppendCellText(view, text);
-}
-
-void AppendFixed(View *view, double value, int decimals)
-{
-    char text[NUMBER_TEXT_CAPACITY];
-    FormatFixed(text, sizeof text, value, decimals);
-    AppendCellText(view, text);
-}
-
 // "+1.78 %"
 void AppendError(View *view, double percent)
 {
-    AppendNumber(view, FormatErrorPercent, percent);
+    AppendFormatted(view, FormatErrorPercent, percent);
     AppendCellText(view, " %");
 }
 
@@ -75,7 +61,7 @@ void AddWindowValue(View *view, const char *unit, double value)
 {
     AddCell(view, 0);
     AppendCellText(view, "window's value ");
-    AppendNumber(view, FormatRoundTrip, value);
+    AppendFormatted(view, FormatRoundTrip, value);
     AppendCellText(view, " ");
     AppendCellText(view, unit);
 }
@@ -84,7 +70,7 @@ void AddHeading(View *view, const char *argument, const PartsReport *report)
 {
     AddLine(view, "frequency", NULL);
     AddCell(view, 0);
-    AppendNumber(view, FormatRoundTrip, report->frequency_mhz);
+    AppendFormatted(view, FormatRoundTrip, report->frequency_mhz);
     AppendCellText(view, " MHz");
     AddStringMember(view, "input", argument);
     AddNumberMember(view, "frequency_mhz", report->frequency_mhz);
@@ -157,14 +143,14 @@ void AddWire(View *view, const CoilChoice *coil, int i)
     AddCell(view, 0);
     if (wire->awg == 0) {
         AppendCellText(view, "even AWG ");
-        AppendNumber(view, FormatRoundTrip, MAGNET_WIRES[MAGNET_WIRE_COUNT - 1].awg);
+        AppendFormatted(view, FormatRoundTrip, MAGNET_WIRES[MAGNET_WIRE_COUNT - 1].awg);
         AppendCellText(view, " fills more than ");
-        AppendNumber(view, FormatRoundTrip, MAX_FILL_PERCENT);
+        AppendFormatted(view, FormatRoundTrip, MAX_FILL_PERCENT);
         AppendCellText(view, " % of the hole");
         AddNullMember(view, "coils.#.wire", i);
     } else {
         AppendCellText(view, "AWG ");
-        AppendNumber(view, FormatRoundTrip, wire->awg);
+        AppendFormatted(view, FormatRoundTrip, wire->awg);
         AppendCellText(view, " (");
         AppendFixed(view, wire->diameter_mm, WIRE_DECIMALS);
         AppendCellText(view, " mm) fills ");
@@ -190,13 +176,13 @@ void AddCoil(View *view, const CoilChoice *coil, int i)
     AddTextCell(view, coil->core->name, CORE_WIDTH);
     AddCell(view, AL_WIDTH);
     AppendCellText(view, "AL ");
-    AppendNumber(view, FormatRoundTrip, coil->core->al_microhenries);
+    AppendFormatted(view, FormatRoundTrip, coil->core->al_microhenries);
     AppendCellText(view, " uH/100t");
     AddCell(view, TURNS_WIDTH);
-    AppendNumber(view, FormatRoundTrip, coil->turns);
+    AppendFormatted(view, FormatRoundTrip, coil->turns);
     AppendCellText(view, " turns");
     AddCell(view, INDUCTANCE_WIDTH);
-    AppendNumber(view, FormatCoilMicrohenries, coil->microhenries);
+    AppendFormatted(view, FormatCoilMicrohenries, coil->microhenries);
     AppendCellText(view, " uH");
     AddCell(view, 0);
     AppendError(view, coil->error_percent);
@@ -227,9 +213,9 @@ void AddWireRule(View *view, const AsBuilt *built)
         AddLine(view, "thinner_wire", "", RANK_WIRE_RULE);
         AddCell(view, 0);
         AppendCellText(view, "which needs wire thinner than AWG ");
-        AppendNumber(view, FormatRoundTrip, THINNEST_BUILT_AWG);
+        AppendFormatted(view, FormatRoundTrip, THINNEST_BUILT_AWG);
         AppendCellText(view, " to fill ");
-        AppendNumber(view, FormatRoundTrip, MAX_FILL_PERCENT);
+        AppendFormatted(view, FormatRoundTrip, MAX_FILL_PERCENT);
         AppendCellText(view, " % of the hole or less");
     }
     AddBoolMember(view, "as_built.needs_thinner_wire", built->needs_thinner_wire);
@@ -241,7 +227,7 @@ void AddTuning(View *view, const AsBuilt *built, const CoilChoice *coil)
 {
     AddLine(view, "tuning", "to land on f", RANK_TUNING);
     AddCell(view, VALUE_WIDTH);
-    AppendNumber(view, FormatCoilMicrohenries, built->target_microhenries);
+    AppendFormatted(view, FormatCoilMicrohenries, built->target_microhenries);
     AppendCellText(view, " uH");
     AddNumberMember(view, "as_built.target_microhenries", built->target_microhenries);
     AddNumberMember(view, "as_built.tune_percent", built->tune_percent);
@@ -268,7 +254,7 @@ void AddTuning(View *view, const AsBuilt *built, const CoilChoice *coil)
     AddCell(view, 0);
     bool as_wound = built->target_turns == coil->turns;
     AppendCellText(view, as_wound ? "" : "wind ");
-    AppendNumber(view, FormatRoundTrip, built->target_turns);
+    AppendFormatted(view, FormatRoundTrip, built->target_turns);
     AppendCellText(view, " turns on ");
     AppendCellText(view, coil->core->name);
     AppendCellText(view, as_wound ? " are already the nearest whole number" : " instead");
@@ -279,7 +265,7 @@ void AddMeasure(View *view, const char *key, const char *label, size_t (*format)
 {
     AddLine(view, key, label, RANK_PARTS);
     AddCell(view, VALUE_WIDTH);
-    AppendNumber(view, format, value);
+    AppendFormatted(view, format, value);
     AppendCellText(view, " ");
     AppendCellText(view, unit);
     AddCell(view, 0);
@@ -302,9 +288,9 @@ void AddAsBuilt(View *view, const PartsReport *report)
     AppendCellText(view, "with ");
     AppendCellText(view, coil->core->name);
     AppendCellText(view, ", ");
-    AppendNumber(view, FormatRoundTrip, coil->turns);
+    AppendFormatted(view, FormatRoundTrip, coil->turns);
     AppendCellText(view, " turns, ");
-    AppendNumber(view, FormatCoilMicrohenries, built->microhenries);
+    AppendFormatted(view, FormatCoilMicrohenries, built->microhenries);
     AppendCellText(view, " uH");
     AddStringMember(view, "as_built.core", coil->core->name);
     AddNumberMember(view, "as_built.picofarads", built->picofarads);

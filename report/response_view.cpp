@@ -41,13 +41,6 @@ void AppendReturnLoss(View *view, double db)
     }
 }
 
-void AppendMhz(View *view, double mhz)
-{
-    char text[NUMBER_TEXT_CAPACITY];
-    FormatResponseMhz(text, mhz);
-    AppendCellText(view, text);
-}
-
 // Both edges, or what the search reached: an edge beyond it is missing.
 void AppendBand(View *view, const CircuitFigures *figures)
 {
@@ -60,11 +53,11 @@ void AppendBand(View *view, const CircuitFigures *figures)
     if (!has_low)
         AppendCellText(view, "up to ");
     if (has_low)
-        AppendMhz(view, low);
+        AppendFormatted(view, FormatResponseMhz, low);
     if (has_low && has_high)
         AppendCellText(view, "-");
     if (has_high)
-        AppendMhz(view, high);
+        AppendFormatted(view, FormatResponseMhz, high);
     AppendCellText(view, " MHz");
     if (!has_high)
         AppendCellText(view, " and up");
@@ -74,7 +67,7 @@ void AppendWorstReturn(View *view, const CircuitFigures *figures)
 {
     AppendReturnLoss(view, figures->worst_return_loss_db);
     AppendCellText(view, " at ");
-    AppendMhz(view, figures->worst_return_loss_hz / HZ_PER_MHZ);
+    AppendFormatted(view, FormatResponseMhz, figures->worst_return_loss_hz / HZ_PER_MHZ);
     AppendCellText(view, " MHz");
 }
 

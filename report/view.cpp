@@ -110,6 +110,20 @@ void AppendCellText(View *view, const char *text)
     cell->length = view->text_length - cell->start;
 }
 
+void AppendFormatted(View *view, size_t (*format)(char *, double), double value)
+{
+    char text[NUMBER_TEXT_CAPACITY];
+    format(text, value);
+    AppendCellText(view, text);
+}
+
+void AppendFixed(View *view, double value, int decimals)
+{
+    char text[NUMBER_TEXT_CAPACITY];
+    FormatFixed(text, sizeof text, value, decimals);
+    AppendCellText(view, text);
+}
+
 void AddTextCell(View *view, const char *text, int width)
 {
     AddCell(view, width);

@@ -10,6 +10,11 @@
 struct ResponseFigures;
 struct MeasuredFigures;
 
+// A number appended to the last cell as one of report.h's formats writes
+// it ("0.588", "+3.44"), and with fixed decimals ("12.4").
+void AppendFormatted(View *view, size_t (*format)(char *, double), double value);
+void AppendFixed(View *view, double value, int decimals);
+
 // argument is the text the frequency was read from, for the JSON's input.
 void BuildPartsView(View *view, const char *argument, const PartsReport *report);
 void BuildResponseView(View *view, const ResponseFigures *response);
