@@ -6,6 +6,8 @@
 #include "design/parts.h"
 #include "num/units.h"
 
+#include <math.h>
+
 namespace {
 
 // How much of the measured uncertainty the arm must be off before it is
@@ -18,11 +20,6 @@ const double LEAVE_WITHIN_UNCERTAINTIES = 2;
 const double TURN_COST_PERCENT = 0.3;
 const double SPREAD_COST_PERCENT = 0.01;
 const int TUNE_STEPS = (int)MAX_TUNE_PERCENT;
-
-double Absolute(double x)
-{
-    return x < 0 ? -x : x;
-}
 
 }  // namespace
 
@@ -47,12 +44,12 @@ void AdviseArm(const ArmAdviceSetting *setting, ArmFigures *arm)
     }
     double f = setting->design_mhz;
     double off_percent = (setting->resonance_mhz / f - 1) * PERCENT;
-    if (Absolute(off_percent) <= LEAVE_WITHIN_UNCERTAINTIES * setting->uncertainty_percent) {
+    if (fabs(off_percent) <= LEAVE_WITHIN_UNCERTAINTIES * setting->uncertainty_percent) {
         arm->advice = ADVICE_LEAVE;
         return;
     }
     // Leaving it is the first candidate, so nothing chosen lands further.
-    double best_cost = Absolute(off_percent);
+    double best_cost = fabs(off_percent);
     int best_turns = turns, best_step = 0;
     double best_resonance = setting->resonance_mhz;
     int reach = turns / 2;
@@ -64,9 +61,9 @@ void AdviseArm(const ArmAdviceSetting *setting, ArmFigures *arm)
             double resonance = ScaledResonanceMhz(setting, turn_factor * (1 + step / PERCENT));
             if (setting->land_above && resonance < f)
                 continue;
-            double land = Absolute((resonance / f - 1) * PERCENT);
-            double cost = land + TURN_COST_PERCENT * Absolute(n - turns) + SPREAD_COST_PERCENT * Absolute(step);
-            if (cost < best_cost && land < Absolute(off_percent)) {
+            double land = fabs((resonance / f - 1) * PERCENT);
+            double cost = land + TURN_COST_PERCENT * fabs(n - turns) + SPREAD_COST_PERCENT * fabs(step);
+            if (cost < best_cost && land < fabs(off_percent)) {
                 best_cost = cost;
                 best_turns = n;
                 best_step = step;
@@ -85,7 +82,7 @@ void AdviseArm(const ArmAdviceSetting *setting, ArmFigures *arm)
         arm->advice = ADVICE_NONE;  // nothing within reach brings it nearer
     // Without the turns, a spread that cannot bring the arm within what the
     // measurement tells is no advice: the inductance to wind is.
-    if (turns == 0 && Absolute((best_resonance / f - 1) * PERCENT) > LEAVE_WITHIN_UNCERTAINTIES * setting->uncertainty_percent) {
+    if (turns == 0 && fabs((best_resonance / f - 1) * PERCENT) > LEAVE_WITHIN_UNCERTAINTIES * setting->uncertainty_percent) {
         arm->advice = ADVICE_NONE;
         arm->inductance_change_percent = 0;
         arm->advised_resonance_mhz = __builtin_nan("");

@@ -63,16 +63,6 @@ bool IsPositiveFinite(double x)
     return IsFinite(x) && x > 0;
 }
 
-double Absolute(double x)
-{
-    return x < 0 ? -x : x;
-}
-
-double Power(Complex z)
-{
-    return z.re * z.re + z.im * z.im;
-}
-
 // The linear fit's arms as a start for the bench model: its L and C
 // against the nominal ones, the priors' means elsewhere; false when an
 // arm does not come out as a positive L and C.
@@ -187,8 +177,8 @@ bool ShowsGain(const BenchSetting *setting, double noise)
     double margin = GAIN_NOISES * noise;
     for (size_t i = 0; i < setting->count; ++i) {
         const Matrix2 &s = setting->points[i].s;
-        bool forward = Power(s.m[0][0]) + Power(s.m[1][0]) > 1 + margin;
-        bool reverse = !setting->forward_only && Power(s.m[1][1]) + Power(s.m[0][1]) > 1 + margin;
+        bool forward = SquaredMagnitude(s.m[0][0]) + SquaredMagnitude(s.m[1][0]) > 1 + margin;
+        bool reverse = !setting->forward_only && SquaredMagnitude(s.m[1][1]) + SquaredMagnitude(s.m[0][1]) > 1 + margin;
         if (forward || reverse)
             ++gaining;
     }
@@ -327,7 +317,7 @@ bool ReverseAllButZero(const Measurement *measurement)
         return false;
     for (size_t i = 0; i < measurement->point_count; ++i) {
         const Matrix2 &s = measurement->points[i].s;
-        if (Power(s.m[0][1]) > NEAR_ZERO_POWER || Power(s.m[1][1]) > NEAR_ZERO_POWER)
+        if (SquaredMagnitude(s.m[0][1]) > NEAR_ZERO_POWER || SquaredMagnitude(s.m[1][1]) > NEAR_ZERO_POWER)
             return false;
     }
     return true;
@@ -384,7 +374,7 @@ bool AdviseCapacitor(ArmFigures *arm, double resonance_mhz, double design_mhz)
     double arm_pf = arm->picofarads;
     double ratio = resonance_mhz / design_mhz;
     double change = arm_pf * (ratio * ratio - 1);
-    double now_off = Absolute(ratio - 1);
+    double now_off = fabs(ratio - 1);
     double after_pf;
     if (change > 0) {
         arm->capacitor_advice = CAPACITOR_ADD_ACROSS;
@@ -399,7 +389,7 @@ bool AdviseCapacitor(ArmFigures *arm, double resonance_mhz, double design_mhz)
         after_pf = arm_pf - arm->capacitor_picofarads + arm->capacitor_advice_picofarads;
     }
     double after = resonance_mhz * __builtin_sqrt(arm_pf / after_pf);
-    if (!(Absolute(after / design_mhz - 1) < now_off)) {
+    if (!(fabs(after / design_mhz - 1) < now_off)) {
         arm->capacitor_advice = CAPACITOR_NONE;
         arm->capacitor_advice_picofarads = NOT_A_NUMBER;
         return false;
@@ -420,7 +410,7 @@ void AdviseParts(ArmFigures *arm, ArmAdviceSetting *setting, double capacitor_si
     // The coil reaches f when its nearest way lands within the
     // uncertainty of it.
     double bound = setting->uncertainty_percent;
-    bool capacitor_off = Absolute(arm->capacitor_off_percent) - LEAVE_WITHIN_UNCERTAINTIES * capacitor_sigma_percent
+    bool capacitor_off = fabs(arm->capacitor_off_percent) - LEAVE_WITHIN_UNCERTAINTIES * capacitor_sigma_percent
                          > CAPACITOR_TOLERANCE_PERCENT;
     if (capacitor_off) {
         if (AdviseCapacitor(arm, setting->resonance_mhz, setting->design_mhz)) {
@@ -433,7 +423,7 @@ void AdviseParts(ArmFigures *arm, ArmAdviceSetting *setting, double capacitor_si
     double landed = arm->advised_resonance_mhz;
     // Without the turns, the coil's own inductance is the advice.
     if (setting->turns <= 0 || arm->advice == ADVICE_LEAVE
-        || !(Absolute((landed / setting->design_mhz - 1) * PERCENT) > bound))
+        || !(fabs((landed / setting->design_mhz - 1) * PERCENT) > bound))
         return;
     // The coil cannot reach: its nearest way and the capacitor that trims
     // what it leaves, against the way that leaves the arm above f and a
@@ -449,8 +439,8 @@ void AdviseParts(ArmFigures *arm, ArmAdviceSetting *setting, double capacitor_si
     *arm = nearest;
     if (above.capacitor_advice != CAPACITOR_NONE
         && (nearest.capacitor_advice == CAPACITOR_NONE
-            || Absolute(above.capacitor_resonance_mhz - setting->design_mhz)
-                   < Absolute(nearest.capacitor_resonance_mhz - setting->design_mhz)))
+            || fabs(above.capacitor_resonance_mhz - setting->design_mhz)
+                   < fabs(nearest.capacitor_resonance_mhz - setting->design_mhz)))
         *arm = above;
 }
 
@@ -593,8 +583,8 @@ void AnalyseBench(const Measurement *measurement, const MeasuredDesign *design, 
     }
     if (poor)
         AddMeasuredWarning(figures, WARNING_NOT_THIS_CIRCUIT);
-    double off1 = Absolute(figures->bridge.resonance_error_percent);
-    double off2 = Absolute(figures->shunt.resonance_error_percent);
+    double off1 = fabs(figures->bridge.resonance_error_percent);
+    double off2 = fabs(figures->shunt.resonance_error_percent);
     if (off1 > FAR_PERCENT || off2 > FAR_PERCENT || !(off1 == off1) || !(off2 == off2)) {
         AddMeasuredWarning(figures, WARNING_RESONATES_FAR);
         figures->far_resonance_mhz = off1 >= off2 ? figures->bridge.resonance_mhz : figures->shunt.resonance_mhz;
@@ -609,7 +599,7 @@ void AnalyseBench(const Measurement *measurement, const MeasuredDesign *design, 
     }
     figures->resistors_ohms[0] = fit.p[BENCH_RESISTOR1] * design->resistor_ohms;
     figures->resistors_ohms[1] = fit.p[BENCH_RESISTOR2] * design->resistor_ohms;
-    if (!forward_only && Absolute(fit.p[BENCH_RESISTOR1] / fit.p[BENCH_RESISTOR2] - 1) * PERCENT > RESISTORS_DIFFER_PERCENT)
+    if (!forward_only && fabs(fit.p[BENCH_RESISTOR1] / fit.p[BENCH_RESISTOR2] - 1) * PERCENT > RESISTORS_DIFFER_PERCENT)
         AddMeasuredWarning(figures, WARNING_RESISTORS_DIFFER);
     if (fit.asymmetric_count > 0) {
         figures->asymmetry_ratio = fit.asymmetric_chi2 / fit.asymmetric_count;
