@@ -4,6 +4,8 @@
 // page.
 #include "complex.h"
 
+#include "ieee.h"
+
 #include <math.h>
 
 namespace {
@@ -12,13 +14,6 @@ namespace {
 // underflow or overflow, so the magnitude is taken on scaled values.
 const double SAFE_SQUARE_LOW = 1e-150;
 const double SAFE_SQUARE_HIGH = 1e150;
-
-// |x| by comparison alone (the 32-bit compiler would take fabs to the
-// x87 unit, which the program's arithmetic never uses).
-double Absolute(double x)
-{
-    return x < 0 ? -x : x;
-}
 
 Matrix2 Identity()
 {

@@ -15,6 +15,13 @@ inline bool IsFinite(double x)
     return x - x == 0;
 }
 
+// |x| by comparison alone: the 32-bit compiler would take fabs to the x87
+// unit, which the program's arithmetic never uses.
+inline double Absolute(double x)
+{
+    return x < 0 ? -x : x;
+}
+
 // n below 2^53 in magnitude, as the double it equals: two exact 32-bit
 // conversions of its halves.
 inline double ExactDouble(int64_t n)

@@ -4,6 +4,7 @@
 #include "arms.h"
 
 #include "design/parts.h"
+#include "num/ieee.h"
 #include "num/units.h"
 
 #include <math.h>
@@ -44,12 +45,12 @@ void AdviseArm(const ArmAdviceSetting *setting, ArmFigures *arm)
     }
     double f = setting->design_mhz;
     double off_percent = (setting->resonance_mhz / f - 1) * PERCENT;
-    if (fabs(off_percent) <= LEAVE_WITHIN_UNCERTAINTIES * setting->uncertainty_percent) {
+    if (Absolute(off_percent) <= LEAVE_WITHIN_UNCERTAINTIES * setting->uncertainty_percent) {
         arm->advice = ADVICE_LEAVE;
         return;
     }
     // Leaving it is the first candidate, so nothing chosen lands further.
-    double best_cost = fabs(off_percent);
+    double best_cost = Absolute(off_percent);
     int best_turns = turns, best_step = 0;
     double best_resonance = setting->resonance_mhz;
     int reach = turns / 2;
@@ -61,9 +62,9 @@ void AdviseArm(const ArmAdviceSetting *setting, ArmFigures *arm)
             double resonance = ScaledResonanceMhz(setting, turn_factor * (1 + step / PERCENT));
             if (setting->land_above && resonance < f)
                 continue;
-            double land = fabs((resonance / f - 1) * PERCENT);
-            double cost = land + TURN_COST_PERCENT * fabs(n - turns) + SPREAD_COST_PERCENT * fabs(step);
-            if (cost < best_cost && land < fabs(off_percent)) {
+            double land = Absolute((resonance / f - 1) * PERCENT);
+            double cost = land + TURN_COST_PERCENT * Absolute(n - turns) + SPREAD_COST_PERCENT * Absolute(step);
+            if (cost < best_cost && land < Absolute(off_percent)) {
                 best_cost = cost;
                 best_turns = n;
                 best_step = step;
@@ -82,7 +83,7 @@ void AdviseArm(const ArmAdviceSetting *setting, ArmFigures *arm)
         arm->advice = ADVICE_NONE;  // nothing within reach brings it nearer
     // Without the turns, a spread that cannot bring the arm within what the
     // measurement tells is no advice: the inductance to wind is.
-    if (turns == 0 && fabs((best_resonance / f - 1) * PERCENT) > LEAVE_WITHIN_UNCERTAINTIES * setting->uncertainty_percent) {
+    if (turns == 0 && Absolute((best_resonance / f - 1) * PERCENT) > LEAVE_WITHIN_UNCERTAINTIES * setting->uncertainty_percent) {
         arm->advice = ADVICE_NONE;
         arm->inductance_change_percent = 0;
         arm->advised_resonance_mhz = __builtin_nan("");

@@ -374,7 +374,7 @@ bool AdviseCapacitor(ArmFigures *arm, double resonance_mhz, double design_mhz)
     double arm_pf = arm->picofarads;
     double ratio = resonance_mhz / design_mhz;
     double change = arm_pf * (ratio * ratio - 1);
-    double now_off = fabs(ratio - 1);
+    double now_off = Absolute(ratio - 1);
     double after_pf;
     if (change > 0) {
         arm->capacitor_advice = CAPACITOR_ADD_ACROSS;
@@ -389,7 +389,7 @@ bool AdviseCapacitor(ArmFigures *arm, double resonance_mhz, double design_mhz)
         after_pf = arm_pf - arm->capacitor_picofarads + arm->capacitor_advice_picofarads;
     }
     double after = resonance_mhz * __builtin_sqrt(arm_pf / after_pf);
-    if (!(fabs(after / design_mhz - 1) < now_off)) {
+    if (!(Absolute(after / design_mhz - 1) < now_off)) {
         arm->capacitor_advice = CAPACITOR_NONE;
         arm->capacitor_advice_picofarads = NOT_A_NUMBER;
         return false;
@@ -410,7 +410,7 @@ void AdviseParts(ArmFigures *arm, ArmAdviceSetting *setting, double capacitor_si
     // The coil reaches f when its nearest way lands within the
     // uncertainty of it.
     double bound = setting->uncertainty_percent;
-    bool capacitor_off = fabs(arm->capacitor_off_percent) - LEAVE_WITHIN_UNCERTAINTIES * capacitor_sigma_percent
+    bool capacitor_off = Absolute(arm->capacitor_off_percent) - LEAVE_WITHIN_UNCERTAINTIES * capacitor_sigma_percent
                          > CAPACITOR_TOLERANCE_PERCENT;
     if (capacitor_off) {
         if (AdviseCapacitor(arm, setting->resonance_mhz, setting->design_mhz)) {
@@ -423,7 +423,7 @@ void AdviseParts(ArmFigures *arm, ArmAdviceSetting *setting, double capacitor_si
     double landed = arm->advised_resonance_mhz;
     // Without the turns, the coil's own inductance is the advice.
     if (setting->turns <= 0 || arm->advice == ADVICE_LEAVE
-        || !(fabs((landed / setting->design_mhz - 1) * PERCENT) > bound))
+        || !(Absolute((landed / setting->design_mhz - 1) * PERCENT) > bound))
         return;
     // The coil cannot reach: its nearest way and the capacitor that trims
     // what it leaves, against the way that leaves the arm above f and a
@@ -439,8 +439,8 @@ void AdviseParts(ArmFigures *arm, ArmAdviceSetting *setting, double capacitor_si
     *arm = nearest;
     if (above.capacitor_advice != CAPACITOR_NONE
         && (nearest.capacitor_advice == CAPACITOR_NONE
-            || fabs(above.capacitor_resonance_mhz - setting->design_mhz)
-                   < fabs(nearest.capacitor_resonance_mhz - setting->design_mhz)))
+            || Absolute(above.capacitor_resonance_mhz - setting->design_mhz)
+                   < Absolute(nearest.capacitor_resonance_mhz - setting->design_mhz)))
         *arm = above;
 }
 
@@ -583,8 +583,8 @@ void AnalyseBench(const Measurement *measurement, const MeasuredDesign *design, 
     }
     if (poor)
         AddMeasuredWarning(figures, WARNING_NOT_THIS_CIRCUIT);
-    double off1 = fabs(figures->bridge.resonance_error_percent);
-    double off2 = fabs(figures->shunt.resonance_error_percent);
+    double off1 = Absolute(figures->bridge.resonance_error_percent);
+    double off2 = Absolute(figures->shunt.resonance_error_percent);
     if (off1 > FAR_PERCENT || off2 > FAR_PERCENT || !(off1 == off1) || !(off2 == off2)) {
         AddMeasuredWarning(figures, WARNING_RESONATES_FAR);
         figures->far_resonance_mhz = off1 >= off2 ? figures->bridge.resonance_mhz : figures->shunt.resonance_mhz;
@@ -599,7 +599,7 @@ void AnalyseBench(const Measurement *measurement, const MeasuredDesign *design, 
     }
     figures->resistors_ohms[0] = fit.p[BENCH_RESISTOR1] * design->resistor_ohms;
     figures->resistors_ohms[1] = fit.p[BENCH_RESISTOR2] * design->resistor_ohms;
-    if (!forward_only && fabs(fit.p[BENCH_RESISTOR1] / fit.p[BENCH_RESISTOR2] - 1) * PERCENT > RESISTORS_DIFFER_PERCENT)
+    if (!forward_only && Absolute(fit.p[BENCH_RESISTOR1] / fit.p[BENCH_RESISTOR2] - 1) * PERCENT > RESISTORS_DIFFER_PERCENT)
         AddMeasuredWarning(figures, WARNING_RESISTORS_DIFFER);
     if (fit.asymmetric_count > 0) {
         figures->asymmetry_ratio = fit.asymmetric_chi2 / fit.asymmetric_count;
