@@ -11,6 +11,6 @@ add_executable(draw_images res/draw/draw_images.cpp)
 
 # The start-up benchmark of the parts command (scripts/bench-startup.sh
 # runs it): its peer is a bare C program from the same compiler and flags.
-add_executable(bare_program tests/bench/bare_program.c)
-add_executable(process_startup_bench tests/bench/process_startup_bench.c)
+add_executable(bare_program tests/benchmarks/bare_program.c)
+add_executable(process_startup_bench tests/benchmarks/process_startup_bench.c)
 target_link_options(vantrel-parts PRIVATE -Wl,--as-needed)

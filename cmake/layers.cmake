@@ -4,37 +4,54 @@
 # own layer and of those it links, and an include that points up does not
 # build.
 #
-#   num     numbers: reading, shortest and fixed writing, the elementary
-#           functions, complex numbers, IEEE helpers, units, the sink
-#   core    calc/: the window's calculation
-#   design  part selection and its tables (calc, num)
-#   rf      the network, response, Touchstone, arms and plot (design for
-#           the standard capacitors the advice names, num)
-#   report  the views of a report, their renderings and the session
-#           (design, rf, and res/ for the version)
-# Above them the front ends: parts/ (the command), web/ (the page) and
-# ui/ (the window, on core alone).
-set(LAYERS num core design rf report)
+#   num         numbers: shortest and fixed writing, the elementary
+#               functions, complex numbers, IEEE helpers, units, the sink
+#   core        calc/: the window's calculation
+#   design      part selection and its tables (core, num)
+#   circuit     the diplexer's network, its response and sweeps (num)
+#   touchstone  the Touchstone reader and writer (num)
+#   plot        the SVG plot of a sweep (circuit, num)
+#   measure     a measurement of the built board: its de-embedding, the
+#               bench model and its fit, the analysis and the advice
+#               (design for the standard capacitors it names, circuit,
+#               touchstone, num)
+#   report      the views of a report's blocks and their renderings
+#               (design, circuit, measure, num)
+#   session     the settings, refusals and their words, one frequency's
+#               work and the files it writes (report, plot, and res/
+#               for the version)
+# Above them the front ends: command/ (vantrel-parts), web/ (the page)
+# and ui/ (the window, on core alone).
+set(LAYERS num core design circuit touchstone plot measure report session)
 set(LAYER_num_FOLDER num)
 set(LAYER_core_FOLDER calc)
 set(LAYER_design_FOLDER design)
-set(LAYER_rf_FOLDER rf)
+set(LAYER_circuit_FOLDER circuit)
+set(LAYER_touchstone_FOLDER touchstone)
+set(LAYER_plot_FOLDER plot)
+set(LAYER_measure_FOLDER measure)
 set(LAYER_report_FOLDER report)
+set(LAYER_session_FOLDER session)
 set(LAYER_num_BELOW "")
 set(LAYER_core_BELOW "")
 set(LAYER_design_BELOW core num)
-set(LAYER_rf_BELOW design num)
-set(LAYER_report_BELOW design rf res)
+set(LAYER_circuit_BELOW num)
+set(LAYER_touchstone_BELOW num)
+set(LAYER_plot_BELOW circuit num)
+set(LAYER_measure_BELOW design circuit touchstone num)
+set(LAYER_report_BELOW design circuit measure num)
+set(LAYER_session_BELOW report plot measure touchstone circuit design res)
 set(LAYER_num_SOURCES num/sink.cpp num/complex.cpp num/shortest.cpp num/elementary.cpp)
 set(LAYER_core_SOURCES calc/text_to_number.cpp calc/number_extent.cpp calc/fixed_format.cpp calc/formulas.cpp)
 set(LAYER_design_SOURCES design/parts.cpp design/toroid_cores.cpp design/magnet_wire.cpp)
-set(LAYER_rf_SOURCES rf/network.cpp rf/response.cpp rf/touchstone_write.cpp rf/plot.cpp rf/touchstone_read.cpp
-    rf/touchstone_lines.cpp rf/touchstone_numbers.cpp rf/touchstone_options.cpp rf/touchstone_keywords.cpp
-    rf/touchstone_refusals.cpp rf/touchstone_records.cpp rf/arms.cpp rf/arms_bench.cpp rf/arms_advice.cpp
-    rf/fit_arms.cpp)
-set(LAYER_report_SOURCES report/number_text.cpp report/refusal.cpp report/circuits.cpp report/text_report.cpp
-    report/json_report.cpp report/response_files.cpp report/view.cpp report/parts_view.cpp
-    report/response_view.cpp report/measured_view.cpp report/session.cpp)
+set(LAYER_circuit_SOURCES circuit/network.cpp circuit/response.cpp)
+set(LAYER_touchstone_SOURCES touchstone/write.cpp touchstone/read.cpp touchstone/lines.cpp touchstone/numbers.cpp
+    touchstone/options.cpp touchstone/keywords.cpp touchstone/refusals.cpp touchstone/records.cpp)
+set(LAYER_plot_SOURCES plot/plot.cpp)
+set(LAYER_measure_SOURCES measure/analysis.cpp measure/linear.cpp measure/bench.cpp measure/advice.cpp measure/fit.cpp)
+set(LAYER_report_SOURCES report/number_text.cpp report/text_report.cpp report/json_report.cpp report/view.cpp
+    report/parts_view.cpp report/response_view.cpp report/measurement_view.cpp)
+set(LAYER_session_SOURCES session/refusal.cpp session/circuits.cpp session/response_files.cpp session/session.cpp)
 
 # The folder through which target sees folder's headers.
 function(see_layer_headers target folder)

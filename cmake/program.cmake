@@ -20,7 +20,7 @@ target_compile_options(vantrel PRIVATE -ffunction-sections -fno-asynchronous-unw
 # section of its own, written out in full, where plain .bss only reserves
 # the room. The others keep their data sections, so that what is unused
 # is dropped.
-set(LAYERS_WITH_ZEROED_TABLES rf report)
+set(LAYERS_WITH_ZEROED_TABLES circuit touchstone plot measure report session)
 foreach(layer ${LAYERS})
   if(layer IN_LIST LAYERS_WITH_ZEROED_TABLES)
     target_compile_options(vantrel_${layer} PRIVATE -ffunction-sections -fno-asynchronous-unwind-tables)
@@ -46,7 +46,7 @@ set_source_files_properties(res/vantrel.rc PROPERTIES OBJECT_DEPENDS
   "${BUILD_DATE_HEADER};${CMAKE_CURRENT_SOURCE_DIR}/res/schematic.bmp;${CMAKE_CURRENT_SOURCE_DIR}/res/vantrel.ico;${CMAKE_CURRENT_SOURCE_DIR}/res/resource.h;${CMAKE_CURRENT_SOURCE_DIR}/res/version.h;${CMAKE_CURRENT_SOURCE_DIR}/res/vantrel.manifest;${CMAKE_CURRENT_SOURCE_DIR}/res/version_info.rc")
 
 # The parts command: a console program, as standalone as the window.
-target_sources(vantrel-parts PRIVATE parts/vantrel-parts.rc)
-set_source_files_properties(parts/vantrel-parts.rc PROPERTIES OBJECT_DEPENDS
+target_sources(vantrel-parts PRIVATE command/vantrel-parts.rc)
+set_source_files_properties(command/vantrel-parts.rc PROPERTIES OBJECT_DEPENDS
   "${CMAKE_CURRENT_SOURCE_DIR}/res/version.h;${CMAKE_CURRENT_SOURCE_DIR}/res/vantrel.manifest;${CMAKE_CURRENT_SOURCE_DIR}/res/version_info.rc")
 target_link_options(vantrel-parts PRIVATE -mconsole -static -s -Wl,--gc-sections -Wl,--no-insert-timestamp ${PE_FLAGS})

@@ -2,7 +2,7 @@
 # module, beside the page's own files and the circuit picture, in web/.
 set(WEB_DIR ${CMAKE_BINARY_DIR}/web)
 add_executable(vantrel_web web/export.cpp web/heap.cpp)
-target_link_libraries(vantrel_web PRIVATE vantrel_report)
+target_link_libraries(vantrel_web PRIVATE vantrel_session)
 # Optimised as one program, across the libraries' files: a smaller module
 # (whole, not thin, which leaves a twentieth more).
 set(CMAKE_CXX_COMPILE_OPTIONS_IPO -flto)
@@ -26,7 +26,7 @@ endforeach()
 add_custom_target(web_files ALL DEPENDS ${WEB_COPIES})
 
 # The window's sweep, run by Node on the same WebAssembly core.
-add_executable(sweep tests/sweep.cpp)
+add_executable(sweep tests/calc/sweep.cpp)
 target_link_libraries(sweep PRIVATE vantrel_core)
 set_target_properties(sweep PROPERTIES SUFFIX .wasm)
 
@@ -39,8 +39,8 @@ find_program(NODE NAMES node nodejs REQUIRED)
 add_test(NAME sweep_in_node
   COMMAND ${NODE} --no-warnings --experimental-wasi-unstable-preview1 ${CMAKE_CURRENT_SOURCE_DIR}/tests/web/run_wasi.mjs $<TARGET_FILE:sweep> 5db550d381dd45fe)
 # The elementary functions' digest, which the host and Windows builds print too.
-include(${CMAKE_CURRENT_SOURCE_DIR}/tests/rf/math_digest.cmake)
-add_executable(math_digest tests/rf/math_digest.cpp)
+include(${CMAKE_CURRENT_SOURCE_DIR}/tests/num/math_digest.cmake)
+add_executable(math_digest tests/num/math_digest.cpp)
 target_link_libraries(math_digest PRIVATE vantrel_num)
 set_target_properties(math_digest PROPERTIES SUFFIX .wasm)
 add_test(NAME math_digest_in_node

@@ -1,8 +1,8 @@
 // From the ideal values to parts a ham can buy and wind: standard
 // capacitors, turns on iron-powder toroids, and the crossover and impedance
 // those real parts give. Pure: no window system, no C library state.
-#ifndef VANTREL_CALC_PARTS_H
-#define VANTREL_CALC_PARTS_H
+#ifndef VANTREL_DESIGN_PARTS_H
+#define VANTREL_DESIGN_PARTS_H
 
 #include "calc/diplexer.h"
 #include "num/units.h"

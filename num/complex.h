@@ -1,8 +1,8 @@
 // Complex numbers and the two-port's 2x2 matrices as plain values, with
 // free functions, so every target does the same operations in the same
 // order.
-#ifndef VANTREL_RF_COMPLEX_H
-#define VANTREL_RF_COMPLEX_H
+#ifndef VANTREL_NUM_COMPLEX_H
+#define VANTREL_NUM_COMPLEX_H
 
 struct Complex {
     double re;

@@ -1,8 +1,8 @@
 // The shortest decimal text that reads back to the same double, written
 // as JavaScript writes a number (and so as JSON readers expect it): plain
 // notation from 1e-7 up to below 1e21 ("9", "0.588", "1e-7", "1.5e+21").
-#ifndef VANTREL_RF_SHORTEST_H
-#define VANTREL_RF_SHORTEST_H
+#ifndef VANTREL_NUM_SHORTEST_H
+#define VANTREL_NUM_SHORTEST_H
 
 #include <stddef.h>
 

@@ -1,8 +1,8 @@
 // Where text goes: every writer (reports, Touchstone files, plots) writes
 // through a sink, so the same bytes reach a console, a file or a page's
 // buffer on every target.
-#ifndef VANTREL_RF_SINK_H
-#define VANTREL_RF_SINK_H
+#ifndef VANTREL_NUM_SINK_H
+#define VANTREL_NUM_SINK_H
 
 #include <stddef.h>
 

@@ -4,8 +4,8 @@
 // i686 uses (it has no 128-bit type) and WebAssembly too (its 128-bit
 // multiply is a library call that multiplies all 128 bits). The tests
 // hold the two together.
-#ifndef VANTREL_RF_WIDE_MULTIPLY_H
-#define VANTREL_RF_WIDE_MULTIPLY_H
+#ifndef VANTREL_NUM_WIDE_MULTIPLY_H
+#define VANTREL_NUM_WIDE_MULTIPLY_H
 
 #include <stdint.h>
 

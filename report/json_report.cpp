@@ -110,16 +110,3 @@ void WriteJsonReport(const TextSink *sink, const char *argument, const PartsRepo
     ReportViews views = BuildReportViews(argument, report, addenda);
     WriteViewsJson(sink, views.views, views.count);
 }
-
-void WriteJsonRefusal(const TextSink *sink, const char *argument, FrequencyVerdict verdict)
-{
-    WriteText(sink, "{");
-    WriteJsonKey(sink, "input");
-    WriteJsonString(sink, argument);
-    WriteText(sink, ", ");
-    WriteJsonKey(sink, "error");
-    TextSink escaped = JsonEscapingSink(sink);
-    WriteText(sink, "\"");
-    WriteRefusalReason(&escaped, argument, verdict);
-    WriteText(sink, "\"}");
-}

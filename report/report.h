@@ -1,24 +1,13 @@
 // What vantrel-parts prints: one block of text, or one JSON object, for
 // each frequency argument. Written through a sink so the same reports go
 // to a console, a file or a page's buffer.
-#ifndef VANTREL_PARTS_REPORT_H
-#define VANTREL_PARTS_REPORT_H
+#ifndef VANTREL_REPORT_REPORT_H
+#define VANTREL_REPORT_REPORT_H
 
 #include "design/parts.h"
 #include "num/sink.h"
 
 #include <stddef.h>
-
-// Why an argument was refused, in a few words ("not a number").
-void WriteRefusalReason(const TextSink *sink, const char *argument, FrequencyVerdict verdict);
-
-// Longer texts are quoted by their first characters and an ellipsis, so
-// that a runaway argument does not flood a console or a page.
-const size_t QUOTE_CHARACTERS = 40;
-// The text itself, or, when longer than QUOTE_CHARACTERS characters, its
-// first ones and "…". A character is a well-formed UTF-8 sequence or any
-// other single byte, so a cut never falls inside a character.
-void WriteShortened(const TextSink *sink, const char *text);
 
 // What a frequency's report holds beyond the parts: the circuit's
 // response, and what a measurement of the built board says. Either may be
@@ -43,7 +32,6 @@ void WriteJsonSeparator(const TextSink *sink);
 void WriteJsonArrayEnd(const TextSink *sink);
 void WriteJsonReport(const TextSink *sink, const char *argument, const PartsReport *report,
                      const ReportAddenda *addenda);
-void WriteJsonRefusal(const TextSink *sink, const char *argument, FrequencyVerdict verdict);
 
 // Number texts shared by both forms. Each returns the length written into
 // a buffer of NUMBER_TEXT_CAPACITY.

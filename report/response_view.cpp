@@ -6,7 +6,7 @@
 
 #include "report.h"
 
-#include "rf/response.h"
+#include "circuit/circuit.h"
 
 #include <string.h>
 

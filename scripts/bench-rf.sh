@@ -8,8 +8,8 @@
 #   reading: vantrel-parts --measured FILE 14 on that 100,001-point file
 #     (read, checked and fitted), against scikit-rf reading it, with the
 #     command's peak memory;
-#   the reader alone: tests/bench/touchstone_read_bench reading that file in
-#     64 KiB pieces, against tests/bench/touchstone_floor, a bare
+#   the reader alone: tests/benchmarks/touchstone_read_bench reading that file in
+#     64 KiB pieces, against tests/benchmarks/touchstone_floor, a bare
 #     fast_float pass over the same pieces (each the fastest of 5 passes in
 #     one process; the two alternate, RUNS processes each, and the ratio is
 #     the median of each pair's).
@@ -209,7 +209,7 @@ EOF
 # processor time (user and system, which a busy machine disturbs less),
 # the two in alternate runs; the two files must be byte for byte the same.
 floor_program=$work/s2p_writer_floor
-"${CXX:-clang++}" -std=c++17 -O2 -I. -o "$floor_program" tests/bench/s2p_writer_floor.cpp \
+"${CXX:-clang++}" -std=c++17 -O2 -I. -o "$floor_program" tests/benchmarks/s2p_writer_floor.cpp \
   "$host_build/libvantrel_report.a" "$host_build/libvantrel_design.a" "$host_build/libvantrel_rf.a" \
   "$host_build/libvantrel_core.a" "$host_build/libvantrel_num.a" -lfmt
 /usr/bin/python3 - "$host_build/vantrel-parts" "$floor_program" "$work" "${1:-5}" <<'EOF'

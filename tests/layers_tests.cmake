@@ -3,18 +3,25 @@
 # or a lower layer does. Each case is a library of its own, outside the
 # default build, linked as the layer's own files are; the test builds it.
 set(LAYER_CASES
-  # layer   header                     builds
-  "num      rf/network.h               no"
-  "core     num/units.h                no"
-  "core     design/parts.h             no"
-  "design   rf/response.h              no"
-  "design   num/units.h                yes"
-  "rf       design/parts.h             yes"
-  "rf       report/report.h            no"
-  "rf       report/session.h           no"
-  "rf       num/elementary.h           yes"
-  "report   parts/options.h            no"
-  "report   rf/arms.h                  yes")
+  # layer      header                     builds
+  "num         circuit/circuit.h          no"
+  "core        num/units.h                no"
+  "core        design/parts.h             no"
+  "design      circuit/circuit.h          no"
+  "design      num/units.h                yes"
+  "circuit     touchstone/touchstone.h    no"
+  "circuit     num/elementary.h           yes"
+  "touchstone  circuit/circuit.h          no"
+  "plot        circuit/circuit.h          yes"
+  "plot        measure/measure.h          no"
+  "measure     design/parts.h             yes"
+  "measure     touchstone/touchstone.h    yes"
+  "measure     plot/plot.h                no"
+  "measure     report/report.h            no"
+  "report      measure/measure.h          yes"
+  "report      session/session.h          no"
+  "session     report/report.h            yes"
+  "session     command/options.h          no")
 set(index 0)
 foreach(case ${LAYER_CASES})
   string(REGEX MATCHALL "[^ ]+" fields "${case}")

@@ -20,8 +20,8 @@
 // opened by its name, read a piece at a time and closed, and stays open,
 // analysed at each frequency calculated, until the next.
 #include "report/report.h"
-#include "report/response_files.h"
-#include "report/session.h"
+#include "session/response_files.h"
+#include "session/session.h"
 #include "report/views.h"
 
 #include <stdlib.h>

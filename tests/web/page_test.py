@@ -1,7 +1,7 @@
 """The static page in a real headless Chromium, used as a person would:
 typing, Enter, the button, the keyboard alone, a link with ?f=, a phone's
 width, and an accessibility scan. Expected figures come from the
-independent account of the rules in tests/oracle and tests/parts.
+independent account of the rules in tests/oracle and tests/command.
 
     page_test.py WEB_DIR AXE_SCRIPT SCREENSHOT_DIR"""
 
@@ -23,7 +23,7 @@ from selenium.webdriver.support.ui import WebDriverWait
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "oracle"))
-sys.path.insert(0, os.path.join(HERE, "..", "parts"))
+sys.path.insert(0, os.path.join(HERE, "..", "command"))
 import oracle  # noqa: E402
 from window_rules import cut_half_up, window_texts  # noqa: E402
 

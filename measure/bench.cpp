@@ -1,0 +1,625 @@
+// The measurement's arms as the bench model fits them: the window, the
+// fit from the design's values and from the straight-line fit, the arms'
+// own L and C, resonances and uncertainties, the warnings, the advice on
+// each coil and capacitor, and the board as it would be with the advice
+// followed.
+#include "bench.h"
+
+#include "design/parts.h"
+#include "num/ieee.h"
+#include "num/units.h"
+#include "measure/fit.h"
+
+#include <math.h>
+
+namespace {
+
+// The fit's window, from f / 3 to 3 f, where the arms shape the
+// response; a sweep with fewer than READABLE_FEWEST_POINTS from f / 2 to
+// 2 f cannot show them well enough to advise on.
+const double WINDOW_FACTOR = 3;
+const double READABLE_FACTOR = 2;
+const size_t READABLE_FEWEST_POINTS = 10;
+const double UNCERTAINTY_FLOOR_PERCENT = 0.5;
+// The posterior's spread alone covers the real resonance on about 94 %
+// of modelled bench boards (the priors' tails and the noise estimate's
+// own spread are not in it); widened by this much it covers 98 %, which
+// leaves room for boards unlike those.
+const double COVERAGE_FACTOR = 1.4;
+// A fitted loss below zero by more than this many of its spreads is no
+// chance of the noise.
+const double NEGATIVE_LOSS_SPREADS = 2;
+// |S|^2 has a noise of about 2 |S| sigma, so a power this many noises
+// above 1 (four of its spreads) is a gain; at a few points, the file's.
+const double GAIN_NOISES = 8;
+const size_t GAINING_FEWEST_POINTS = 3;
+const double LEAVE_WITHIN_UNCERTAINTIES = 2;
+const double CAPACITOR_TOLERANCE_PERCENT = 5;
+const double SECONDS_PER_NANOSECOND = 1e-9;
+const double PS_PER_DELAY_UNIT = 100;
+// Newton's steps to the shunt arm's resonance: each squares the error of
+// one that is already within a few percent.
+const int RESONANCE_STEPS = 6;
+const double SELF_UNIT = BENCH_SELF_UNIT;
+// |S12|^2 and |S22|^2 below this everywhere: not measured, whatever the
+// exporter wrote.
+const double NEAR_ZERO_POWER = 1e-12;
+// A fit whose residuals are this many times the noise's power, or whose
+// parasitics lie this far (in chi2) from their physical sizes, is not of
+// this circuit: a board's parasitics leave under 10. A full file whose
+// S11 - S22 and S21 - S12 leave this many times their noise's power is
+// not of a symmetric board.
+const double NOT_THIS_CIRCUIT_CHI2 = MEASURED_RESIDUAL_CHI2;
+const double NOT_THIS_CIRCUIT_PRIOR_CHI2 = 60;
+const double ASYMMETRIC_CHI2 = 4;
+// Resistors of 5 % that differ by more than this make the board lopsided.
+const double RESISTORS_DIFFER_PERCENT = 8;
+// An arm resonating this far from f is not this board, or not at this
+// frequency.
+const double FAR_PERCENT = 30;
+
+bool IsPositiveFinite(double x)
+{
+    return IsFinite(x) && x > 0;
+}
+
+// The linear fit's arms as a start for the bench model: its L and C
+// against the nominal ones, the priors' means elsewhere; false when an
+// arm does not come out as a positive L and C.
+bool LinearStart(const LinearArms *model, double w0, const BenchSetting *setting, double p[BENCH_PARAMETERS])
+{
+    double l1 = model->bridge_inductive / w0, c1 = 1 / (model->bridge_capacitive * w0);
+    double c2 = model->shunt_capacitive / w0, l2 = 1 / (model->shunt_inductive * w0);
+    if (!IsPositiveFinite(l1) || !IsPositiveFinite(c1) || !IsPositiveFinite(l2) || !IsPositiveFinite(c2))
+        return false;
+    NominalBenchStart(p);
+    p[BENCH_L1] = l1 / setting->nominal_henries;
+    p[BENCH_C1] = c1 / setting->nominal_farads;
+    p[BENCH_L2] = l2 / setting->nominal_henries;
+    p[BENCH_C2] = c2 / setting->nominal_farads;
+    return true;
+}
+
+// What the fit says of one arm: its own L and C (the coil's winding and
+// self-capacitance, the capacitor and its leads, without the board's
+// strays) and the resonance's relative gradient by the parameters.
+struct FittedArm {
+    double henries;
+    double farads;
+    double capacitor_farads;
+    double fixed_share;  // of the inductance, that turns do not scale
+    double gradient[BENCH_PARAMETERS];
+};
+
+double InverseQ(const double *p, int loss, double u)
+{
+    return p[loss] / u + p[loss + 1] * u + p[loss + 2];
+}
+
+// L1 with its self-capacitance Cs across it, in series with C1 and its
+// leads Le: the reactance, loss aside, crosses zero where
+//   G(x) = x L C / (1 - x L Cs) + x Le C - 1 = 0, x = w^2,
+// found by Newton's steps from w^2 = 1 / ((L + Le) (C + Cs)); the
+// gradient of ln w by implicit differentiation. The arm's L is the coil's
+// and the leads', its C the one that resonates with that L.
+FittedArm BridgeOfFit(const BenchFit *fit, const BenchSetting *setting)
+{
+    const double *p = fit->p;
+    FittedArm arm = {};
+    double l = p[BENCH_L1] * setting->nominal_henries, le = p[BENCH_ESL1] * SECONDS_PER_NANOSECOND;
+    double c = p[BENCH_C1] * setting->nominal_farads;
+    double cs = p[BENCH_SELF1] * SELF_UNIT * setting->nominal_farads;
+    double x = 1 / ((l + le) * (c + cs));
+    double self = 0, slope = 0;
+    for (int i = 0; i <= RESONANCE_STEPS; ++i) {
+        self = 1 - x * l * cs;
+        slope = l * c / (self * self) + le * c;
+        if (i == RESONANCE_STEPS)
+            break;
+        x -= (x * l * c / self + x * le * c - 1) / slope;
+    }
+    arm.henries = l + le;
+    arm.farads = 1 / (x * arm.henries);
+    arm.capacitor_farads = c;
+    arm.fixed_share = le / arm.henries;
+    double scale = -1 / (2 * x * slope);
+    arm.gradient[BENCH_L1] = scale * x * c / (self * self) * setting->nominal_henries;
+    arm.gradient[BENCH_C1] = scale * (x * l / self + x * le) * setting->nominal_farads;
+    arm.gradient[BENCH_SELF1] = scale * x * x * l * l * c / (self * self) * SELF_UNIT * setting->nominal_farads;
+    arm.gradient[BENCH_ESL1] = scale * x * c * SECONDS_PER_NANOSECOND;
+    return arm;
+}
+
+// L2 with its self-capacitance Cs across C2 in series with its leads Le:
+// the susceptance, loss aside, crosses zero where
+//   F(x) = x L2 (C2 / (1 - x Le C2) + Cs) - 1 = 0, x = w^2,
+// found by Newton's steps from w^2 = 1 / (L2 (C2 + Cs)); the gradient of
+// ln w = ln x / 2 by implicit differentiation, -dF/dp / (2 x dF/dx). The
+// arm's C is the one that resonates with L2 there.
+FittedArm ShuntOfFit(const BenchFit *fit, const BenchSetting *setting)
+{
+    const double *p = fit->p;
+    FittedArm arm = {};
+    double l = p[BENCH_L2] * setting->nominal_henries, le = p[BENCH_ESL2] * SECONDS_PER_NANOSECOND;
+    double c = p[BENCH_C2] * setting->nominal_farads;
+    double cs = p[BENCH_SELF2] * SELF_UNIT * setting->nominal_farads;
+    double x = 1 / (l * (c + cs));
+    double slope = 0, lead = 0;
+    for (int i = 0; i < RESONANCE_STEPS; ++i) {
+        lead = 1 - x * le * c;
+        double effective = c / lead + cs;
+        double value = x * l * effective - 1;
+        slope = l * effective + x * l * c * le * c / (lead * lead);
+        x -= value / slope;
+    }
+    lead = 1 - x * le * c;
+    slope = l * (c / lead + cs) + x * l * c * le * c / (lead * lead);
+    arm.henries = l;
+    arm.farads = 1 / (x * l);
+    arm.capacitor_farads = c;
+    arm.fixed_share = 0;
+    double scale = -1 / (2 * x * slope);
+    arm.gradient[BENCH_L2] = scale * x * (c / lead + cs) * setting->nominal_henries;
+    arm.gradient[BENCH_C2] = scale * x * l / (lead * lead) * setting->nominal_farads;
+    arm.gradient[BENCH_ESL2] = scale * x * l * x * c * c / (lead * lead) * SECONDS_PER_NANOSECOND;
+    arm.gradient[BENCH_SELF2] = scale * x * l * SELF_UNIT * setting->nominal_farads;
+    return arm;
+}
+
+double RelativeUncertainty(const BenchFit *fit, const double *gradient);
+
+// Whether the file shows more power out than in, |S11|^2 + |S21|^2 > 1
+// (and |S12|^2 + |S22|^2 for a full file), beyond its noise at many
+// points: a gain that only a coil loss below zero could give.
+bool ShowsGain(const BenchSetting *setting, double noise)
+{
+    size_t gaining = 0;
+    double margin = GAIN_NOISES * noise;
+    for (size_t i = 0; i < setting->count; ++i) {
+        const Matrix2 &s = setting->points[i].s;
+        bool forward = SquaredMagnitude(s.m[0][0]) + SquaredMagnitude(s.m[1][0]) > 1 + margin;
+        bool reverse = !setting->forward_only && SquaredMagnitude(s.m[1][1]) + SquaredMagnitude(s.m[0][1]) > 1 + margin;
+        if (forward || reverse)
+            ++gaining;
+    }
+    return gaining >= GAINING_FEWEST_POINTS;
+}
+
+// The coil's Q at u = f / f0: infinite (beyond any VNA) when its fitted
+// loss is zero or below it by no more than the fit can tell; NaN, and
+// negative, when the loss is below zero beyond doubt, as a file showing
+// gain gives it.
+double CoilQOfFit(const BenchFit *fit, int loss, double u, bool *negative)
+{
+    double inverse_q = InverseQ(fit->p, loss, u);
+    double gradient[BENCH_PARAMETERS] = {};
+    gradient[loss] = 1 / u;
+    gradient[loss + 1] = u;
+    gradient[loss + 2] = 1;
+    double spread = RelativeUncertainty(fit, gradient);
+    *negative = !(inverse_q >= -NEGATIVE_LOSS_SPREADS * spread);
+    if (*negative)
+        return NOT_A_NUMBER;
+    return inverse_q > 0 ? 1 / inverse_q : __builtin_inf();
+}
+
+// The resonance's uncertainty: the posterior's spread, scaled by the
+// square root of the fit's chi2 per degree of freedom where that is
+// above 1 (the model or the noise estimate falls short), with a floor
+// for what no fit of a file can promise.
+double UncertaintyPercent(const BenchFit *fit, const FittedArm *arm)
+{
+    double variance = BenchVariance(fit, arm->gradient);
+    if (fit->reduced_chi2 > 1)
+        variance *= fit->reduced_chi2;
+    double percent = __builtin_sqrt(variance > 0 ? variance : 0) * PERCENT * COVERAGE_FACTOR;
+    return __builtin_sqrt(percent * percent + UNCERTAINTY_FLOOR_PERCENT * UNCERTAINTY_FLOOR_PERCENT);
+}
+
+void DescribeArm(ArmFigures *arm, const FittedArm *fitted, const MeasuredDesign *design)
+{
+    double henries = fitted->henries, farads = fitted->farads;
+    arm->microhenries = henries * MICRO_PER_UNIT;
+    arm->picofarads = farads * PICO_PER_UNIT;
+    arm->inductance_error_percent = ErrorPercent(arm->microhenries, design->ideal_microhenries);
+    arm->capacitance_error_percent = ErrorPercent(arm->picofarads, design->ideal_picofarads);
+    arm->resonance_mhz = 1 / (TWO_PI * sqrt(henries * farads)) / HZ_PER_MHZ;
+    arm->resonance_error_percent = ErrorPercent(arm->resonance_mhz, design->frequency_mhz);
+    arm->impedance_ohms = sqrt(henries / farads);
+    arm->impedance_error_percent = ErrorPercent(arm->impedance_ohms, REFERENCE_OHMS);
+    double ratio = design->frequency_mhz / arm->resonance_mhz;
+    arm->needed_microhenries = arm->microhenries / (ratio * ratio);
+    arm->capacitor_picofarads = fitted->capacitor_farads * PICO_PER_UNIT;
+    arm->capacitor_off_percent = design->chosen_picofarads > 0
+                                     ? ErrorPercent(arm->capacitor_picofarads, design->chosen_picofarads)
+                                     : NOT_A_NUMBER;
+    arm->capacitor_advice = CAPACITOR_NONE;
+    arm->capacitor_advice_picofarads = NOT_A_NUMBER;
+    arm->capacitor_resonance_mhz = NOT_A_NUMBER;
+}
+
+struct Window {
+    size_t first;
+    size_t count;
+};
+
+// The points from design / factor to design * factor.
+Window WindowAround(const TouchstonePoint *points, size_t count, double design_hz, double factor)
+{
+    double low = design_hz / factor, high = design_hz * factor;
+    size_t first = 0;
+    while (first < count && points[first].frequency_hz < low)
+        ++first;
+    size_t end = first;
+    while (end < count && points[end].frequency_hz <= high)
+        ++end;
+    Window window = {first, end - first};
+    return window;
+}
+
+// The window's points as the fits take them: as they are when there are
+// at most BENCH_MOST_POINTS, else that many, each the mean of a run of
+// neighbours, which keeps what all the points tell (the mean's noise is
+// smaller) at a fixed cost. A run spans less than a hundredth of the
+// window, over which S is as good as straight.
+size_t AverageWindow(const TouchstonePoint *points, size_t count, TouchstonePoint *out)
+{
+    if (count <= BENCH_MOST_POINTS) {
+        for (size_t i = 0; i < count; ++i)
+            out[i] = points[i];
+        return count;
+    }
+    for (size_t b = 0; b < BENCH_MOST_POINTS; ++b) {
+        size_t first = b * count / BENCH_MOST_POINTS, end = (b + 1) * count / BENCH_MOST_POINTS;
+        // About the run's first point, so the sums stay small.
+        const TouchstonePoint *origin = &points[first];
+        double df = 0;
+        Complex sum[2][2] = {{{0, 0}, {0, 0}}, {{0, 0}, {0, 0}}};
+        for (size_t i = first; i < end; ++i) {
+            df += points[i].frequency_hz - origin->frequency_hz;
+            for (int row = 0; row < 2; ++row) {
+                for (int column = 0; column < 2; ++column)
+                    sum[row][column] = Add(sum[row][column], Subtract(points[i].s.m[row][column], origin->s.m[row][column]));
+            }
+        }
+        double per_point = 1 / (double)(int)(end - first);
+        out[b].frequency_hz = origin->frequency_hz + df * per_point;
+        for (int row = 0; row < 2; ++row) {
+            for (int column = 0; column < 2; ++column)
+                out[b].s.m[row][column] = Add(origin->s.m[row][column], Scale(sum[row][column], per_point));
+        }
+    }
+    return BENCH_MOST_POINTS;
+}
+
+BenchSetting SettingOfPoints(const TouchstonePoint *points, size_t count, bool forward_only,
+                             const MeasuredDesign *design)
+{
+    BenchSetting setting;
+    setting.points = points;
+    setting.count = count;
+    setting.forward_only = forward_only;
+    setting.design_hz = design->frequency_mhz * HZ_PER_MHZ;
+    setting.resistor_ohms = design->resistor_ohms;
+    setting.nominal_henries = design->ideal_microhenries / MICRO_PER_UNIT;
+    setting.nominal_farads = design->ideal_picofarads / PICO_PER_UNIT;
+    setting.delays_given = design->delays_given;
+    setting.delay_ps[0] = design->delay_ps[0];
+    setting.delay_ps[1] = design->delay_ps[1];
+    return setting;
+}
+
+// A full file whose S12 and S22 are all but zero is a forward-only one
+// whose exporter wrote a tiny number for "not measured".
+bool ReverseAllButZero(const Measurement *measurement)
+{
+    if (measurement->port_count != 2 || measurement->forward_only)
+        return false;
+    for (size_t i = 0; i < measurement->point_count; ++i) {
+        const Matrix2 &s = measurement->points[i].s;
+        if (SquaredMagnitude(s.m[0][1]) > NEAR_ZERO_POWER || SquaredMagnitude(s.m[1][1]) > NEAR_ZERO_POWER)
+            return false;
+    }
+    return true;
+}
+
+bool HasWarning(const MeasuredFigures *figures, MeasuredWarning warning)
+{
+    for (int i = 0; i < figures->warning_count; ++i) {
+        if (figures->warnings[i] == warning)
+            return true;
+    }
+    return false;
+}
+
+// A fit that is not of this circuit: residuals far above the noise, or
+// parasitics far beyond a board's.
+bool PoorFit(const BenchFit *fit)
+{
+    return fit->reduced_chi2 > NOT_THIS_CIRCUIT_CHI2 || fit->prior_chi2 > NOT_THIS_CIRCUIT_PRIOR_CHI2;
+}
+
+// The fit of the same points read as if the file's numbers were referred
+// to 50 ohms after all, as when a file labelled R 75 holds 50-ohm data.
+bool FitAsFifty(const BenchSetting *setting, const double (*starts)[BENCH_PARAMETERS], int start_count,
+                double file_ohms, BenchFit *fit)
+{
+    // Static: too large for the page's stack of 64 KiB; one analysis runs
+    // at a time.
+    static TouchstonePoint raw[BENCH_MOST_POINTS];
+    for (size_t i = 0; i < setting->count; ++i) {
+        raw[i] = setting->points[i];
+        raw[i].s = RenormalizeS(raw[i].s, REFERENCE_OHMS, file_ohms);
+    }
+    BenchSetting as_fifty = *setting;
+    as_fifty.points = raw;
+    return FitBench(&as_fifty, starts, start_count, fit);
+}
+
+double RelativeUncertainty(const BenchFit *fit, const double *gradient)
+{
+    double variance = BenchVariance(fit, gradient);
+    if (fit->reduced_chi2 > 1)
+        variance *= fit->reduced_chi2;
+    return __builtin_sqrt(variance > 0 ? variance : 0);
+}
+
+// The capacitor the arm needs, when the capacitor is the part that is
+// off or the coil cannot bring the arm to f: a standard value across it
+// (E12) when the arm needs more, or in its place (E24) when less, from
+// the resonance before the capacitor is touched; false when neither lands
+// nearer f.
+bool AdviseCapacitor(ArmFigures *arm, double resonance_mhz, double design_mhz)
+{
+    double arm_pf = arm->picofarads;
+    double ratio = resonance_mhz / design_mhz;
+    double change = arm_pf * (ratio * ratio - 1);
+    double now_off = Absolute(ratio - 1);
+    double after_pf;
+    if (change > 0) {
+        arm->capacitor_advice = CAPACITOR_ADD_ACROSS;
+        arm->capacitor_advice_picofarads = NearestE12Capacitor(change).picofarads;
+        after_pf = arm_pf + arm->capacitor_advice_picofarads;
+    } else {
+        double part = arm->capacitor_picofarads + change;
+        if (!(part > 0))
+            return false;
+        arm->capacitor_advice = CAPACITOR_REPLACE;
+        arm->capacitor_advice_picofarads = NearestE24Capacitor(part).picofarads;
+        after_pf = arm_pf - arm->capacitor_picofarads + arm->capacitor_advice_picofarads;
+    }
+    double after = resonance_mhz * __builtin_sqrt(arm_pf / after_pf);
+    if (!(Absolute(after / design_mhz - 1) < now_off)) {
+        arm->capacitor_advice = CAPACITOR_NONE;
+        arm->capacitor_advice_picofarads = NOT_A_NUMBER;
+        return false;
+    }
+    arm->capacitor_resonance_mhz = after;
+    return true;
+}
+
+// The coil's advice, and the capacitor's when the capacitor is more than
+// its tolerance off the report's choice (then first, and the coil's from
+// where it leaves the arm) or the coil cannot reach f, its nearest way
+// landing beyond the uncertainty (then after it).
+void AdviseParts(ArmFigures *arm, ArmAdviceSetting *setting, double capacitor_sigma_percent)
+{
+    AdviseArm(setting, arm);
+    if (!setting->allowed)
+        return;
+    // The coil reaches f when its nearest way lands within the
+    // uncertainty of it.
+    double bound = setting->uncertainty_percent;
+    bool capacitor_off = Absolute(arm->capacitor_off_percent) - LEAVE_WITHIN_UNCERTAINTIES * capacitor_sigma_percent
+                         > CAPACITOR_TOLERANCE_PERCENT;
+    if (capacitor_off) {
+        if (AdviseCapacitor(arm, setting->resonance_mhz, setting->design_mhz)) {
+            ArmAdviceSetting after = *setting;
+            after.resonance_mhz = arm->capacitor_resonance_mhz;
+            AdviseArm(&after, arm);
+        }
+        return;
+    }
+    double landed = arm->advised_resonance_mhz;
+    // Without the turns, the coil's own inductance is the advice.
+    if (setting->turns <= 0 || arm->advice == ADVICE_LEAVE
+        || !(Absolute((landed / setting->design_mhz - 1) * PERCENT) > bound))
+        return;
+    // The coil cannot reach: its nearest way and the capacitor that trims
+    // what it leaves, against the way that leaves the arm above f and a
+    // standard value across the capacitor (finer steps) to bring it down;
+    // the one that lands nearer.
+    ArmFigures nearest = *arm, above = *arm;
+    AdviseCapacitor(&nearest, landed, setting->design_mhz);
+    ArmAdviceSetting upward = *setting;
+    upward.land_above = true;
+    AdviseArm(&upward, &above);
+    if (above.advice != ADVICE_NONE)
+        AdviseCapacitor(&above, above.advised_resonance_mhz, setting->design_mhz);
+    *arm = nearest;
+    if (above.capacitor_advice != CAPACITOR_NONE
+        && (nearest.capacitor_advice == CAPACITOR_NONE
+            || Absolute(above.capacitor_resonance_mhz - setting->design_mhz)
+                   < Absolute(nearest.capacitor_resonance_mhz - setting->design_mhz)))
+        *arm = above;
+}
+
+// The arm's inductance and capacitance once the advice is followed.
+void AdvisedArm(const ArmFigures *arm, double fixed_share, double *henries, double *farads)
+{
+    double factor = 1;
+    if (arm->turns_now > 0 && arm->turns_advised > 0) {
+        double turns = (double)arm->turns_advised / arm->turns_now;
+        factor = turns * turns;
+    }
+    factor *= 1 + arm->inductance_change_percent / PERCENT;
+    if (arm->advice == ADVICE_NONE || arm->advice == ADVICE_LEAVE)
+        factor = 1;
+    *henries = arm->microhenries / MICRO_PER_UNIT * (fixed_share + (1 - fixed_share) * factor);
+    double pf = arm->picofarads;
+    if (arm->capacitor_advice == CAPACITOR_ADD_ACROSS)
+        pf += arm->capacitor_advice_picofarads;
+    else if (arm->capacitor_advice == CAPACITOR_REPLACE)
+        pf += arm->capacitor_advice_picofarads - arm->capacitor_picofarads;
+    *farads = pf / PICO_PER_UNIT;
+}
+
+// A Q the response model takes, from the coils' own; lossless when the
+// fit shows none.
+double ResponseQ(const MeasuredFigures *figures)
+{
+    double q1 = figures->bridge.coil_q, q2 = figures->shunt.coil_q;
+    if (!IsFinite(q1) || !IsFinite(q2))
+        return LOSSLESS_COIL_Q;
+    double q = (q1 + q2) / 2;
+    return q < MIN_COIL_Q ? MIN_COIL_Q : q > MAX_COIL_Q ? MAX_COIL_Q : q;
+}
+
+void DescribeAfterAdvice(const MeasuredDesign *design, double bridge_fixed, double shunt_fixed,
+                         MeasuredFigures *figures)
+{
+    DiplexerCircuit circuit;
+    circuit.r1_ohms = circuit.r2_ohms = design->resistor_ohms;
+    AdvisedArm(&figures->bridge, bridge_fixed, &circuit.l1_henries, &circuit.c1_farads);
+    AdvisedArm(&figures->shunt, shunt_fixed, &circuit.l2_henries, &circuit.c2_farads);
+    circuit.coil_q = ResponseQ(figures);
+    figures->after = ComputeCircuitFigures(&circuit, design->frequency_mhz * HZ_PER_MHZ);
+    figures->has_after = true;
+}
+
+bool ArmIsPhysical(const FittedArm *arm)
+{
+    return IsPositiveFinite(arm->henries) && IsPositiveFinite(arm->farads);
+}
+
+}  // namespace
+
+void AddMeasuredWarning(MeasuredFigures *figures, MeasuredWarning warning)
+{
+    for (int i = 0; i < figures->warning_count; ++i) {
+        if (figures->warnings[i] == warning)
+            return;
+    }
+    figures->warnings[figures->warning_count++] = warning;
+}
+
+// The bench model fitted over the window, the arms from it, the warnings
+// and the advice.
+void AnalyseBench(const Measurement *measurement, const MeasuredDesign *design, MeasuredFigures *figures)
+{
+    double design_hz = design->frequency_mhz * HZ_PER_MHZ;
+    const TouchstonePoint *points = measurement->points;
+    size_t count = measurement->point_count;
+    bool forward_only = measurement->forward_only;
+    if (ReverseAllButZero(measurement)) {
+        forward_only = true;
+        AddMeasuredWarning(figures, WARNING_NEAR_ZERO_REVERSE);
+    }
+    Window window = WindowAround(points, count, design_hz, WINDOW_FACTOR);
+    figures->window_points = window.count;
+    figures->readable_points = WindowAround(points, count, design_hz, READABLE_FACTOR).count;
+    figures->window_from_mhz = NOT_A_NUMBER;
+    figures->window_to_mhz = NOT_A_NUMBER;
+    figures->port_delay_ps[0] = figures->port_delay_ps[1] = NOT_A_NUMBER;
+    figures->noise = figures->reduced_chi2 = figures->asymmetry_ratio = NOT_A_NUMBER;
+    figures->better_reference_ohms = NOT_A_NUMBER;
+    if (window.count > 0) {
+        figures->window_from_mhz = points[window.first].frequency_hz / HZ_PER_MHZ;
+        figures->window_to_mhz = points[window.first + window.count - 1].frequency_hz / HZ_PER_MHZ;
+    }
+    if (figures->readable_points < READABLE_FEWEST_POINTS)
+        AddMeasuredWarning(figures, WARNING_FEW_POINTS);
+    if (window.count < BENCH_FEWEST_POINTS)
+        return;
+    // Static, as the points renormalised above.
+    static TouchstonePoint averaged[BENCH_MOST_POINTS];
+    Measurement within = *measurement;
+    within.points = averaged;
+    within.point_count = AverageWindow(points + window.first, window.count, averaged);
+    within.forward_only = forward_only;
+    LinearArms linear = FitLinearArms(&within, design->resistor_ohms, design_hz);
+    BenchSetting setting = SettingOfPoints(within.points, within.point_count, forward_only, design);
+    double starts[2][BENCH_PARAMETERS];
+    int start_count = 0;
+    NominalBenchStart(starts[start_count++]);
+    if (LinearStart(&linear, TWO_PI * design_hz, &setting, starts[start_count]))
+        ++start_count;
+    BenchFit fit;
+    if (!FitBench(&setting, starts, start_count, &fit)) {
+        AddMeasuredWarning(figures, WARNING_NOT_THIS_CIRCUIT);
+        return;
+    }
+    FittedArm bridge = BridgeOfFit(&fit, &setting), shunt = ShuntOfFit(&fit, &setting);
+    if (!ArmIsPhysical(&bridge) || !ArmIsPhysical(&shunt)) {
+        AddMeasuredWarning(figures, WARNING_NOT_THIS_CIRCUIT);
+        return;
+    }
+    figures->has_arms = true;
+    figures->port_delay_ps[0] = design->delays_given ? design->delay_ps[0] : fit.p[BENCH_DELAY1] * PS_PER_DELAY_UNIT;
+    figures->port_delay_ps[1] = design->delays_given ? design->delay_ps[1] : fit.p[BENCH_DELAY2] * PS_PER_DELAY_UNIT;
+    figures->delays_given = design->delays_given;
+    figures->noise = fit.noise;
+    figures->reduced_chi2 = fit.reduced_chi2;
+    figures->prior_chi2 = fit.prior_chi2;
+    DescribeArm(&figures->bridge, &bridge, design);
+    DescribeArm(&figures->shunt, &shunt, design);
+    double u1 = figures->bridge.resonance_mhz / design->frequency_mhz;
+    double u2 = figures->shunt.resonance_mhz / design->frequency_mhz;
+    bool negative1, negative2;
+    figures->bridge.coil_q = CoilQOfFit(&fit, BENCH_LOSS1_A, u1, &negative1);
+    figures->shunt.coil_q = CoilQOfFit(&fit, BENCH_LOSS2_A, u2, &negative2);
+    figures->bridge.resonance_uncertainty_percent = UncertaintyPercent(&fit, &bridge);
+    figures->shunt.resonance_uncertainty_percent = UncertaintyPercent(&fit, &shunt);
+
+    bool poor = PoorFit(&fit);
+    double file_ohms = measurement->file_reference_ohms;
+    if (poor && file_ohms > 0 && file_ohms != REFERENCE_OHMS) {
+        BenchFit as_fifty;
+        if (FitAsFifty(&setting, starts, start_count, file_ohms, &as_fifty) && !PoorFit(&as_fifty)) {
+            AddMeasuredWarning(figures, WARNING_REFERENCE_IMPEDANCE);
+            figures->better_reference_ohms = REFERENCE_OHMS;
+            poor = false;
+        }
+    }
+    if (poor)
+        AddMeasuredWarning(figures, WARNING_NOT_THIS_CIRCUIT);
+    double off1 = Absolute(figures->bridge.resonance_error_percent);
+    double off2 = Absolute(figures->shunt.resonance_error_percent);
+    if (off1 > FAR_PERCENT || off2 > FAR_PERCENT || !(off1 == off1) || !(off2 == off2)) {
+        AddMeasuredWarning(figures, WARNING_RESONATES_FAR);
+        figures->far_resonance_mhz = off1 >= off2 ? figures->bridge.resonance_mhz : figures->shunt.resonance_mhz;
+    }
+    if (negative1 || negative2 || ShowsGain(&setting, fit.noise)) {
+        AddMeasuredWarning(figures, WARNING_NEGATIVE_LOSS);
+        // A loss the file hides says nothing of how good the coil is.
+        if (!IsFinite(figures->bridge.coil_q))
+            figures->bridge.coil_q = NOT_A_NUMBER;
+        if (!IsFinite(figures->shunt.coil_q))
+            figures->shunt.coil_q = NOT_A_NUMBER;
+    }
+    figures->resistors_ohms[0] = fit.p[BENCH_RESISTOR1] * design->resistor_ohms;
+    figures->resistors_ohms[1] = fit.p[BENCH_RESISTOR2] * design->resistor_ohms;
+    if (!forward_only && Absolute(fit.p[BENCH_RESISTOR1] / fit.p[BENCH_RESISTOR2] - 1) * PERCENT > RESISTORS_DIFFER_PERCENT)
+        AddMeasuredWarning(figures, WARNING_RESISTORS_DIFFER);
+    if (fit.asymmetric_count > 0) {
+        figures->asymmetry_ratio = fit.asymmetric_chi2 / fit.asymmetric_count;
+        if (figures->asymmetry_ratio > ASYMMETRIC_CHI2)
+            AddMeasuredWarning(figures, WARNING_ASYMMETRIC);
+    }
+    bool allowed = !HasWarning(figures, WARNING_FEW_POINTS) && !HasWarning(figures, WARNING_NOT_THIS_CIRCUIT)
+                   && !HasWarning(figures, WARNING_RESONATES_FAR) && !HasWarning(figures, WARNING_ASYMMETRIC)
+                   && !HasWarning(figures, WARNING_NEAR_ZERO_REVERSE)
+                   && !HasWarning(figures, WARNING_REFERENCE_IMPEDANCE);
+    const FittedArm *fitted[2] = {&bridge, &shunt};
+    ArmFigures *arms[2] = {&figures->bridge, &figures->shunt};
+    int capacitor_parameter[2] = {BENCH_C1, BENCH_C2};
+    for (int k = 0; k < 2; ++k) {
+        ArmAdviceSetting advice = {design->frequency_mhz, arms[k]->resonance_mhz,
+                                   arms[k]->resonance_uncertainty_percent, design->turns[k],
+                                   fitted[k]->fixed_share, allowed, false};
+        double gradient[BENCH_PARAMETERS] = {};
+        gradient[capacitor_parameter[k]] = 1 / fit.p[capacitor_parameter[k]];
+        AdviseParts(arms[k], &advice, RelativeUncertainty(&fit, gradient) * PERCENT);
+    }
+    DescribeAfterAdvice(design, bridge.fixed_share, shunt.fixed_share, figures);
+}

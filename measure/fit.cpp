@@ -1,0 +1,727 @@
+// The bench model's fit. Every figure is made of +, -, *, / and sqrt in a
+// fixed order, and the line's phase of a series of its own, so the host,
+// the 32-bit build and the page give the same bits.
+#include "fit.h"
+
+#include "num/ieee.h"
+#include "num/units.h"
+
+#include <algorithm>
+
+namespace {
+
+const int N = BENCH_PARAMETERS;
+const double G0 = 1 / REFERENCE_OHMS;
+const double PICO = 1e-12;
+const double NANO = 1e-9;
+const double DELAY_UNIT_SECONDS = 100e-12;
+const double SELF_UNIT = BENCH_SELF_UNIT;
+
+// Each parameter's prior: its mean and spread, a spread of 0 for none.
+// The strays of a hand-built board are a pF or two, the lines the bench
+// leaves a couple of hundred ps, the residual match a few hundredths,
+// leads a few nH; a coil's self-resonance lies above six times f, so its
+// self-capacitance is below a thirty-sixth of C. The junction's stray
+// lies across C2 and the file cannot tell the two apart: its prior alone
+// says how much of the capacitance there is the board's rather than the
+// arm's.
+struct Prior {
+    double mean;
+    double spread;
+};
+
+const Prior PRIORS[N] = {
+    {1, 0}, {1, 0}, {1, 0}, {1, 0},
+    {0, 0.05}, {0, 0.05}, {0, 0.05}, {0, 0.05}, {0, 0.05}, {0, 0.05},
+    {1, 3}, {1, 3},
+    {1.5, 1.5}, {1.5, 1.5}, {1.5, 1.5}, {1.5, 1},
+    {1, 3}, {1, 3},
+    {3, 3}, {0.1, 0.2},
+    {3, 3}, {0.1, 0.2},
+    {1, 1}, {1, 1},
+    {1, 0.05}, {1, 0.05},
+    {0, 0.02}, {0, 0.02}, {0, 0.02}, {0, 0.02},
+    {0, 0.02}, {0, 0.02}, {0, 0.02}, {0, 0.02},
+};
+
+const double MEDIAN_OF_NORMAL = 0.6744897501960817;  // of |x|, x ~ N(0, 1)
+// Below this the file is as good as free of noise; the fit still needs a
+// scale to weigh the priors against.
+const double NOISE_FLOOR = 1e-4;
+const int MOST_ROUNDS = 60;
+const double FIRST_DAMPING = 1e-3;
+const double DAMPING_DOWN = 0.3;
+const double DAMPING_UP = 4;
+const double MOST_DAMPING = 1e12;
+// A round that lowers the cost by less than this share, or by less than
+// this much chi2 (a thousandth of what one residual at the noise adds),
+// ends the fit.
+const double SETTLED = 1e-10;
+const double SETTLED_CHI2 = 1e-3;
+
+Complex C(double re, double im)
+{
+    Complex c = {re, im};
+    return c;
+}
+
+inline Complex operator+(Complex a, Complex b)
+{
+    return C(a.re + b.re, a.im + b.im);
+}
+
+inline Complex operator-(Complex a, Complex b)
+{
+    return C(a.re - b.re, a.im - b.im);
+}
+
+inline Complex operator*(Complex a, Complex b)
+{
+    return C(a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re);
+}
+
+inline Complex operator*(Complex a, double k)
+{
+    return C(a.re * k, a.im * k);
+}
+
+inline Complex Inverse(Complex a)
+{
+    double power = a.re * a.re + a.im * a.im;
+    return C(a.re / power, -a.im / power);
+}
+
+inline Complex TimesJ(Complex a)
+{
+    return C(-a.im, a.re);
+}
+
+inline double Power(Complex a)
+{
+    return a.re * a.re + a.im * a.im;
+}
+
+// e^(-j theta): cos and sin from their series at theta / 2^k, small
+// enough that twelve terms are exact to the last bit, then doubled back.
+Complex ExpMinusJ(double theta)
+{
+    int halvings = 0;
+    double t = theta;
+    while (t > 0.25 || t < -0.25) {
+        t *= 0.5;
+        ++halvings;
+    }
+    double t2 = t * t;
+    double cosine = 1, sine = 1, term_c = 1, term_s = 1;
+    for (int k = 1; k <= 6; ++k) {
+        term_c *= -t2 / ((2 * k - 1) * (2 * k));
+        term_s *= -t2 / ((2 * k) * (2 * k + 1));
+        cosine += term_c;
+        sine += term_s;
+    }
+    Complex e = C(cosine, -sine * t);
+    for (int i = 0; i < halvings; ++i)
+        e = e * e;
+    return e;
+}
+
+enum BenchNode { PORT1, PORT2, JUNCTION, INNER, NODES };
+const int GROUND = -1;
+
+// One two-terminal element: its nodes, its admittance, and its
+// admittance's derivative by each parameter it depends on.
+const int MOST_ELEMENT_PARAMETERS = 5;
+struct Element {
+    int a;
+    int b;
+    Complex y;
+    int count;
+    int parameter[MOST_ELEMENT_PARAMETERS];
+    Complex dy[MOST_ELEMENT_PARAMETERS];
+};
+
+void Depends(Element *e, int parameter, Complex dy)
+{
+    e->parameter[e->count] = parameter;
+    e->dy[e->count] = dy;
+    ++e->count;
+}
+
+Element MakeElement(int a, int b, Complex y)
+{
+    Element e;
+    e.a = a;
+    e.b = b;
+    e.y = y;
+    e.count = 0;
+    return e;
+}
+
+// A coil's admittance: its winding w L (g + j), g = a / u + b u + c its
+// 1/Q, u = f / f0.
+Element Coil(int a, int b, const double *p, int inductance, int loss, double w, double u, double nominal_henries)
+{
+    double l = p[inductance] * nominal_henries;
+    double g = p[loss] / u + p[loss + 1] * u + p[loss + 2];
+    Complex z = C(w * l * g, w * l);
+    Complex y = Inverse(z);
+    Complex dz_dy = (y * y) * -1.0;  // dy/dz
+    Element e = MakeElement(a, b, y);
+    Depends(&e, inductance, dz_dy * C(w * nominal_henries * g, w * nominal_henries));
+    Depends(&e, loss, dz_dy * (w * l / u));
+    Depends(&e, loss + 1, dz_dy * (w * l * u));
+    Depends(&e, loss + 2, dz_dy * (w * l));
+    return e;
+}
+
+Element Capacitance(int a, int b, int parameter, double farads_per_unit, const double *p, double w)
+{
+    Element e = MakeElement(a, b, C(0, w * farads_per_unit * p[parameter]));
+    Depends(&e, parameter, C(0, w * farads_per_unit));
+    return e;
+}
+
+// A capacitor in series with its resistance and its leads.
+Element Capacitor(int a, int b, int capacitance, int leads, int resistance, double c0, const double *p, double w)
+{
+    double c = p[capacitance] * c0, le = p[leads] * NANO;
+    Complex y = Inverse(C(p[resistance], w * le - 1 / (w * c)));
+    Complex dy_dz = (y * y) * -1.0;
+    Element e = MakeElement(a, b, y);
+    Depends(&e, capacitance, TimesJ(dy_dz) * (c0 / (w * c * c)));
+    Depends(&e, leads, TimesJ(dy_dz) * (w * NANO));
+    Depends(&e, resistance, dy_dz);
+    return e;
+}
+
+// The whole circuit's elements at w.
+int Elements(const BenchSetting *setting, const double *p, double w, Element *elements)
+{
+    double u = w / (TWO_PI * setting->design_hz);
+    double c0 = setting->nominal_farads;
+    int n = 0;
+    // The resistors, each R + j w Lr.
+    for (int port = PORT1; port <= PORT2; ++port) {
+        int leads = port == PORT1 ? BENCH_LEADS1 : BENCH_LEADS2;
+        int resistor = port == PORT1 ? BENCH_RESISTOR1 : BENCH_RESISTOR2;
+        Complex y = Inverse(C(setting->resistor_ohms * p[resistor], w * p[leads] * NANO));
+        Element e = MakeElement(port, JUNCTION, y);
+        Complex y2 = y * y;
+        Depends(&e, leads, TimesJ(y2) * (-w * NANO));
+        Depends(&e, resistor, y2 * -setting->resistor_ohms);
+        elements[n++] = e;
+    }
+    // L1 with its self-capacitance across it.
+    Element coil1 = Coil(PORT1, INNER, p, BENCH_L1, BENCH_LOSS1_A, w, u, setting->nominal_henries);
+    coil1.y = coil1.y + C(0, w * c0 * SELF_UNIT * p[BENCH_SELF1]);
+    Depends(&coil1, BENCH_SELF1, C(0, w * c0 * SELF_UNIT));
+    elements[n++] = coil1;
+    elements[n++] = Capacitor(INNER, PORT2, BENCH_C1, BENCH_ESL1, BENCH_ESR1, c0, p, w);
+    Element coil2 = Coil(JUNCTION, GROUND, p, BENCH_L2, BENCH_LOSS2_A, w, u, setting->nominal_henries);
+    coil2.y = coil2.y + C(0, w * c0 * SELF_UNIT * p[BENCH_SELF2]);
+    Depends(&coil2, BENCH_SELF2, C(0, w * c0 * SELF_UNIT));
+    elements[n++] = coil2;
+    elements[n++] = Capacitor(JUNCTION, GROUND, BENCH_C2, BENCH_ESL2, BENCH_ESR2, c0, p, w);
+    elements[n++] = Capacitance(PORT1, GROUND, BENCH_STRAY1, PICO, p, w);
+    elements[n++] = Capacitance(PORT2, GROUND, BENCH_STRAY2, PICO, p, w);
+    elements[n++] = Capacitance(INNER, GROUND, BENCH_STRAY_INNER, PICO, p, w);
+    elements[n++] = Capacitance(JUNCTION, GROUND, BENCH_STRAY_JUNCTION, PICO, p, w);
+    return n;
+}
+
+const int MOST_ELEMENTS = 12;
+
+// The nodal matrix with both ports terminated in z0, solved for the
+// ports' columns: x[node][port] = (Y + G0 at the ports)^-1 [node][port].
+// Gaussian elimination with partial pivoting: the node between L1 and C1
+// alone is near zero where the bridge resonates.
+void SolvePorts(const Element *elements, int count, Complex x[NODES][2])
+{
+    Complex a[NODES][NODES + 2];
+    for (int i = 0; i < NODES; ++i) {
+        for (int j = 0; j < NODES + 2; ++j)
+            a[i][j] = C(0, 0);
+    }
+    a[PORT1][PORT1] = C(G0, 0);
+    a[PORT2][PORT2] = C(G0, 0);
+    a[PORT1][NODES] = C(1, 0);
+    a[PORT2][NODES + 1] = C(1, 0);
+    for (int k = 0; k < count; ++k) {
+        const Element *e = &elements[k];
+        a[e->a][e->a] = a[e->a][e->a] + e->y;
+        if (e->b != GROUND) {
+            a[e->b][e->b] = a[e->b][e->b] + e->y;
+            a[e->a][e->b] = a[e->a][e->b] - e->y;
+            a[e->b][e->a] = a[e->b][e->a] - e->y;
+        }
+    }
+    for (int column = 0; column < NODES; ++column) {
+        int pivot = column;
+        for (int row = column + 1; row < NODES; ++row) {
+            if (Power(a[row][column]) > Power(a[pivot][column]))
+                pivot = row;
+        }
+        if (pivot != column) {
+            for (int j = 0; j < NODES + 2; ++j)
+                std::swap(a[pivot][j], a[column][j]);
+        }
+        Complex inverse = Inverse(a[column][column]);
+        for (int row = 0; row < NODES; ++row) {
+            if (row == column)
+                continue;
+            Complex factor = a[row][column] * inverse;
+            for (int j = column; j < NODES + 2; ++j)
+                a[row][j] = a[row][j] - factor * a[column][j];
+        }
+    }
+    for (int node = 0; node < NODES; ++node) {
+        Complex inverse = Inverse(a[node][node]);
+        x[node][0] = a[node][NODES] * inverse;
+        x[node][1] = a[node][NODES + 1] * inverse;
+    }
+}
+
+// The model's S11, S21 (= S12) and S22 at the measured plane at one
+// frequency, and, when asked, their derivatives by every parameter.
+struct PointModel {
+    Complex s[3];
+    Complex d[3][N];
+};
+
+enum Entry { S11, S21, S22 };
+
+template <bool DERIVATIVES>
+void EvaluatePoint(const BenchSetting *setting, const double *p, double frequency_hz, PointModel *model)
+{
+    double w = TWO_PI * frequency_hz;
+    Element elements[MOST_ELEMENTS];
+    int count = Elements(setting, p, w, elements);
+    Complex x[NODES][2];
+    SolvePorts(elements, count, x);
+    // The board's own S.
+    Complex s11 = x[PORT1][0] * (2 * G0) - C(1, 0);
+    Complex s21 = x[PORT2][0] * (2 * G0);
+    Complex s22 = x[PORT2][1] * (2 * G0) - C(1, 0);
+    // The lines: e1 = e^(-j w t1), and likewise e2.
+    Complex e1 = ExpMinusJ(w * p[BENCH_DELAY1] * DELAY_UNIT_SECONDS);
+    Complex e2 = ExpMinusJ(w * p[BENCH_DELAY2] * DELAY_UNIT_SECONDS);
+    Complex e11 = e1 * e1, e12 = e1 * e2, e22 = e2 * e2;
+    Complex a = s11 * e11, b = s21 * e12, c = s22 * e22;
+    // The error terms: with D = ac - b^2 and
+    // Delta = 1 - m1 a - m2 c + m1 m2 D,
+    //   M11 = d1 + (a - m2 D) / Delta, M21 = b / Delta,
+    //   M22 = d2 + (c - m1 D) / Delta.
+    Complex d1 = C(p[BENCH_DIRECTIVITY1_RE], p[BENCH_DIRECTIVITY1_IM]);
+    Complex d2 = C(p[BENCH_DIRECTIVITY2_RE], p[BENCH_DIRECTIVITY2_IM]);
+    Complex m1 = C(p[BENCH_MATCH1_RE], p[BENCH_MATCH1_IM]);
+    Complex m2 = C(p[BENCH_MATCH2_RE], p[BENCH_MATCH2_IM]);
+    Complex det = a * c - b * b;
+    Complex m12 = m1 * m2;
+    Complex delta = C(1, 0) - m1 * a - m2 * c + m12 * det;
+    Complex per_delta = Inverse(delta);
+    Complex n1 = a - m2 * det, n2 = c - m1 * det;
+    // The tracking of a lossless box: t^2 = 1 - |m|^2 each way.
+    double t1 = 1 - Power(m1), t2 = 1 - Power(m2);
+    double t12 = __builtin_sqrt(t1 * t2);
+    Complex q11 = n1 * per_delta, q21 = b * per_delta, q22 = n2 * per_delta;
+    model->s[S11] = d1 + q11 * t1;
+    model->s[S21] = q21 * t12;
+    model->s[S22] = d2 + q22 * t2;
+    if (!DERIVATIVES)
+        return;
+    // Each measured entry's derivative by a, b, c, m1 and m2.
+    enum { DA, DB, DC, DM1, DM2, INPUTS };
+    Complex ddelta[INPUTS] = {m12 * c - m1, m12 * b * -2.0, m12 * a - m2, m2 * det - a, m1 * det - c};
+    Complex dn1[INPUTS] = {C(1, 0) - m2 * c, m2 * b * 2.0, C(0, 0) - m2 * a, C(0, 0), C(0, 0) - det};
+    Complex dn2[INPUTS] = {C(0, 0) - m1 * c, m1 * b * 2.0, C(1, 0) - m1 * a, C(0, 0) - det, C(0, 0)};
+    Complex per_delta2 = per_delta * per_delta;
+    Complex dm[3][INPUTS];
+    for (int k = 0; k < INPUTS; ++k) {
+        dm[S11][k] = dn1[k] * per_delta - n1 * ddelta[k] * per_delta2;
+        dm[S22][k] = dn2[k] * per_delta - n2 * ddelta[k] * per_delta2;
+        dm[S21][k] = C(0, 0) - b * ddelta[k] * per_delta2;
+    }
+    dm[S21][DB] = dm[S21][DB] + per_delta;
+    double tracking[3] = {t1, t12, t2};
+    for (int entry = 0; entry < 3; ++entry) {
+        for (int k = 0; k < INPUTS; ++k)
+            dm[entry][k] = dm[entry][k] * tracking[entry];
+    }
+    for (int entry = 0; entry < 3; ++entry) {
+        for (int k = 0; k < N; ++k)
+            model->d[entry][k] = C(0, 0);
+    }
+    // The circuit's parameters, through the board's S: dS_ij / dy of an
+    // element between nodes a and b is -2 G0 v_i v_j, v_i = x[a][i] - x[b][i].
+    for (int k = 0; k < count; ++k) {
+        const Element *e = &elements[k];
+        Complex v0 = x[e->a][0], v1 = x[e->a][1];
+        if (e->b != GROUND) {
+            v0 = v0 - x[e->b][0];
+            v1 = v1 - x[e->b][1];
+        }
+        Complex da = v0 * v0 * (-2 * G0) * e11;
+        Complex db = v1 * v0 * (-2 * G0) * e12;
+        Complex dc = v1 * v1 * (-2 * G0) * e22;
+        Complex through[3];
+        for (int entry = 0; entry < 3; ++entry)
+            through[entry] = dm[entry][DA] * da + dm[entry][DB] * db + dm[entry][DC] * dc;
+        for (int j = 0; j < e->count; ++j) {
+            for (int entry = 0; entry < 3; ++entry)
+                model->d[entry][e->parameter[j]] = model->d[entry][e->parameter[j]] + through[entry] * e->dy[j];
+        }
+    }
+    // The delays: da/dt1 = -2 j w a, db/dt1 = -j w b; likewise for t2.
+    double wt = w * DELAY_UNIT_SECONDS;
+    Complex ja = TimesJ(a) * (-2 * wt), jb = TimesJ(b) * -wt, jc = TimesJ(c) * (-2 * wt);
+    for (int entry = 0; entry < 3; ++entry) {
+        model->d[entry][BENCH_DELAY1] = dm[entry][DA] * ja + dm[entry][DB] * jb;
+        model->d[entry][BENCH_DELAY2] = dm[entry][DC] * jc + dm[entry][DB] * jb;
+        model->d[entry][BENCH_MATCH1_RE] = dm[entry][DM1];
+        model->d[entry][BENCH_MATCH1_IM] = TimesJ(dm[entry][DM1]);
+        model->d[entry][BENCH_MATCH2_RE] = dm[entry][DM2];
+        model->d[entry][BENCH_MATCH2_IM] = TimesJ(dm[entry][DM2]);
+    }
+    // And the tracking's own: d(1 - |m|^2) / d Re m = -2 Re m, and
+    // d sqrt(t1 t2) / d t1 = t12 / (2 t1).
+    double m_parts[4] = {m1.re, m1.im, m2.re, m2.im};
+    int m_parameters[4] = {BENCH_MATCH1_RE, BENCH_MATCH1_IM, BENCH_MATCH2_RE, BENCH_MATCH2_IM};
+    for (int k = 0; k < 4; ++k) {
+        double dt = -2 * m_parts[k];
+        int parameter = m_parameters[k];
+        bool first = k < 2;
+        if (first)
+            model->d[S11][parameter] = model->d[S11][parameter] + q11 * dt;
+        else
+            model->d[S22][parameter] = model->d[S22][parameter] + q22 * dt;
+        double dt12 = first ? dt * t12 / (2 * t1) : dt * t12 / (2 * t2);
+        model->d[S21][parameter] = model->d[S21][parameter] + q21 * dt12;
+    }
+    model->d[S11][BENCH_DIRECTIVITY1_RE] = C(1, 0);
+    model->d[S11][BENCH_DIRECTIVITY1_IM] = C(0, 1);
+    model->d[S22][BENCH_DIRECTIVITY2_RE] = C(1, 0);
+    model->d[S22][BENCH_DIRECTIVITY2_IM] = C(0, 1);
+}
+
+// The measured entries a point is held to: the model entry each matches.
+struct Measured {
+    int count;
+    Complex value[4];
+    int entry[4];
+};
+
+Measured MeasuredEntries(const BenchSetting *setting, const TouchstonePoint *point)
+{
+    Measured m;
+    m.count = 0;
+    m.value[m.count] = point->s.m[0][0];
+    m.entry[m.count++] = S11;
+    m.value[m.count] = point->s.m[1][0];
+    m.entry[m.count++] = S21;
+    if (!setting->forward_only) {
+        m.value[m.count] = point->s.m[0][1];
+        m.entry[m.count++] = S21;
+        m.value[m.count] = point->s.m[1][1];
+        m.entry[m.count++] = S22;
+    }
+    return m;
+}
+
+const TouchstonePoint *FitPoint(const BenchSetting *setting, size_t i)
+{
+    return &setting->points[i];
+}
+
+bool Fixed(const BenchSetting *setting, int k)
+{
+    return setting->delays_given && (k == BENCH_DELAY1 || k == BENCH_DELAY2);
+}
+
+double PriorCost(const BenchSetting *setting, const double *p)
+{
+    double cost = 0;
+    for (int k = 0; k < N; ++k) {
+        if (PRIORS[k].spread == 0 || Fixed(setting, k))
+            continue;
+        double z = (p[k] - PRIORS[k].mean) / PRIORS[k].spread;
+        cost += z * z;
+    }
+    return cost;
+}
+
+double DataCost(const BenchSetting *setting, const double *p, double per_noise)
+{
+    double cost = 0;
+    for (size_t i = 0; i < setting->count; ++i) {
+        const TouchstonePoint *point = FitPoint(setting, i);
+        PointModel model;
+        EvaluatePoint<false>(setting, p, point->frequency_hz, &model);
+        Measured m = MeasuredEntries(setting, point);
+        for (int k = 0; k < m.count; ++k)
+            cost += Power(m.value[k] - model.s[m.entry[k]]) * (per_noise * per_noise);
+    }
+    return cost;
+}
+
+// A symmetric matrix of the parameters as its lower triangle, row by
+// row: element (i, j), j <= i, at i (i + 1) / 2 + j. Half the room of the
+// square, which keeps the fit well inside the page's stack.
+int Lower(int i, int j)
+{
+    return i * (i + 1) / 2 + j;
+}
+
+// The normal matrix and gradient of the whole cost (data and priors).
+void Normal(const BenchSetting *setting, const double *p, double per_noise, double h[BENCH_TRIANGLE],
+            double g[N])
+{
+    for (int i = 0; i < N; ++i)
+        g[i] = 0;
+    for (int i = 0; i < BENCH_TRIANGLE; ++i)
+        h[i] = 0;
+    for (size_t i = 0; i < setting->count; ++i) {
+        const TouchstonePoint *point = FitPoint(setting, i);
+        PointModel model;
+        EvaluatePoint<true>(setting, p, point->frequency_hz, &model);
+        Measured m = MeasuredEntries(setting, point);
+        for (int k = 0; k < m.count; ++k) {
+            const Complex *d = model.d[m.entry[k]];
+            Complex r = (model.s[m.entry[k]] - m.value[k]) * per_noise;
+            double jr[N], ji[N];
+            for (int a = 0; a < N; ++a) {
+                jr[a] = d[a].re * per_noise;
+                ji[a] = d[a].im * per_noise;
+                g[a] += jr[a] * r.re + ji[a] * r.im;
+            }
+            for (int row = 0; row < N; ++row) {
+                double *line = &h[Lower(row, 0)];
+                for (int column = 0; column <= row; ++column)
+                    line[column] += jr[column] * jr[row] + ji[column] * ji[row];
+            }
+        }
+    }
+    for (int k = 0; k < N; ++k) {
+        if (PRIORS[k].spread == 0)
+            continue;
+        double precision = 1 / (PRIORS[k].spread * PRIORS[k].spread);
+        h[Lower(k, k)] += precision;
+        g[k] += (p[k] - PRIORS[k].mean) * precision;
+    }
+    // A held parameter: its row and column left out of every step.
+    for (int k = 0; k < N; ++k) {
+        if (!Fixed(setting, k))
+            continue;
+        for (int j = 0; j < N; ++j)
+            h[j <= k ? Lower(k, j) : Lower(j, k)] = 0;
+        h[Lower(k, k)] = 1;
+        g[k] = 0;
+    }
+}
+
+// L L' = a, L in place of a; false when a is not positive definite.
+bool Cholesky(double a[BENCH_TRIANGLE])
+{
+    for (int i = 0; i < N; ++i) {
+        for (int j = 0; j <= i; ++j) {
+            double sum = a[Lower(i, j)];
+            for (int k = 0; k < j; ++k)
+                sum -= a[Lower(i, k)] * a[Lower(j, k)];
+            if (i == j) {
+                if (!(sum > 0))
+                    return false;
+                a[Lower(i, i)] = __builtin_sqrt(sum);
+            } else {
+                a[Lower(i, j)] = sum / a[Lower(j, j)];
+            }
+        }
+    }
+    return true;
+}
+
+// x with L L' x = b.
+void CholeskySolve(const double l[BENCH_TRIANGLE], const double b[N], double x[N])
+{
+    double y[N];
+    for (int i = 0; i < N; ++i) {
+        double sum = b[i];
+        for (int k = 0; k < i; ++k)
+            sum -= l[Lower(i, k)] * y[k];
+        y[i] = sum / l[Lower(i, i)];
+    }
+    for (int i = N - 1; i >= 0; --i) {
+        double sum = y[i];
+        for (int k = i + 1; k < N; ++k)
+            sum -= l[Lower(k, i)] * x[k];
+        x[i] = sum / l[Lower(i, i)];
+    }
+}
+
+// The file's noise: at each point, each measured part's distance from the
+// straight line through its neighbours, over the spread that white noise
+// gives that distance; the median of their sizes over that of a normal
+// variable's. A sweep of few points also counts its curvature, and the
+// estimate is then on the safe side.
+double EstimateNoise(const BenchSetting *setting)
+{
+    const size_t most = BENCH_MOST_POINTS * 8;
+    // Static: too large for the page's stack of 64 KiB; one fit runs at a
+    // time.
+    static double values[most];
+    size_t n = 0;
+    for (size_t i = 1; i + 1 < setting->count && n + 8 <= most; ++i) {
+        const TouchstonePoint *before = FitPoint(setting, i - 1), *at = FitPoint(setting, i),
+                              *after = FitPoint(setting, i + 1);
+        double h1 = at->frequency_hz - before->frequency_hz, h2 = after->frequency_hz - at->frequency_hz;
+        double span = h1 + h2;
+        double spread = __builtin_sqrt(1 + (h1 * h1 + h2 * h2) / (span * span));
+        Measured mb = MeasuredEntries(setting, before), ma = MeasuredEntries(setting, at),
+                 mf = MeasuredEntries(setting, after);
+        for (int k = 0; k < ma.count; ++k) {
+            Complex line = (mb.value[k] * h2 + mf.value[k] * h1) * (1 / span);
+            Complex e = ma.value[k] - line;
+            values[n++] = (e.re < 0 ? -e.re : e.re) / spread;
+            values[n++] = (e.im < 0 ? -e.im : e.im) / spread;
+        }
+    }
+    if (n == 0)
+        return NOISE_FLOOR;
+    std::nth_element(values, values + n / 2, values + n);
+    double noise = values[n / 2] / MEDIAN_OF_NORMAL;
+    return noise > NOISE_FLOOR ? noise : NOISE_FLOOR;
+}
+
+// One Levenberg-Marquardt descent from p, in place; the cost at the end.
+double Descend(const BenchSetting *setting, double *p, double per_noise)
+{
+    double cost = DataCost(setting, p, per_noise) + PriorCost(setting, p);
+    if (!IsFinite(cost))
+        return cost;
+    double damping = FIRST_DAMPING;
+    double h[BENCH_TRIANGLE], l[BENCH_TRIANGLE];
+    double g[N];
+    for (int round = 0; round < MOST_ROUNDS; ++round) {
+        Normal(setting, p, per_noise, h, g);
+        bool improved = false;
+        while (damping < MOST_DAMPING) {
+            for (int i = 0; i < BENCH_TRIANGLE; ++i)
+                l[i] = h[i];
+            for (int i = 0; i < N; ++i)
+                l[Lower(i, i)] += damping * h[Lower(i, i)];
+            double step[N], trial[N];
+            if (Cholesky(l)) {
+                CholeskySolve(l, g, step);
+                for (int k = 0; k < N; ++k)
+                    trial[k] = p[k] - step[k];
+                double trial_cost = DataCost(setting, trial, per_noise) + PriorCost(setting, trial);
+                if (trial_cost < cost) {
+                    double drop = cost - trial_cost;
+                    for (int k = 0; k < N; ++k)
+                        p[k] = trial[k];
+                    cost = trial_cost;
+                    damping *= DAMPING_DOWN;
+                    improved = drop > SETTLED * cost && drop > SETTLED_CHI2;
+                    break;
+                }
+            }
+            damping *= DAMPING_UP;
+        }
+        if (!improved)
+            break;
+    }
+    return cost;
+}
+
+}  // namespace
+
+void NominalBenchStart(double p[BENCH_PARAMETERS])
+{
+    for (int k = 0; k < N; ++k)
+        p[k] = PRIORS[k].mean;
+}
+
+bool FitBench(const BenchSetting *setting, const double (*starts)[BENCH_PARAMETERS], int start_count, BenchFit *fit)
+{
+    double noise = EstimateNoise(setting);
+    double per_noise = 1 / noise;
+    double best_cost = __builtin_inf();
+    double best[N];
+    for (int s = 0; s < start_count; ++s) {
+        double p[N];
+        for (int k = 0; k < N; ++k)
+            p[k] = starts[s][k];
+        if (setting->delays_given) {
+            p[BENCH_DELAY1] = setting->delay_ps[0] * 1e-12 / DELAY_UNIT_SECONDS;
+            p[BENCH_DELAY2] = setting->delay_ps[1] * 1e-12 / DELAY_UNIT_SECONDS;
+        }
+        double cost = Descend(setting, p, per_noise);
+        if (cost < best_cost) {
+            best_cost = cost;
+            for (int k = 0; k < N; ++k)
+                best[k] = p[k];
+        }
+    }
+    if (!IsFinite(best_cost))
+        return false;
+    for (int k = 0; k < N; ++k)
+        fit->p[k] = best[k];
+    fit->noise = noise;
+    fit->chi2 = DataCost(setting, best, per_noise);
+    fit->prior_chi2 = PriorCost(setting, best);
+    double per_point = setting->forward_only ? 4 : 8;
+    fit->residual_count = per_point * (double)setting->count;
+    double freedom = fit->residual_count - N;
+    fit->reduced_chi2 = freedom > 0 ? fit->chi2 / freedom : 0;
+    // The differences' share: a full file's S11 - S22 and S21 - S12 against
+    // the model's, each of noise 2 sigma^2.
+    fit->asymmetric_chi2 = 0;
+    fit->asymmetric_count = 0;
+    if (!setting->forward_only) {
+        for (size_t i = 0; i < setting->count; ++i) {
+            const TouchstonePoint *point = FitPoint(setting, i);
+            PointModel model;
+            EvaluatePoint<false>(setting, best, point->frequency_hz, &model);
+            Complex reflection = (point->s.m[0][0] - point->s.m[1][1]) - (model.s[S11] - model.s[S22]);
+            Complex transmission = point->s.m[1][0] - point->s.m[0][1];
+            fit->asymmetric_chi2 += (Power(reflection) + Power(transmission)) * (0.5 * per_noise * per_noise);
+        }
+        fit->asymmetric_count = 4 * (double)setting->count;
+    }
+    double g[N];
+    Normal(setting, best, per_noise, fit->factor, g);
+    if (!Cholesky(fit->factor))
+        return false;
+    return true;
+}
+
+double BenchVariance(const BenchFit *fit, const double gradient[BENCH_PARAMETERS])
+{
+    double x[N];
+    CholeskySolve(fit->factor, gradient, x);
+    double variance = 0;
+    for (int k = 0; k < N; ++k)
+        variance += gradient[k] * x[k];
+    return variance;
+}
+
+void BenchModelS(const BenchSetting *setting, const double p[BENCH_PARAMETERS], double frequency_hz, double s[3][2])
+{
+    PointModel model;
+    EvaluatePoint<false>(setting, p, frequency_hz, &model);
+    for (int entry = 0; entry < 3; ++entry) {
+        s[entry][0] = model.s[entry].re;
+        s[entry][1] = model.s[entry].im;
+    }
+}
+
+void BenchModelDerivatives(const BenchSetting *setting, const double p[BENCH_PARAMETERS], double frequency_hz,
+                           double d[3][BENCH_PARAMETERS][2])
+{
+    PointModel model;
+    EvaluatePoint<true>(setting, p, frequency_hz, &model);
+    for (int entry = 0; entry < 3; ++entry) {
+        for (int k = 0; k < N; ++k) {
+            d[entry][k][0] = model.d[entry][k].re;
+            d[entry][k][1] = model.d[entry][k].im;
+        }
+    }
+}

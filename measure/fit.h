@@ -1,0 +1,125 @@
+// The board as a bench really measures it, fitted to the points where the
+// arms shape the response: the arms' L and C, each coil's loss, the
+// coils' and capacitors' own parasitics, the strays from each node to
+// ground, the resistors' leads, and the bench's uncalibrated line and
+// residual port match at each port. Fitted by Levenberg-Marquardt with
+// analytic derivatives, the residuals divided by the file's own noise and
+// loose priors at each parasitic's physical size, so that a fit that
+// reaches the noise cannot do it with absurd values. Pure: plain values
+// in and out, nothing allocated.
+//
+// The circuit, nodes numbered as in BenchNode:
+//   port 1 --R--J--R-- port 2    R with its leads' inductance
+//   port 1 --coil 1--M--C1-- port 2, the coil with its loss and
+//   self-capacitance, C1 with its ESR and leads
+//   J --(L2 with its loss and self-capacitance) || (C2 with its ESR and
+//   leads)-- ground
+//   a stray capacitance from port 1, port 2, J and M to ground
+// and at each port the bench: a line of the port's delay, then constant
+// error terms of a lossless error box (directivity d, source match m,
+// and the tracking 1 - |m|^2 that a lossless box's reflection leaves).
+#ifndef VANTREL_MEASURE_FIT_H
+#define VANTREL_MEASURE_FIT_H
+
+#include "touchstone/touchstone.h"
+
+#include <stddef.h>
+
+enum BenchParameter {
+    BENCH_L1,  // against the nominal inductance
+    BENCH_C1,  // against the nominal capacitance
+    BENCH_L2,
+    BENCH_C2,
+    // Each coil's 1/Q = a f0/f + b f/f0 + c, f0 the design frequency.
+    BENCH_LOSS1_A,
+    BENCH_LOSS1_B,
+    BENCH_LOSS1_C,
+    BENCH_LOSS2_A,
+    BENCH_LOSS2_B,
+    BENCH_LOSS2_C,
+    BENCH_DELAY1,  // in units of 100 ps
+    BENCH_DELAY2,
+    BENCH_STRAY1,  // pF, port 1 to ground
+    BENCH_STRAY2,
+    BENCH_STRAY_INNER,  // pF, between L1 and C1 to ground
+    BENCH_STRAY_JUNCTION,  // pF, the centre junction to ground
+    BENCH_SELF1,  // L1's self-capacitance, in hundredths of the nominal C
+    BENCH_SELF2,  // L2's
+    BENCH_ESL1,   // nH, C1's leads
+    BENCH_ESR1,   // ohms, C1's series resistance
+    BENCH_ESL2,   // nH, C2's leads
+    BENCH_ESR2,   // ohms, C2's series resistance
+    BENCH_LEADS1,  // nH, the port 1 resistor's leads
+    BENCH_LEADS2,
+    BENCH_RESISTOR1,  // against the resistance given
+    BENCH_RESISTOR2,
+    BENCH_DIRECTIVITY1_RE,
+    BENCH_DIRECTIVITY1_IM,
+    BENCH_DIRECTIVITY2_RE,
+    BENCH_DIRECTIVITY2_IM,
+    BENCH_MATCH1_RE,
+    BENCH_MATCH1_IM,
+    BENCH_MATCH2_RE,
+    BENCH_MATCH2_IM,
+    BENCH_PARAMETERS,
+};
+
+// A symmetric matrix of the parameters, stored as its lower triangle.
+const int BENCH_TRIANGLE = BENCH_PARAMETERS * (BENCH_PARAMETERS + 1) / 2;
+
+struct BenchSetting {
+    const TouchstonePoint *points;  // the window's, averaged down
+    size_t count;
+    bool forward_only;  // S12 and S22 are not in the data
+    double design_hz;
+    double resistor_ohms;
+    double nominal_henries;
+    double nominal_farads;
+    bool delays_given;  // then the delays are held, not fitted
+    double delay_ps[2];
+};
+
+struct BenchFit {
+    double p[BENCH_PARAMETERS];
+    double noise;  // the file's, from its second differences
+    double chi2;   // of the data, residuals in units of the noise
+    double prior_chi2;  // the priors' share of the cost: a board's
+                        // parasitics at their physical sizes keep it small
+    double residual_count;
+    double reduced_chi2;  // chi2 / (residuals - parameters), at least 0
+    // The difference halves' chi2: the residuals of S11 - S22 and of
+    // S21 - S12, which a symmetric board's fit leaves at the noise.
+    double asymmetric_chi2;
+    double asymmetric_count;
+    // The posterior's inverse (the normal matrix with the priors) as its
+    // Cholesky factor's lower triangle, for the variance of any figure's
+    // gradient.
+    double factor[BENCH_TRIANGLE];
+};
+
+// L1's self-capacitance's unit, against the nominal capacitance.
+const double BENCH_SELF_UNIT = 0.01;
+
+// The fewest points the fit takes, and the most (more are decimated).
+const size_t BENCH_FEWEST_POINTS = 8;
+const size_t BENCH_MOST_POINTS = 240;
+
+// The fit started from each of starts (whole parameter vectors), the
+// best kept. False when no start gives a finite fit.
+bool FitBench(const BenchSetting *setting, const double (*starts)[BENCH_PARAMETERS], int start_count, BenchFit *fit);
+
+// The nominal start: the design's L and C, the priors' means elsewhere.
+void NominalBenchStart(double p[BENCH_PARAMETERS]);
+
+// g' C g for the posterior covariance C.
+double BenchVariance(const BenchFit *fit, const double gradient[BENCH_PARAMETERS]);
+
+// The model's S at the measured plane, for a test: S11, S21 (= S12) and
+// S22 as real and imaginary parts, and their derivatives by each
+// parameter.
+void BenchModelS(const BenchSetting *setting, const double p[BENCH_PARAMETERS], double frequency_hz,
+                 double s[3][2]);
+void BenchModelDerivatives(const BenchSetting *setting, const double p[BENCH_PARAMETERS], double frequency_hz,
+                           double d[3][BENCH_PARAMETERS][2]);
+
+#endif

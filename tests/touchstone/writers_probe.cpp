@@ -1,0 +1,269 @@
+// Builds the diplexer of one frequency through the network model and
+// writes its Touchstone file and plot, as the command will, so the writers
+// can be tested on both builds. On standard output, every value it wrote
+// or plotted as the hexadecimal bits of the double, which the tests read
+// without trusting any number formatter:
+//
+//   p HZ S11RE S11IM S21RE S21IM S12RE S12IM S22RE S22IM
+//     S21DB_BUILT S11DB_BUILT S21DB_IDEAL S11DB_IDEAL   (one per sweep point)
+//   m MHZ S21DB S11DB                                     (the measured curves)
+//
+//   writers_probe MHZ FILE.s2p FILE.svg [--resistor OHMS] [--coil-q Q]
+//                 [--sweep START STOP POINTS] [--measured] [--title TEXT]
+//                 [--narrow]
+//
+// --measured draws a "measurement": the as-built circuit with L1 2 % high
+// and C2 3 % low, 201 points from f/2 to 2f, as a VNA's file would give.
+#include "design/parts.h"
+#include "res/version.h"
+#include "plot/plot.h"
+#include "session/circuits.h"
+#include "circuit/circuit.h"
+#include "num/shortest.h"
+#include "touchstone/touchstone.h"
+
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const int MEASURED_POINTS = 201;
+const double MEASURED_L1_FACTOR = 1.02;
+const double MEASURED_C2_FACTOR = 0.97;
+
+void WriteToFile(void *context, const char *text, size_t length)
+{
+    fwrite(text, 1, length, static_cast<FILE *>(context));
+}
+
+void PutBits(double value)
+{
+    uint64_t bits;
+    memcpy(&bits, &value, sizeof bits);
+    char text[18];
+    text[0] = ' ';
+    for (int i = 0; i < 16; ++i)
+        text[1 + i] = "0123456789abcdef"[(bits >> (60 - 4 * i)) & 0xf];
+    text[17] = '\0';
+    fputs(text, stdout);
+}
+
+struct Options {
+    double mhz;
+    const char *s2p;
+    const char *svg;
+    double resistor_ohms;
+    double coil_q;
+    bool linear;
+    double start_mhz;
+    double stop_mhz;
+    int points;
+    bool measured;
+    const char *title;
+    bool narrow;
+};
+
+bool ReadOptions(int argc, char **argv, Options *options)
+{
+    if (argc < 4)
+        return false;
+    options->mhz = strtod(argv[1], NULL);
+    options->s2p = argv[2];
+    options->svg = argv[3];
+    for (int i = 4; i < argc; ++i) {
+        std::string option = argv[i];
+        if (option == "--resistor" && i + 1 < argc) {
+            options->resistor_ohms = strtod(argv[++i], NULL);
+        } else if (option == "--coil-q" && i + 1 < argc) {
+            options->coil_q = strtod(argv[++i], NULL);
+        } else if (option == "--sweep" && i + 3 < argc) {
+            options->linear = true;
+            options->start_mhz = strtod(argv[++i], NULL);
+            options->stop_mhz = strtod(argv[++i], NULL);
+            options->points = atoi(argv[++i]);
+        } else if (option == "--measured") {
+            options->measured = true;
+        } else if (option == "--narrow") {
+            options->narrow = true;
+        } else if (option == "--title" && i + 1 < argc) {
+            options->title = argv[++i];
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string Shortest(double value)
+{
+    char text[SHORTEST_TEXT_CAPACITY];
+    FormatShortest(text, value);
+    return text;
+}
+
+std::string PartsText(const PartsReport *report)
+{
+    const AsBuilt &built = report->as_built;
+    const CoilChoice &coil = report->coils[built.coil];
+    return "C1 = C2 = " + Shortest(built.picofarads) + " pF, L1 = L2 = " + Shortest(built.microhenries) +
+           " uH (" + coil.core->name + ", " + Shortest(coil.turns) + " turns)";
+}
+
+std::string LossText(const Options *options)
+{
+    std::string text = Shortest(options->resistor_ohms) + "-ohm resistors, ";
+    if (options->coil_q > 0)
+        return text + "coils of Q " + Shortest(options->coil_q);
+    return text + "lossless coils";
+}
+
+TouchstoneHeader MakeHeader(const Options *options, const PartsReport *report)
+{
+    const AsBuilt &built = report->as_built;
+    TouchstoneHeader header = {};
+    header.product = VANTREL_PRODUCT;
+    header.program = "vantrel-parts";
+    header.version = VANTREL_VERSION_TEXT;
+    header.frequency_mhz = options->mhz;
+    header.c1_picofarads = header.c2_picofarads = built.picofarads;
+    header.l1_microhenries = header.l2_microhenries = built.microhenries;
+    header.core = report->coils[built.coil].core->name;
+    header.turns = report->coils[built.coil].turns;
+    header.resistor_ohms = options->resistor_ohms;
+    header.coil_q = options->coil_q;
+    return header;
+}
+
+struct Levels {
+    std::vector<double> mhz;
+    std::vector<double> s21_db;
+    std::vector<double> s11_db;
+};
+
+Levels SweepLevels(const DiplexerCircuit *circuit, const Sweep *sweep)
+{
+    Levels levels;
+    levels.mhz.resize(sweep->points);
+    levels.s21_db.resize(sweep->points);
+    levels.s11_db.resize(sweep->points);
+    SweepLevelsDb(circuit, sweep, 0, sweep->points, levels.mhz.data(), levels.s21_db.data(), levels.s11_db.data());
+    return levels;
+}
+
+PlotCurve CurveOf(const Levels &levels, const std::vector<double> &db)
+{
+    PlotCurve curve = {levels.mhz.data(), db.data(), (int)db.size()};
+    return curve;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+#ifdef _WIN32
+    // The same bytes as on the host: no CR before each LF.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    Options options = {};
+    options.resistor_ohms = DEFAULT_RESISTOR_OHMS;
+    options.coil_q = LOSSLESS_COIL_Q;
+    if (!ReadOptions(argc, argv, &options)) {
+        fputs("usage: writers_probe MHZ FILE.s2p FILE.svg [--resistor OHMS] [--coil-q Q]\n"
+              "       [--sweep START STOP POINTS] [--measured] [--title TEXT] [--narrow]\n",
+              stderr);
+        return 2;
+    }
+    static PartsReport report;
+    ChooseParts(options.mhz, &report);
+    DiplexerCircuit ideal = IdealCircuit(&report, options.resistor_ohms, options.coil_q);
+    DiplexerCircuit built;
+    if (!report.has_as_built || !AsBuiltCircuit(&report, options.resistor_ohms, options.coil_q, &built)) {
+        fputs("writers_probe: no core covers the frequency\n", stderr);
+        return 1;
+    }
+    Sweep sweep = options.linear
+                      ? LinearSweep(options.start_mhz * HZ_PER_MHZ, options.stop_mhz * HZ_PER_MHZ, options.points)
+                      : DefaultSweep(options.mhz * HZ_PER_MHZ);
+
+    FILE *s2p = fopen(options.s2p, "wb");
+    if (s2p == NULL)
+        return 1;
+    TextSink s2p_sink = {WriteToFile, s2p};
+    TouchstoneHeader header = MakeHeader(&options, &report);
+    WriteTouchstoneHeader(&s2p_sink, &header);
+    Levels built_levels = SweepLevels(&built, &sweep);
+    Levels ideal_levels = SweepLevels(&ideal, &sweep);
+    for (int k = 0; k < sweep.points; ++k) {
+        double hz = SweepFrequency(&sweep, k);
+        Matrix2 s = CircuitS(&built, hz);
+        WriteTouchstoneRecord(&s2p_sink, hz, s);
+        fputs("p", stdout);
+        PutBits(hz);
+        for (const Complex &value : {s.m[0][0], s.m[1][0], s.m[0][1], s.m[1][1]}) {
+            PutBits(value.re);
+            PutBits(value.im);
+        }
+        PutBits(built_levels.s21_db[k]);
+        PutBits(built_levels.s11_db[k]);
+        PutBits(ideal_levels.s21_db[k]);
+        PutBits(ideal_levels.s11_db[k]);
+        fputs("\n", stdout);
+    }
+    fclose(s2p);
+
+    Levels measured_levels;
+    if (options.measured) {
+        DiplexerCircuit measured = built;
+        measured.l1_henries *= MEASURED_L1_FACTOR;
+        measured.c2_farads *= MEASURED_C2_FACTOR;
+        double hz = options.mhz * HZ_PER_MHZ;
+        Sweep measured_sweep = LinearSweep(hz / 2, hz * 2, MEASURED_POINTS);
+        measured_levels = SweepLevels(&measured, &measured_sweep);
+        for (int k = 0; k < MEASURED_POINTS; ++k) {
+            fputs("m", stdout);
+            PutBits(measured_levels.mhz[k]);
+            PutBits(measured_levels.s21_db[k]);
+            PutBits(measured_levels.s11_db[k]);
+            fputs("\n", stdout);
+        }
+    }
+
+    std::string title = options.title != NULL ? options.title : "Bridged-T diplexer for " + Shortest(options.mhz) + " MHz";
+    std::string subtitle = PartsText(&report) + ", " + LossText(&options);
+    std::string description = "The response of the " + title + " as built (" + subtitle +
+                              ") and with the ideal values: |S21| and |S11| in dB against frequency.";
+    PlotData data = {};
+    data.low_mhz = built_levels.mhz.front();
+    data.high_mhz = built_levels.mhz.back();
+    data.layout = options.narrow ? PLOT_NARROW : PLOT_WIDE;
+    std::string marker_label = Shortest(options.mhz);
+    data.markers[PLOT_DESIGN_MARKER].mhz = options.mhz;
+    data.markers[PLOT_DESIGN_MARKER].label = marker_label.c_str();
+    data.title = title.c_str();
+    data.subtitle = subtitle.c_str();
+    data.description = description.c_str();
+    data.s21_built = CurveOf(built_levels, built_levels.s21_db);
+    data.s11_built = CurveOf(built_levels, built_levels.s11_db);
+    data.s21_ideal = CurveOf(ideal_levels, ideal_levels.s21_db);
+    data.s11_ideal = CurveOf(ideal_levels, ideal_levels.s11_db);
+    if (options.measured) {
+        data.s21_measured = CurveOf(measured_levels, measured_levels.s21_db);
+        data.s11_measured = CurveOf(measured_levels, measured_levels.s11_db);
+    }
+    FILE *svg = fopen(options.svg, "wb");
+    if (svg == NULL)
+        return 1;
+    TextSink svg_sink = {WriteToFile, svg};
+    bool written = WriteResponsePlot(&svg_sink, &data);
+    fclose(svg);
+    return written ? 0 : 1;
+}
