@@ -115,7 +115,8 @@ _watch_display()
 {
   local n=$1 pid=$2
   while kill -0 "$pid" 2>/dev/null; do
-    flock -x "$(_display_leases)" true
+    # A prefix removed (build/ deleted) leaves no one a way to the display.
+    flock -x "$(_display_leases)" true 2>/dev/null || { kill "$pid"; return 0; }
     sleep "$DISPLAY_LINGER_SECONDS"
     _end_unused_display "$n" "$pid" && return 0
   done
