@@ -60,6 +60,15 @@ target_link_libraries(math_digest PRIVATE vantrel_num)
 set_target_properties(math_digest PROPERTIES SUFFIX .wasm)
 add_test(NAME math_digest_in_node
   COMMAND ${NODE} --no-warnings --experimental-wasi-unstable-preview1 ${CMAKE_CURRENT_SOURCE_DIR}/tests/web/run_wasi.mjs $<TARGET_FILE:math_digest> ${MATH_DIGEST})
+# The reader's numbers with the powers of five worked out, as on the page,
+# to the digest of fast_float's own from_chars on the host.
+include(${CMAKE_CURRENT_SOURCE_DIR}/tests/touchstone/number_digest.cmake)
+add_executable(number_digest tests/touchstone/number_digest.cpp)
+target_include_directories(number_digest PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(number_digest PRIVATE vantrel_touchstone)
+set_target_properties(number_digest PROPERTIES SUFFIX .wasm)
+add_test(NAME number_digest_in_node
+  COMMAND ${NODE} --no-warnings --experimental-wasi-unstable-preview1 ${CMAKE_CURRENT_SOURCE_DIR}/tests/web/run_wasi.mjs $<TARGET_FILE:number_digest> ${NUMBER_DIGEST})
 add_test(NAME page_heap_in_node
   COMMAND ${NODE} --no-warnings --experimental-wasi-unstable-preview1 ${CMAKE_CURRENT_SOURCE_DIR}/tests/web/run_wasi.mjs $<TARGET_FILE:heap_test>)
 add_test(NAME page_in_browser
