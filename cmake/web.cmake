@@ -16,10 +16,12 @@ set_target_properties(vantrel_web PROPERTIES OUTPUT_NAME vantrel_linked SUFFIX .
 
 # What the page serves is made smaller than the compiler leaves it, by
 # Debian's tools, with the same behaviour: the module by binaryen's
-# optimiser for size (the linker puts the data at 1024, so the memory below
-# it is unused, which lets it fold more addresses; --converge repeats the
-# passes while they still gain), and the page's own files by a minifier
-# (white space, comments, optional tags and quotes, local names).
+# optimiser for size (clang runs it too, at the link's -Os, when it finds
+# it; here it is told more: the linker puts the data at 1024, so the
+# memory below it is unused, which lets it fold more addresses, and
+# --converge repeats the passes while they still gain), and the page's
+# own files by a minifier (white space, comments, optional tags and
+# quotes, local names).
 find_program(WASM_OPT wasm-opt REQUIRED)
 find_program(MINIFY minify REQUIRED)
 add_custom_command(OUTPUT ${WEB_DIR}/vantrel.wasm
@@ -74,7 +76,14 @@ add_test(NAME page_heap_in_node
 add_test(NAME page_in_browser
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/web/page_test.sh ${WEB_DIR})
 set_tests_properties(page_in_browser PROPERTIES TIMEOUT 600)
-add_test(NAME page_size COMMAND ${CMAKE_COMMAND} -DWEB_DIR=${WEB_DIR} -P ${CMAKE_CURRENT_SOURCE_DIR}/tests/web/page_size.cmake)
+# The page as served, every file of the folder it is published from, in
+# 128 KiB: what a phone on a slow line downloads before the first answer.
+# It was 158,008 bytes before the module was optimised by binaryen, the
+# page's files minified, the picture made a PNG and the reader's powers of
+# five worked out on the page; 120,189 after.
+add_test(NAME page_size
+  COMMAND ${CMAKE_COMMAND} -DWHAT=page "-DFILES=${WEB_DIR}/*" -DBOUND=131072
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/tests/size_bound.cmake)
 find_program(DEBIAN_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 add_test(NAME page_picture_is_the_window_s
   COMMAND ${DEBIAN_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/tests/web/picture_test.py
