@@ -4,14 +4,14 @@
 #include <stdint.h>
 
 #if defined(__wasm__)
-// On the page, fast_float's 10 KB table of powers of five is not shipped
-// but worked out the first time a number needs it (touchstone/five_powers.cpp,
-// whose test holds it to fast_float's own table word for word): the page's
-// every download carries it. fast_float reads the table through its
-// powers_template<>, declared here for that one type before fast_float's
-// code that reads it, with the same members, the table itself as zeroed
-// memory, which a WebAssembly module takes no room for. This file is the
-// only one of the page's that includes fast_float.
+// On the page, fast_float's 10 KB table of powers of five is not shipped,
+// since every download of the page would carry it: it is worked out the
+// first time a number is read (touchstone/five_powers.cpp, whose test
+// holds it to fast_float's own table word for word). fast_float reads the
+// table through powers_template<>, declared here for that one type before
+// fast_float's code that reads it, with the same members and the table as
+// zeroed memory, for which a WebAssembly module takes no room. This is the
+// only file of the page's that includes fast_float.
 #include <fast_float/float_common.h>
 #include <fast_float/fast_table.h>
 
