@@ -46,7 +46,8 @@ set(LAYER_core_SOURCES calc/text_to_number.cpp calc/number_extent.cpp calc/fixed
 set(LAYER_design_SOURCES design/parts.cpp design/toroid_cores.cpp design/magnet_wire.cpp)
 set(LAYER_circuit_SOURCES circuit/network.cpp circuit/response.cpp)
 set(LAYER_touchstone_SOURCES touchstone/write.cpp touchstone/read.cpp touchstone/lines.cpp touchstone/numbers.cpp
-    touchstone/options.cpp touchstone/keywords.cpp touchstone/refusals.cpp touchstone/records.cpp)
+    touchstone/options.cpp touchstone/keywords.cpp touchstone/refusals.cpp touchstone/records.cpp
+    touchstone/five_powers.cpp)
 set(LAYER_plot_SOURCES plot/plot.cpp)
 set(LAYER_measure_SOURCES measure/analysis.cpp measure/linear.cpp measure/bench.cpp measure/advice.cpp measure/fit.cpp)
 set(LAYER_report_SOURCES report/number_text.cpp report/text_report.cpp report/json_report.cpp report/view.cpp
