@@ -20,29 +20,32 @@ const char BRIDGE[] = "BR";
 const char L1_LOSS[] = "L1R";
 const char L2_LOSS[] = "L2R";
 
-// The bench's source: 2 V, so that V(P2) is S21 itself.
+// The bench, apart from the subcircuit's own nodes, and its analysis as
+// dot lines: Qucs-S includes the whole file in its own deck, where a
+// bench on the same nodes would drive the user's circuit and a .control
+// block's analysis and quit would take the place of the user's. The
+// bench's nodes and names are its own, so in such a deck it is a circuit
+// apart that changes nothing; the .control block sets only how ngspice
+// prints.
 const char BENCH[] =
     "* The bench: a source of 2 V behind 50 ohms at port 1 and 50 ohms at\n"
-    "* port 2, so S21 = 2 V(P2) / 2 = V(P2) and S11 = (2 V(P1) - 2) / 2.\n"
-    "VS S 0 DC 0 AC 2\n"
-    "RS S P1 50\n"
-    "XD P1 P2 0 DIPLEXER\n"
-    "RL P2 0 50\n";
-// Enough digits to hold the network's figures, in one table of rows
-// without page breaks.
-const char PRINT_SETTINGS[] =
+    "* port 2, so S21 = 2 V(P2) / 2 = V(P2) and S11 = (2 V(P1) - 2) / 2 =\n"
+    "* V(P1) - 1, each made a node of its own by a source of gain 1.\n"
+    "VBENCH BENCH_SOURCE 0 DC 0 AC 2\n"
+    "RBENCH_SOURCE BENCH_SOURCE BENCH_P1 50\n"
+    "XBENCH BENCH_P1 BENCH_P2 0 DIPLEXER\n"
+    "RBENCH_LOAD BENCH_P2 0 50\n"
+    "VBENCH_1V BENCH_1V 0 DC 0 AC 1\n"
+    "EBENCH_S21 BENCH_S21 0 BENCH_P2 0 1\n"
+    "EBENCH_S11 BENCH_S11 0 BENCH_P1 BENCH_1V 1\n"
+    "* Enough digits to hold the network's figures, in one table.\n"
     ".control\n"
     "set numdgt=15\n"
     "set width=100\n"
-    "set nobreak\n";
-// quit ends the run there: ngspice -b otherwise goes on to say that no
-// .print line ran and exits 1.
+    "set nobreak\n"
+    ".endc\n";
 const char PRINT_LEVELS[] =
-    "let s21_db = db(v(P2))\n"
-    "let s11_db = db(v(P1) - 1)\n"
-    "print s21_db s11_db\n"
-    "quit\n"
-    ".endc\n"
+    ".print ac vdb(BENCH_S21) vdb(BENCH_S11)\n"
     ".end\n";
 
 struct Text {
@@ -207,8 +210,11 @@ void WriteElement(const TextSink *sink, const SpiceElement *element)
     WriteText(sink, "\n");
 }
 
+// SPICE reads a file's first line as its title, but a file included in
+// another deck (as Qucs-S includes it) has none: a comment is both.
 void WriteHeading(const TextSink *sink, const SpiceNetlist *netlist)
 {
+    WriteText(sink, "* ");
     WriteText(sink, netlist->title);
     WriteText(sink,
               "\n* Port 1 is node P1 and port 2 node P2, both referred to 50 ohms,\n"
@@ -219,18 +225,18 @@ void WriteHeading(const TextSink *sink, const SpiceNetlist *netlist)
     WriteText(sink,
               "* ngspice -b FILE prints |S21| and |S11| in dB over the sweep. The\n"
               "* subcircuit DIPLEXER P1 P2 GND is the circuit alone: LTspice takes it\n"
-              "* through .lib FILE, Qucs-S as a SPICE library device.\n\n");
+              "* through .lib FILE, Qucs-S as a SPICE library device of this file.\n\n");
 }
 
-// The sweep as ngspice's ac command: a logarithmic one has a whole number
+// The sweep as an .ac line: a logarithmic one has a whole number
 // of points a decade, as the default sweep's 500 are.
 void WriteAnalysis(const TextSink *sink, const Sweep *sweep)
 {
     if (sweep->scale == SWEEP_LOGARITHMIC) {
-        WriteText(sink, "ac dec ");
+        WriteText(sink, ".ac dec ");
         WriteNumber(sink, (sweep->points - 1) / (2 * sweep->decades));
     } else {
-        WriteText(sink, "ac lin ");
+        WriteText(sink, ".ac lin ");
         WriteNumber(sink, sweep->points);
     }
     WriteText(sink, " ");
@@ -296,7 +302,6 @@ void WriteSpiceNetlist(const TextSink *sink, const SpiceNetlist *netlist, const 
     WriteSpiceSubcircuit(sink, netlist);
     WriteText(sink, "\n");
     WriteText(sink, BENCH);
-    WriteText(sink, PRINT_SETTINGS);
     WriteAnalysis(sink, sweep);
     WriteText(sink, PRINT_LEVELS);
 }

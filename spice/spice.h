@@ -44,7 +44,7 @@ const int MAX_SPICE_ELEMENTS = 32;
 const size_t SPICE_TITLE_CAPACITY = 120;
 
 struct SpiceNetlist {
-    char title[SPICE_TITLE_CAPACITY];  // SPICE reads the first line as the title
+    char title[SPICE_TITLE_CAPACITY];  // the first line's
     char loss[SPICE_COMMENT_CAPACITY];  // a comment on the coils' loss
     SpiceElement elements[MAX_SPICE_ELEMENTS];
     int count;
@@ -61,10 +61,10 @@ void MakeDiplexerNetlist(const DiplexerCircuit *circuit, const PartsReport *repo
 void WriteSpiceSubcircuit(const TextSink *sink, const SpiceNetlist *netlist);
 
 // The whole file: the title and what the file is, the subcircuit, then
-// the bench, a source of 2 V behind 50 ohms at port 1 and 50 ohms at
-// port 2, so that S21 = 2 V(P2) / 2 and S11 = (2 V(P1) - 2) / 2, and an
-// ngspice .control block that sweeps it (ac dec for a logarithmic sweep,
-// ac lin for a linear one) and prints both in dB.
+// a bench on nodes of its own, a source of 2 V behind 50 ohms at port 1
+// and 50 ohms at port 2, so that S21 = 2 V(P2) / 2 and S11 =
+// (2 V(P1) - 2) / 2, swept by an .ac line (dec for a logarithmic sweep,
+// lin for a linear one) and printed in dB by a .print line.
 void WriteSpiceNetlist(const TextSink *sink, const SpiceNetlist *netlist, const Sweep *sweep);
 
 #endif

@@ -102,10 +102,13 @@ class SpiceNetlists(unittest.TestCase):
         cls.folder = tempfile.mkdtemp(prefix="vantrel-spice-")
         cls.netlists = [run(OPTIONS.probe, case) for case in CASES]
 
-    def run_ngspice(self, i):
+    def netlist_file(self, i):
         path = os.path.join(self.folder, "%d.cir" % i)
         with open(path, "wb") as f:
             f.write(self.netlists[i])
+        return path
+
+    def run_ngspice(self, path):
         done = subprocess.run(["ngspice", "-b", path], stdin=subprocess.DEVNULL, capture_output=True,
                               timeout=300, cwd=self.folder)
         self.assertEqual(done.returncode, 0, done.stderr)
@@ -113,30 +116,71 @@ class SpiceNetlists(unittest.TestCase):
         self.assertEqual(done.stderr, b"")
         return ngspice_rows(done.stdout.decode())
 
+    def network(self, i):
+        s2p = os.path.join(self.folder, "%d.s2p" % i)
+        with open(s2p, "wb") as f:
+            f.write(run(OPTIONS.parts, ["--s2p", "-"] + parts_arguments(CASES[i])))
+        return skrf.Network(s2p)
+
+    def assert_levels(self, rows, network, case, largest=None):
+        """Each row's frequency and |S21| and |S11| in dB, the network's."""
+        self.assertEqual(rows.shape, (len(network.f), 3))
+        numpy.testing.assert_allclose(rows[:, 0], network.f, rtol=FREQUENCY_TOLERANCE, atol=0)
+        for column, s in [(1, network.s[:, 1, 0]), (2, network.s[:, 0, 0])]:
+            magnitude = numpy.abs(s)
+            difference = numpy.abs(10 ** (rows[:, column] / 20) - magnitude)
+            self.assertLess(difference.max(), MAGNITUDE_TOLERANCE, case)
+            shown = 20 * numpy.log10(magnitude) > SHOWN_DB
+            db_difference = numpy.abs(rows[shown, column] - 20 * numpy.log10(magnitude[shown]))
+            self.assertLess(db_difference.max(), DB_TOLERANCE, case)
+            if largest is not None:
+                largest[column - 1] = max(largest[column - 1], difference.max())
+                largest[column + 1] = max(largest[column + 1], db_difference.max())
+
     def test_ngspice_gives_the_s2p_figures(self):
         if OPTIONS.bytes_only:
             self.skipTest("no command to compare with")
         largest = [0, 0, 0, 0]
         for i, case in enumerate(CASES):
             with self.subTest(case=case):
-                rows = self.run_ngspice(i)
-                s2p = os.path.join(self.folder, "%d.s2p" % i)
-                with open(s2p, "wb") as f:
-                    f.write(run(OPTIONS.parts, ["--s2p", "-"] + parts_arguments(case)))
-                network = skrf.Network(s2p)
-                self.assertEqual(rows.shape, (len(network.f), 3))
-                numpy.testing.assert_allclose(rows[:, 0], network.f, rtol=FREQUENCY_TOLERANCE, atol=0)
-                for column, s in [(1, network.s[:, 1, 0]), (2, network.s[:, 0, 0])]:
-                    magnitude = numpy.abs(s)
-                    difference = numpy.abs(10 ** (rows[:, column] / 20) - magnitude)
-                    self.assertLess(difference.max(), MAGNITUDE_TOLERANCE, case)
-                    shown = 20 * numpy.log10(magnitude) > SHOWN_DB
-                    db_difference = numpy.abs(rows[shown, column] - 20 * numpy.log10(magnitude[shown]))
-                    self.assertLess(db_difference.max(), DB_TOLERANCE, case)
-                    largest[column - 1] = max(largest[column - 1], difference.max())
-                    largest[column + 1] = max(largest[column + 1], db_difference.max())
+                rows = self.run_ngspice(self.netlist_file(i))
+                self.assert_levels(rows, self.network(i), case, largest)
         print("\nlargest differences: |S21| %.3g, |S11| %.3g; shown dB: S21 %.3g, S11 %.3g" % tuple(largest),
               file=sys.stderr)
+
+    def test_a_deck_that_includes_it_gets_the_subcircuit_alone(self):
+        """As Qucs-S takes the file: included in a deck of its own, whose
+        nodes and names are the file's own ones, with the deck's own
+        bench (1 V behind 50 ohms) and analysis; the file's bench and its
+        analysis change nothing of it."""
+        if OPTIONS.bytes_only:
+            self.skipTest("no command to compare with")
+        for i in [1, 3]:
+            case = CASES[i]
+            with self.subTest(case=case):
+                included = self.netlist_file(i)
+                analysis = [line for line in self.netlists[i].decode().split("\n") if line.startswith(".ac ")][0]
+                deck = os.path.join(self.folder, "deck-%d.cir" % i)
+                with open(deck, "w") as f:
+                    f.write("\n".join([
+                        "A deck of its own",
+                        '.include "%s"' % included,
+                        "V1 S 0 DC 0 AC 1",
+                        "R1 S P1 50",
+                        "XD P1 P2 0 DIPLEXER",
+                        "R2 P2 0 50",
+                        "R3 P1 J 1e12",
+                        ".control",
+                        analysis[1:],
+                        "let s21_db = db(2 * v(P2))",
+                        "let s11_db = db(2 * v(P1) - 1)",
+                        "print s21_db s11_db",
+                        "quit",
+                        ".endc",
+                        ".end",
+                        "",
+                    ]))
+                self.assert_levels(self.run_ngspice(deck), self.network(i), case)
 
     def test_comments_name_the_parts_of_the_report(self):
         if OPTIONS.bytes_only:
@@ -148,7 +192,7 @@ class SpiceNetlists(unittest.TestCase):
                 coil = next(c for c in report["coils"] if c["core"] == built["core"])
                 text = self.netlists[i].decode("ascii")
                 lines = text.split("\n")
-                self.assertEqual(lines[0], "Bridged-T diplexer for %s MHz, as built" % shortest(case[0]))
+                self.assertEqual(lines[0], "* Bridged-T diplexer for %s MHz, as built" % shortest(case[0]))
                 wound = "%d turns on a %s core (AL %d uH/100t), %s uH" % (
                     coil["turns"], coil["core"], coil["al"], repr(coil["microhenries"]))
                 pair = report["capacitors"]["e12_pair"]
@@ -180,11 +224,11 @@ class SpiceNetlists(unittest.TestCase):
             with self.subTest(case=case):
                 bare = run(OPTIONS.probe, case + ["--bare"]).decode("ascii").split("\n")
                 full = self.netlists[i].decode("ascii").split("\n")
-                elements = lambda lines: [line for line in lines[1:] if not line.startswith("*")]
+                elements = lambda lines: [line for line in lines if not line.startswith("*")]
                 self.assertEqual(elements(bare), elements(full))
                 self.assertIn("* L1, the bridge arm's coil", bare)
                 self.assertIn("* C2, the shunt arm's capacitor", bare)
-                self.assertEqual(bare[0], "Bridged-T diplexer")
+                self.assertEqual(bare[0], "* Bridged-T diplexer")
 
     def test_the_other_build_writes_the_same_bytes(self):
         if not OPTIONS.other:
