@@ -26,7 +26,7 @@
 #               for the version)
 # Above them the front ends: command/ (vantrel-parts), web/ (the page)
 # and ui/ (the window, on core alone).
-set(LAYERS num core design circuit touchstone plot measure report spice session)
+set(LAYERS num core design circuit touchstone plot measure report spice sheet session)
 set(LAYER_num_FOLDER num)
 set(LAYER_core_FOLDER calc)
 set(LAYER_design_FOLDER design)
@@ -60,7 +60,7 @@ set(LAYER_measure_SOURCES measure/analysis.cpp measure/linear.cpp measure/bench.
 set(LAYER_report_SOURCES report/number_text.cpp report/text_report.cpp report/json_report.cpp report/view.cpp
     report/parts_view.cpp report/response_view.cpp report/measurement_view.cpp)
 set(LAYER_spice_SOURCES spice/netlist.cpp)
-set(LAYER_sheet_SOURCES sheet/sheet.cpp)
+set(LAYER_sheet_SOURCES sheet/sheet.cpp sheet/stress.cpp sheet/drawing.cpp)
 set(LAYER_session_SOURCES session/refusal.cpp session/circuits.cpp session/response_files.cpp session/session.cpp)
 
 # The folder through which target sees folder's headers.
