@@ -50,3 +50,6 @@ add_test(NAME page_heap_in_node
 add_test(NAME page_in_browser
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/web/page_test.sh ${WEB_DIR})
 set_tests_properties(page_in_browser PROPERTIES TIMEOUT 600)
+# The SPICE netlist's and the build sheet's writers on the page's core.
+include(${CMAKE_CURRENT_SOURCE_DIR}/tests/spice/spice_wasm.cmake)
+include(${CMAKE_CURRENT_SOURCE_DIR}/tests/sheet/sheet_wasm.cmake)

@@ -48,6 +48,12 @@ const char PRINT_LEVELS[] =
     ".print ac vdb(BENCH_S21) vdb(BENCH_S11)\n"
     ".end\n";
 
+// hertz is ngspice's alone (Qucs-S runs ngspice); LTspice's nearest is a
+// coil's constant series resistance, right at one frequency.
+const char HERTZ_NOTE[] =
+    "* The coils' loss takes ngspice's hertz, the frequency of its AC analysis;\n"
+    "* LTspice has none: there, give each coil Rser = 2 pi f L / Q for one f.\n";
+
 struct Text {
     char *buffer;
     size_t capacity;
@@ -222,6 +228,12 @@ void WriteHeading(const TextSink *sink, const SpiceNetlist *netlist)
     WriteText(sink, "* ");
     WriteText(sink, netlist->loss);
     WriteText(sink, "\n");
+    for (int i = 0; i < netlist->count; ++i) {
+        if (netlist->elements[i].kind == SPICE_COIL_LOSS) {
+            WriteText(sink, HERTZ_NOTE);
+            break;
+        }
+    }
     WriteText(sink,
               "* ngspice -b FILE prints |S21| and |S11| in dB over the sweep. The\n"
               "* subcircuit DIPLEXER P1 P2 GND is the circuit alone: LTspice takes it\n"
