@@ -17,12 +17,16 @@
 #               touchstone, num)
 #   report      the views of a report's blocks and their renderings
 #               (design, circuit, measure, num)
+#   spice       the circuit as a SPICE netlist (circuit, design, num)
+#   sheet       the build sheet: the circuit, its parts and how to wind
+#               and tune them, one page of HTML (report, circuit, design,
+#               num)
 #   session     the settings, refusals and their words, one frequency's
 #               work and the files it writes (report, plot, and res/
 #               for the version)
 # Above them the front ends: command/ (vantrel-parts), web/ (the page)
 # and ui/ (the window, on core alone).
-set(LAYERS num core design circuit touchstone plot measure report session)
+set(LAYERS num core design circuit touchstone plot measure report spice sheet session)
 set(LAYER_num_FOLDER num)
 set(LAYER_core_FOLDER calc)
 set(LAYER_design_FOLDER design)
@@ -31,6 +35,8 @@ set(LAYER_touchstone_FOLDER touchstone)
 set(LAYER_plot_FOLDER plot)
 set(LAYER_measure_FOLDER measure)
 set(LAYER_report_FOLDER report)
+set(LAYER_spice_FOLDER spice)
+set(LAYER_sheet_FOLDER sheet)
 set(LAYER_session_FOLDER session)
 set(LAYER_num_BELOW "")
 set(LAYER_core_BELOW "")
@@ -40,6 +46,8 @@ set(LAYER_touchstone_BELOW num)
 set(LAYER_plot_BELOW circuit num)
 set(LAYER_measure_BELOW design circuit touchstone num)
 set(LAYER_report_BELOW design circuit measure num)
+set(LAYER_spice_BELOW circuit design num)
+set(LAYER_sheet_BELOW report circuit design num)
 set(LAYER_session_BELOW report plot measure touchstone circuit design res)
 set(LAYER_num_SOURCES num/sink.cpp num/complex.cpp num/shortest.cpp num/elementary.cpp)
 set(LAYER_core_SOURCES calc/text_to_number.cpp calc/number_extent.cpp calc/fixed_format.cpp calc/formulas.cpp)
@@ -52,6 +60,8 @@ set(LAYER_plot_SOURCES plot/plot.cpp)
 set(LAYER_measure_SOURCES measure/analysis.cpp measure/linear.cpp measure/bench.cpp measure/advice.cpp measure/fit.cpp)
 set(LAYER_report_SOURCES report/number_text.cpp report/text_report.cpp report/json_report.cpp report/view.cpp
     report/parts_view.cpp report/response_view.cpp report/measurement_view.cpp)
+set(LAYER_spice_SOURCES spice/netlist.cpp)
+set(LAYER_sheet_SOURCES sheet/sheet.cpp sheet/stress.cpp sheet/drawing.cpp)
 set(LAYER_session_SOURCES session/refusal.cpp session/circuits.cpp session/response_files.cpp session/session.cpp)
 
 # The folder through which target sees folder's headers.
