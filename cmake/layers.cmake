@@ -41,7 +41,7 @@ set(LAYER_plot_BELOW circuit num)
 set(LAYER_measure_BELOW design circuit touchstone num)
 set(LAYER_report_BELOW design circuit measure num)
 set(LAYER_session_BELOW report plot measure touchstone circuit design res)
-set(LAYER_num_SOURCES num/sink.cpp num/complex.cpp num/shortest.cpp num/elementary.cpp)
+set(LAYER_num_SOURCES num/sink.cpp num/buffer.cpp num/complex.cpp num/shortest.cpp num/elementary.cpp)
 set(LAYER_core_SOURCES calc/text_to_number.cpp calc/number_extent.cpp calc/fixed_format.cpp calc/formulas.cpp)
 set(LAYER_design_SOURCES design/parts.cpp design/toroid_cores.cpp design/magnet_wire.cpp)
 set(LAYER_circuit_SOURCES circuit/network.cpp circuit/response.cpp)
@@ -49,9 +49,10 @@ set(LAYER_touchstone_SOURCES touchstone/write.cpp touchstone/read.cpp touchstone
     touchstone/options.cpp touchstone/keywords.cpp touchstone/refusals.cpp touchstone/records.cpp)
 set(LAYER_plot_SOURCES plot/plot.cpp)
 set(LAYER_measure_SOURCES measure/analysis.cpp measure/linear.cpp measure/bench.cpp measure/advice.cpp measure/fit.cpp)
-set(LAYER_report_SOURCES report/number_text.cpp report/text_report.cpp report/json_report.cpp report/view.cpp
+set(LAYER_report_SOURCES report/number_text.cpp report/json.cpp report/view.cpp
     report/parts_view.cpp report/response_view.cpp report/measurement_view.cpp)
-set(LAYER_session_SOURCES session/refusal.cpp session/circuits.cpp session/response_files.cpp session/session.cpp)
+set(LAYER_session_SOURCES session/options.cpp session/refusal.cpp session/circuits.cpp session/response_files.cpp
+    session/touchstone_source.cpp session/sources.cpp session/blocks.cpp session/session.cpp)
 
 # The folder through which target sees folder's headers.
 function(see_layer_headers target folder)
