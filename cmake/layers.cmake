@@ -15,11 +15,12 @@
 #               bench model and its fit, the analysis and the advice
 #               (design for the standard capacitors it names, circuit,
 #               touchstone, num)
-#   report      the views of a report's blocks and their renderings
-#               (design, circuit, measure, num)
-#   session     the settings, refusals and their words, one frequency's
-#               work and the files it writes (report, plot, and res/
-#               for the version)
+#   report      JSON's primitives, the views of a report's blocks, their
+#               builders and renderings (design, circuit, measure, num)
+#   session     the table of options, refusals and their words, the
+#               measurement's sources, the table of the report's blocks,
+#               one frequency's work and the files it writes (report,
+#               plot, and res/ for the version)
 # Above them the front ends: command/ (vantrel-parts), web/ (the page)
 # and ui/ (the window, on core alone).
 set(LAYERS num core design circuit touchstone plot measure report session)

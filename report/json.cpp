@@ -58,14 +58,6 @@ void WriteJsonKey(const TextSink *sink, const char *key)
     WriteText(sink, "\": ");
 }
 
-void WriteJsonNumberMember(const TextSink *sink, const char *key, double value, bool last)
-{
-    WriteJsonKey(sink, key);
-    WriteJsonNumber(sink, value);
-    if (!last)
-        WriteText(sink, ", ");
-}
-
 void WriteJsonStringContent(const TextSink *sink, const char *text)
 {
     WriteEscaped((void *)sink, text, strlen(text));

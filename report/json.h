@@ -7,11 +7,9 @@
 
 #include "num/sink.h"
 
-// A JSON member's key and its colon; a number member, its separator
-// unless it is the last; a number, the shortest text that reads back to
-// the same double (NaN and the infinities are null).
+// A JSON member's key and its colon; a number, the shortest text that
+// reads back to the same double (NaN and the infinities are null).
 void WriteJsonKey(const TextSink *sink, const char *key);
-void WriteJsonNumberMember(const TextSink *sink, const char *key, double value, bool last = false);
 void WriteJsonNumber(const TextSink *sink, double value);
 
 // A JSON string of any bytes: UTF-8 passes through, and a byte that is

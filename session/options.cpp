@@ -66,6 +66,13 @@ bool ReadNumber(const char *text, double *value)
     return true;
 }
 
+bool InRange(double value, const ValueRange *range)
+{
+    bool above = range->lowest_included ? value >= range->lowest : value > range->lowest;
+    bool below = range->highest_included ? value <= range->highest : value < range->highest;
+    return above && below;
+}
+
 bool IsWhole(double value)
 {
     // Within the ranges checked first, so the conversion is defined.
@@ -197,69 +204,91 @@ bool ReadPath(Request *request, const OptionRow *row, char *value, Refusal *refu
 
 }  // namespace
 
-// ValueRange's and PageField's fields, named for the table below, which
-// is constant data: the page's module runs no constructors.
-#define CLOSED(lowest, highest, whole, unit, usual) {lowest, true, highest, true, whole, false, unit, false, usual}
+// The groups of a row's fields, named for the table below, which is
+// constant data (the page's module runs no constructors).
+//
+// A value's range: both bounds taken, of any number or of whole ones;
+// above the lowest, up to the highest; the band the window takes, its
+// bounds in single precision as the window reads them.
+#define CLOSED(lowest, highest, unit, usual) {lowest, true, highest, true, false, false, unit, false, usual}
+#define WHOLE(lowest, highest, usual) {lowest, true, highest, true, true, false, "", false, usual}
 #define ABOVE_UP_TO(lowest, highest, unit) {lowest, false, highest, true, false, false, unit, false, 0}
-// The band the window takes, its bounds in single precision as the
-// window reads them.
 #define BAND {MIN_FREQUENCY_MHZ, false, MAX_FREQUENCY_MHZ, true, false, true, " MHz", true, 0}
 #define NO_RANGE {0, false, 0, false, false, false, NULL, false, 0}
+#define RANGES(first, second) {first, second}, 2
+#define RANGE(first) {first, NO_RANGE}, 1
+#define NO_RANGES {NO_RANGE, NO_RANGE}, 0
+// A value of one part, or of up to most parted by commas, with their
+// names and the forms the option takes.
+#define ONE_VALUE 1, {NULL, NULL}, NULL
+#define VALUES(most, first, second, form) most, {first, second}, form
+// The help's entry: a heading before it (or NULL), the synopsis and the
+// description.
+#define HELP(heading, synopsis, description) heading, synopsis, description
+// The page's field: where, its label, its placeholder (or NULL), and
+// whether a phone shows its keys for numbers.
+#define FIELD(group, label, placeholder, number_keys) {group, label, placeholder, number_keys}
 #define NO_FIELD {PAGE_NO_FIELD, NULL, NULL, false}
+#define NUMBER_KEYS true
+#define TEXT_KEYS false
 
-// In the help's order.
+// Each row: its name, its kind and the file it asks for; its ranges; the
+// parts of its value; its reader; its help; its field. In the help's order.
 const OptionRow OPTION_ROWS[] = {
-    {"FREQUENCY", OPTION_FREQUENCY, REQUEST_NO_FILE, {BAND, NO_RANGE}, 1, 1, {NULL, NULL}, NULL, NULL, NULL, NULL,
-     "Above {lowest} up to {highest} MHz, with a full stop as decimal point.",
-     {PAGE_ENTRY, "Enter Frequency in MHz", NULL, true}},
-    {"--json", OPTION_FLAG, REQUEST_NO_FILE, {NO_RANGE, NO_RANGE}, 0, 0, {NULL, NULL}, NULL, ReadJson, NULL, "--json",
-     "one JSON array on standard output, an object per\nfrequency", NO_FIELD},
-    {"--resistor", OPTION_VALUE, REQUEST_NO_FILE, {CLOSED(MIN_RESISTOR_OHMS, MAX_RESISTOR_OHMS, false, " ohms",
-                                                DEFAULT_RESISTOR_OHMS), NO_RANGE},
-     1, 1, {NULL, NULL}, NULL, ReadResistor, NULL, "--resistor OHMS",
-     "each of the two series resistors ({bounds};\n{usual} unless given)",
-     {PAGE_CIRCUIT, "Resistors in ohms", "{usual}", true}},
-    {"--coil-q", OPTION_VALUE, REQUEST_NO_FILE, {CLOSED(MIN_COIL_Q, MAX_COIL_Q, false, "", 0), NO_RANGE}, 1, 1, {NULL, NULL},
-     NULL, ReadCoilQ, NULL, "--coil-q Q", "the coils' quality ({bounds}; lossless unless given)",
-     {PAGE_CIRCUIT, "Coils' Q", "lossless", true}},
-    {"--help", OPTION_HELP, REQUEST_NO_FILE, {NO_RANGE, NO_RANGE}, 0, 0, {NULL, NULL}, NULL, NULL, NULL, "--help",
-     "show this help and exit", NO_FIELD},
-    {"--version", OPTION_VERSION, REQUEST_NO_FILE, {NO_RANGE, NO_RANGE}, 0, 0, {NULL, NULL}, NULL, NULL, NULL, "--version",
-     "show the version and exit", NO_FIELD},
-    {"--s2p", OPTION_VALUE, REQUEST_S2P, {NO_RANGE, NO_RANGE}, 0, 0, {NULL, NULL}, NULL, ReadPath,
-     "\nFor one frequency alone:\n", "--s2p FILE",
-     "the circuit as built over the sweep, as a Touchstone\n1.1 two-port file that VNA programs load", NO_FIELD},
-    {"--svg", OPTION_VALUE, REQUEST_SVG, {NO_RANGE, NO_RANGE}, 0, 0, {NULL, NULL}, NULL, ReadPath, NULL, "--svg FILE",
-     "a plot of the sweep: |S21| and |S11| in dB, as built\nand ideal, and the measurement when there is one",
+    {"FREQUENCY", OPTION_FREQUENCY, REQUEST_NO_FILE, RANGE(BAND), ONE_VALUE, NULL,
+     HELP(NULL, NULL, "Above {lowest} up to {highest} MHz, with a full stop as decimal point."),
+     FIELD(PAGE_ENTRY, "Enter Frequency in MHz", NULL, NUMBER_KEYS)},
+    {"--json", OPTION_FLAG, REQUEST_NO_FILE, NO_RANGES, ONE_VALUE, ReadJson,
+     HELP(NULL, "--json", "one JSON array on standard output, an object per\nfrequency"), NO_FIELD},
+    {"--resistor", OPTION_VALUE, REQUEST_NO_FILE,
+     RANGE(CLOSED(MIN_RESISTOR_OHMS, MAX_RESISTOR_OHMS, " ohms", DEFAULT_RESISTOR_OHMS)), ONE_VALUE, ReadResistor,
+     HELP(NULL, "--resistor OHMS", "each of the two series resistors ({bounds};\n{usual} unless given)"),
+     FIELD(PAGE_CIRCUIT, "Resistors in ohms", "{usual}", NUMBER_KEYS)},
+    {"--coil-q", OPTION_VALUE, REQUEST_NO_FILE, RANGE(CLOSED(MIN_COIL_Q, MAX_COIL_Q, "", 0)), ONE_VALUE, ReadCoilQ,
+     HELP(NULL, "--coil-q Q", "the coils' quality ({bounds}; lossless unless given)"),
+     FIELD(PAGE_CIRCUIT, "Coils' Q", "lossless", NUMBER_KEYS)},
+    {"--help", OPTION_HELP, REQUEST_NO_FILE, NO_RANGES, ONE_VALUE, NULL,
+     HELP(NULL, "--help", "show this help and exit"), NO_FIELD},
+    {"--version", OPTION_VERSION, REQUEST_NO_FILE, NO_RANGES, ONE_VALUE, NULL,
+     HELP(NULL, "--version", "show the version and exit"), NO_FIELD},
+    {"--s2p", OPTION_VALUE, REQUEST_S2P, NO_RANGES, ONE_VALUE, ReadPath,
+     HELP("\nFor one frequency alone:\n", "--s2p FILE",
+          "the circuit as built over the sweep, as a Touchstone\n1.1 two-port file that VNA programs load"),
+     NO_FIELD},
+    {"--svg", OPTION_VALUE, REQUEST_SVG, NO_RANGES, ONE_VALUE, ReadPath,
+     HELP(NULL, "--svg FILE",
+          "a plot of the sweep: |S21| and |S11| in dB, as built\nand ideal, and the measurement when there is one"),
      NO_FIELD},
     {"--sweep", OPTION_VALUE, REQUEST_NO_FILE,
-     {ABOVE_UP_TO(0, MAX_SWEEP_MHZ, " MHz"),
-      CLOSED(MIN_SWEEP_POINTS, MAX_SWEEP_POINTS, true, "", DEFAULT_SWEEP_POINTS)},
-     2, 1, {NULL, NULL}, NULL, ReadSweep, NULL, "--sweep START:STOP:POINTS",
-     "the sweep of both files, in MHz, evenly spaced as a\n"
-     "VNA sweeps ({bounds}; {bounds2} points);\n"
-     "unless given, {usual2} points over the measurement's\n"
-     "span with --measured, else from a tenth of the\n"
-     "frequency to ten times it on a logarithmic scale",
-     {PAGE_CIRCUIT, "Sweep in MHz, START:STOP:POINTS", NULL, false}},
-    {"--measured", OPTION_VALUE, REQUEST_MEASURED, {NO_RANGE, NO_RANGE}, 0, 0, {NULL, NULL}, NULL, ReadPath, NULL,
-     "--measured FILE",
-     "a VNA's Touchstone file (.s1p or .s2p) of the built\n"
-     "board: what it shows, each arm's coil and capacitor\n"
-     "as measured, and the turns to wind",
+     RANGES(ABOVE_UP_TO(0, MAX_SWEEP_MHZ, " MHz"), WHOLE(MIN_SWEEP_POINTS, MAX_SWEEP_POINTS, DEFAULT_SWEEP_POINTS)),
+     ONE_VALUE, ReadSweep,
+     HELP(NULL, "--sweep START:STOP:POINTS",
+          "the sweep of both files, in MHz, evenly spaced as a\n"
+          "VNA sweeps ({bounds}; {bounds2} points);\n"
+          "unless given, {usual2} points over the measurement's\n"
+          "span with --measured, else from a tenth of the\n"
+          "frequency to ten times it on a logarithmic scale"),
+     FIELD(PAGE_CIRCUIT, "Sweep in MHz, START:STOP:POINTS", NULL, TEXT_KEYS)},
+    {"--measured", OPTION_VALUE, REQUEST_MEASURED, NO_RANGES, ONE_VALUE, ReadPath,
+     HELP(NULL, "--measured FILE",
+          "a VNA's Touchstone file (.s1p or .s2p) of the built\n"
+          "board: what it shows, each arm's coil and capacitor\n"
+          "as measured, and the turns to wind"),
      NO_FIELD},
-    {"--turns", OPTION_VALUE, REQUEST_NO_FILE, {CLOSED(MIN_WOUND_TURNS, MAX_WOUND_TURNS, true, "", 0), NO_RANGE}, 1, ARMS,
-     {"N1", "N2"}, "N or N1,N2", ReadTurns, NULL, "--turns N[,N2]",
-     "the turns really wound on each coil, or on L1 and on\n"
-     "L2 ({bounds}), for the advice; the report's choice\n"
-     "unless given",
-     {PAGE_MEASUREMENT, "Turns wound on each coil", NULL, true}},
-    {"--port-delay", OPTION_VALUE, REQUEST_NO_FILE, {CLOSED(-MAX_PORT_DELAY_PS, MAX_PORT_DELAY_PS, false, " ps", 0), NO_RANGE},
-     1, PORTS, {"PS1", "PS2"}, "PS or PS1,PS2", ReadPortDelay, NULL, "--port-delay PS[,PS2]",
-     "the delay, in ps, of what the VNA's calibration left\n"
-     "at both ports or at port 1 and port 2 (an adapter, a\n"
-     "trace, a cable); fitted from the file unless given",
-     {PAGE_MEASUREMENT, "Port delay in ps, PS or PS1,PS2", NULL, false}},
+    {"--turns", OPTION_VALUE, REQUEST_NO_FILE, RANGE(WHOLE(MIN_WOUND_TURNS, MAX_WOUND_TURNS, 0)),
+     VALUES(ARMS, "N1", "N2", "N or N1,N2"), ReadTurns,
+     HELP(NULL, "--turns N[,N2]",
+          "the turns really wound on each coil, or on L1 and on\n"
+          "L2 ({bounds}), for the advice; the report's choice\n"
+          "unless given"),
+     FIELD(PAGE_MEASUREMENT, "Turns wound on each coil", NULL, NUMBER_KEYS)},
+    {"--port-delay", OPTION_VALUE, REQUEST_NO_FILE, RANGE(CLOSED(-MAX_PORT_DELAY_PS, MAX_PORT_DELAY_PS, " ps", 0)),
+     VALUES(PORTS, "PS1", "PS2", "PS or PS1,PS2"), ReadPortDelay,
+     HELP(NULL, "--port-delay PS[,PS2]",
+          "the delay, in ps, of what the VNA's calibration left\n"
+          "at both ports or at port 1 and port 2 (an adapter, a\n"
+          "trace, a cable); fitted from the file unless given"),
+     FIELD(PAGE_MEASUREMENT, "Port delay in ps, PS or PS1,PS2", NULL, TEXT_KEYS)},
 };
 const int OPTION_COUNT = sizeof OPTION_ROWS / sizeof OPTION_ROWS[0];
 
@@ -531,13 +560,6 @@ void WriteOptionsJson(const TextSink *sink, const OptionTable *table)
         WriteText(sink, "}");
     }
     WriteText(sink, "]");
-}
-
-bool InRange(double value, const ValueRange *range)
-{
-    bool above = range->lowest_included ? value >= range->lowest : value > range->lowest;
-    bool below = range->highest_included ? value <= range->highest : value < range->highest;
-    return above && below;
 }
 
 bool ReadOption(Request *request, const OptionRow *row, char *value, Refusal *refusal)

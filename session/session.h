@@ -189,8 +189,6 @@ void WriteOptionsUsage(const TextSink *sink, const OptionTable *table);
 // "decimal"}) or null.
 void WriteOptionsJson(const TextSink *sink, const OptionTable *table);
 
-bool InRange(double value, const ValueRange *range);
-
 // ---- Refusals as values
 
 enum RefusalCode {
@@ -250,7 +248,8 @@ struct SourceKind {
     bool (*takes)(const char *name);
     // A new state for the measurement of that name, or NULL when there is
     // no room; what must be sent to get the points (a device's request
-    // for a sweep) goes to request, which a file leaves empty.
+    // for a sweep, on this call or a later one) goes to request, which a
+    // file leaves empty.
     void *(*start)(const char *name, const TextSink *request);
     // The next piece, of any length; false once the measurement is
     // refused, and then later calls do nothing.
@@ -336,7 +335,9 @@ void StartSession(Session *session, const Settings *settings);
 void SetSessionSettings(Session *session, const Settings *settings);
 
 // Opens a measurement of that name from the source that takes it,
-// closing the one before; false when there is no room for it.
+// closing the one before; what the source asks to send goes to request
+// (NULL where nothing can be sent back, as to a file). False when there
+// is no room for it.
 bool OpenSessionMeasurement(Session *session, const char *name, const TextSink *request);
 // The next piece of it; false, with the refusal, once it is refused (or
 // none is open: then REFUSED_NOTHING).
