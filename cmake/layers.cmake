@@ -15,15 +15,16 @@
 #               bench model and its fit, the analysis and the advice
 #               (design for the standard capacitors it names, circuit,
 #               touchstone, num)
-#   report      the views of a report's blocks and their renderings
-#               (design, circuit, measure, num)
+#   report      JSON's primitives, the views of a report's blocks, their
+#               builders and renderings (design, circuit, measure, num)
 #   spice       the circuit as a SPICE netlist (circuit, design, num)
 #   sheet       the build sheet: the circuit, its parts and how to wind
 #               and tune them, one page of HTML (report, circuit, design,
 #               num)
-#   session     the settings, refusals and their words, one frequency's
-#               work and the files it writes (report, plot, and res/
-#               for the version)
+#   session     the table of options, refusals and their words, the
+#               measurement's sources, the table of the report's blocks,
+#               one frequency's work and the files it writes (report,
+#               plot, and res/ for the version)
 # Above them the front ends: command/ (vantrel-parts), web/ (the page)
 # and ui/ (the window, on core alone).
 set(LAYERS num core design circuit touchstone plot measure report spice sheet session)
@@ -49,7 +50,7 @@ set(LAYER_report_BELOW design circuit measure num)
 set(LAYER_spice_BELOW circuit design num)
 set(LAYER_sheet_BELOW report circuit design num)
 set(LAYER_session_BELOW report plot measure touchstone circuit design res)
-set(LAYER_num_SOURCES num/sink.cpp num/complex.cpp num/shortest.cpp num/elementary.cpp)
+set(LAYER_num_SOURCES num/sink.cpp num/buffer.cpp num/complex.cpp num/shortest.cpp num/elementary.cpp)
 set(LAYER_core_SOURCES calc/text_to_number.cpp calc/number_extent.cpp calc/fixed_format.cpp calc/formulas.cpp)
 set(LAYER_design_SOURCES design/parts.cpp design/toroid_cores.cpp design/magnet_wire.cpp)
 set(LAYER_circuit_SOURCES circuit/network.cpp circuit/response.cpp)
@@ -58,11 +59,12 @@ set(LAYER_touchstone_SOURCES touchstone/write.cpp touchstone/read.cpp touchstone
     touchstone/five_powers.cpp)
 set(LAYER_plot_SOURCES plot/plot.cpp)
 set(LAYER_measure_SOURCES measure/analysis.cpp measure/linear.cpp measure/bench.cpp measure/advice.cpp measure/fit.cpp)
-set(LAYER_report_SOURCES report/number_text.cpp report/text_report.cpp report/json_report.cpp report/view.cpp
+set(LAYER_report_SOURCES report/number_text.cpp report/json.cpp report/view.cpp
     report/parts_view.cpp report/response_view.cpp report/measurement_view.cpp)
 set(LAYER_spice_SOURCES spice/netlist.cpp)
 set(LAYER_sheet_SOURCES sheet/sheet.cpp sheet/stress.cpp sheet/drawing.cpp)
-set(LAYER_session_SOURCES session/refusal.cpp session/circuits.cpp session/response_files.cpp session/session.cpp)
+set(LAYER_session_SOURCES session/options.cpp session/refusal.cpp session/circuits.cpp session/response_files.cpp
+    session/touchstone_source.cpp session/sources.cpp session/blocks.cpp session/session.cpp)
 
 # The folder through which target sees folder's headers.
 function(see_layer_headers target folder)

@@ -613,7 +613,6 @@ void AddWarnings(View *view, const MeasuredFigures *measured)
 
 void BuildMeasuredView(View *view, const MeasuredFigures *measured)
 {
-    StartView(view, "measured");
     AddSource(view, measured);
     AddWindow(view, measured);
     AddLosses(view, measured);

@@ -311,7 +311,6 @@ void AddAsBuilt(View *view, const PartsReport *report)
 
 void BuildPartsView(View *view, const char *argument, const PartsReport *report)
 {
-    StartView(view, "parts");
     AddHeading(view, argument, report);
     AddIdealValues(view, report);
     AddCapacitor(view, "e12", "E12", "capacitors.e12.picofarads", "capacitors.e12.error_percent", &report->e12);

@@ -307,12 +307,12 @@ void WriteTuning(const TextSink *sink, const PartsReport *report, const View *pa
 }
 
 // The report's blocks as the command prints them: every figure of them.
-void WriteReportBlocks(const TextSink *sink, const ReportViews *views)
+void WriteReportBlocks(const TextSink *sink, const SheetInput *input)
 {
     TextSink escaped = EscapingSink(sink);
     WriteText(sink, "<h2>The report</h2>\n<pre>");
-    for (int i = 0; i < views->count; ++i)
-        WriteViewText(&escaped, views->views[i]);
+    for (int i = 0; i < input->view_count; ++i)
+        WriteViewText(&escaped, input->views[i]);
     WriteText(sink, "</pre>\n");
 }
 
@@ -324,8 +324,8 @@ bool WriteBuildSheet(const TextSink *sink, const SheetInput *input)
     if (!report->has_as_built)
         return false;
     const CoilChoice *coil = &report->coils[report->as_built.coil];
-    ReportAddenda none = {NULL, NULL};
-    ReportViews views = BuildReportViews("", report, input->addenda != NULL ? input->addenda : &none);
+    if (input->view_count < 1)
+        return false;
 
     WriteText(sink, PAGE_START);
     WriteTitle(sink, report);
@@ -338,9 +338,9 @@ bool WriteBuildSheet(const TextSink *sink, const SheetInput *input)
     WriteWinding(sink, coil);
     WriteText(sink, "<div>\n");
     WriteWindingText(sink, coil);
-    WriteTuning(sink, report, views.views[0]);
+    WriteTuning(sink, report, input->views[0]);
     WriteText(sink, "</div>\n</div>\n");
-    WriteReportBlocks(sink, &views);
+    WriteReportBlocks(sink, input);
     WriteText(sink, PAGE_END);
     return true;
 }

@@ -50,9 +50,10 @@ StressPeaks FindStressPeaks(const DiplexerCircuit *circuit, const Sweep *sweep, 
 struct SheetInput {
     const PartsReport *report;  // with an as-built set
     const DiplexerCircuit *circuit;  // as built, as the report's parts make it
-    // The report's other blocks, written after its parts: the response
-    // and a measurement's figures and advice, each when not NULL.
-    const ReportAddenda *addenda;
+    // The report's blocks as the session built them, the parts first:
+    // written whole after the sheet's own parts.
+    const View *const *views;
+    int view_count;
     const Sweep *sweep;  // where the resistors' most power is sought
     double watts;  // the transmit power
     const char *made_by;  // "Vantrel 1.0.0", or NULL

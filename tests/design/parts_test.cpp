@@ -294,6 +294,15 @@ void AppendText(void *context, const char *text, size_t length)
     ((std::string *)context)->append(text, length);
 }
 
+// The parts block as the text report prints it. Static: a view is large.
+void WritePartsText(const TextSink *sink, const PartsReport *report)
+{
+    static View view;
+    StartView(&view, "parts");
+    BuildPartsView(&view, "", report);
+    WriteViewText(sink, &view);
+}
+
 TEST(ReportTexts, LinesOnlyAnOddCoilGives)
 {
     // 9 MHz as reported, then bent where no core of the table goes.
@@ -305,8 +314,7 @@ TEST(ReportTexts, LinesOnlyAnOddCoilGives)
     report.as_built.target_turns = 16;
     std::string text;
     TextSink sink = {AppendText, &text};
-    ReportAddenda addenda = {NULL, NULL};
-    WriteTextReport(&sink, &report, &addenda);
+    WritePartsText(&sink, &report);
     EXPECT_NE(text.find("                T50-2   AL 49 uH/100t   13 turns  0.828 uH    -6.35 %\n"
                         "                        even AWG 36 fills more than 75 % of the hole\n"),
               std::string::npos)
@@ -319,7 +327,7 @@ TEST(ReportTexts, LinesOnlyAnOddCoilGives)
         << text;
     report.as_built.tune_percent = -6;
     text.clear();
-    WriteTextReport(&sink, &report, &addenda);
+    WritePartsText(&sink, &report);
     EXPECT_NE(text.find("lower L by 6.00 %: more than spreading reaches\n"), std::string::npos) << text;
 }
 

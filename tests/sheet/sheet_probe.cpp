@@ -12,6 +12,7 @@
 // --response adds the report's response block to the sheet.
 #include "design/parts.h"
 #include "session/circuits.h"
+#include "report/views.h"
 #include "sheet/sheet.h"
 
 #include <stdint.h>
@@ -137,8 +138,12 @@ int main(int argc, char **argv)
     }
     static ResponseFigures response;
     ComputeResponse(&report, options.resistor_ohms, options.coil_q, &response);
-    ReportAddenda addenda = {options.response ? &response : NULL, NULL};
-    SheetInput input = {&report, &built, &addenda, &sweep, options.watts, "Vantrel (a test probe)"};
+    static View parts_view, response_view;
+    BuildPartsView(&parts_view, "", &report);
+    BuildResponseView(&response_view, &response);
+    const View *views[] = {&parts_view, &response_view};
+    SheetInput input = {&report, &built, views, options.response ? 2 : 1, &sweep, options.watts,
+                        "Vantrel (a test probe)"};
     TextSink sink = {WriteToFile, stdout};
     return WriteBuildSheet(&sink, &input) ? 0 : 1;
 }

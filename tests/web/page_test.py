@@ -206,6 +206,50 @@ class Page(unittest.TestCase):
         self.assertEqual(text("parts-heading"), expected_heading("9.0"))
         self.assertEqual(text("message"), "")
 
+    def test_the_fields_and_sections_are_the_cores_tables(self):
+        # Every row of the core's table of options with a field of the page
+        # has it, labelled and hinted as the row says, in the table's order,
+        # and the page has no other; every block of the core's table has its
+        # section, in order.
+        open_page()
+        tables = BROWSER.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "(async () => { let pieces = [], core;"
+            "  const write = (at, length) => pieces.push(new Uint8Array(core.memory.buffer, at, length).slice());"
+            "  const wasm = await (await fetch('vantrel.wasm')).arrayBuffer();"
+            "  core = (await WebAssembly.instantiate(wasm, {vantrel: {write}})).instance.exports;"
+            "  const json = (name) => { pieces = []; core[name]();"
+            "    return JSON.parse(new TextDecoder().decode(new Uint8Array(pieces.flatMap((p) => [...p])))); };"
+            "  done({options: json('vantrel_options'), blocks: json('vantrel_blocks')}); })();")
+        content = lambda element: element.get_attribute("textContent")
+        fields = [row for row in tables["options"] if row["field"]["group"] != "entry"]
+        shown = BROWSER.find_elements(By.CSS_SELECTOR, "[data-option]")
+        self.assertEqual([f.get_attribute("data-option") for f in shown], [row["option"] for row in fields])
+        for row in fields:
+            field = row["field"]
+            with self.subTest(option=row["option"]):
+                element = BROWSER.find_element(By.ID, field["id"])
+                place = BROWSER.find_element(By.CSS_SELECTOR, '[data-fields="%s"]' % field["group"])
+                self.assertTrue(BROWSER.execute_script("return arguments[0].contains(arguments[1])", place, element))
+                self.assertEqual(content(BROWSER.find_element(By.CSS_SELECTOR, "label[for='%s']" % field["id"])),
+                                 field["label"])
+                self.assertEqual(element.get_attribute("placeholder") or None, field["placeholder"])
+                self.assertEqual(element.get_attribute("inputmode") == "decimal", field["decimal"])
+                self.assertEqual(content(BROWSER.find_element(By.ID, element.get_attribute("aria-describedby"))),
+                                 row["hint"])
+                # Outside the form, a field still belongs to it.
+                self.assertEqual(BROWSER.execute_script("return arguments[0].form.id", element), "form")
+        # The words, with the bounds the core writes from its numbers.
+        self.assertEqual(content(BROWSER.find_element(By.ID, "hint")),
+                         "Above 0.09 up to 54 MHz, with a full stop as decimal point.")
+        self.assertEqual(content(BROWSER.find_element(By.ID, "resistor-hint")),
+                         "each of the two series resistors (1 to 1000; 51 unless given)")
+        self.assertEqual(BROWSER.find_element(By.ID, "resistor").get_attribute("placeholder"), "51")
+        self.assertEqual(content(BROWSER.find_element(By.CSS_SELECTOR, "label[for=turns]")), "Turns wound on each coil")
+        self.assertEqual([b["name"] for b in tables["blocks"]], ["parts", "response", "measured"])
+        sections = BROWSER.find_elements(By.CSS_SELECTOR, "[data-block]")
+        self.assertEqual([s.get_attribute("data-block") for s in sections], [b["name"] for b in tables["blocks"]])
+
     def test_entries_typed_and_sent_with_enter_or_the_button(self):
         open_page()
         # Where the coil built is not the first listed: 14, 0.137, 0.25, 1.8
