@@ -53,7 +53,7 @@ BlockVerdict AnalyseSessionMeasurement(Session *session, Refusal *refusal)
     }
     session->points = source->kind->points(source->state, source->name);
     const Settings *settings = &session->settings;
-    int wound = report->has_as_built ? report->coils[report->as_built.coil].turns : 0;
+    int wound = report->has_as_built ? report->as_built.turns : 0;
     double chosen = report->has_as_built ? report->as_built.picofarads : 0;
     MeasuredDesign design = {report->frequency_mhz, settings->resistor_ohms, report->microhenries, report->picofarads,
                              {settings->turns[0] != 0 ? settings->turns[0] : wound,

@@ -167,14 +167,44 @@ def expected_parts(frequency):
         rows.append(["coils" if i == 0 else "", k["core"], "AL %d uH/100t" % k["al"], "%d turns" % k["turns"],
                      cut_half_up(k["microhenries"], 3) + " uH", percent(k["error_percent"])])
         rows.append(["", "", wire_text(k["wire"])])
+    # Where the parts are weighed, the coil built may have other turns.
+    wound = {"core": coil["core"], "turns": built.get("turns", coil["turns"])}
     rows.append(["as built", capacitance(picofarads(built["picofarads"])), "with %s, %d turns, %s uH" % (
-        coil["core"], coil["turns"], cut_half_up(built["microhenries"], 3))])
+        wound["core"], wound["turns"], cut_half_up(built["microhenries"], 3))])
     if built["needs_thinner_wire"]:
         rows.append(["", "which needs wire thinner than AWG 30 to fill 75 % of the hole or less"])
-    rows += tuning_rows(built, coil)
+    rows += tuning_rows(built, wound)
     rows.append(["crossover", crossover_text(built["crossover_mhz"]), percent(built["crossover_error_percent"])])
     rows.append(["impedance", cut_half_up(built["impedance_ohms"], 2) + " ohms",
                  percent(built["impedance_error_percent"])])
+    if "alternatives" in built:
+        rows += weighing_rows(built)
+    return rows
+
+
+def mounted_text(parts):
+    """"112 pF = 100 pF + 12 pF" for a pair, "120 pF" for one capacitor."""
+    text = capacitance(picofarads(parts["picofarads"]))
+    if len(parts["capacitors_picofarads"]) == 2:
+        text += " = %s + %s" % tuple(capacitance(picofarads(c)) for c in parts["capacitors_picofarads"])
+    return text
+
+
+def weighing_rows(built):
+    """How near the parts built keep both figures, the nearest parts where
+    others were built, and the alternatives."""
+    nearest = built["nearest_parts"]
+    if nearest is None:
+        words = "with the nearest parts: no set weighed betters them by 0.1 %"
+    else:
+        worse = max(abs(nearest["crossover_error_percent"]), abs(nearest["impedance_error_percent"]))
+        words = "where the nearest parts, %s with %s, %d turns, leave %s %%" % (
+            capacitance(picofarads(nearest["picofarads"])), nearest["core"], nearest["turns"], cut_half_up(worse, 2))
+    rows = [["both within", cut_half_up(built["worse_error_percent"], 2) + " %", words]]
+    for i, a in enumerate(built["alternatives"]):
+        rows.append(["alternatives" if i == 0 else "", mounted_text(a), "with %s, %d turns: crossover %s, impedance %s%s" % (
+            a["core"], a["turns"], percent(a["crossover_error_percent"]), percent(a["impedance_error_percent"]),
+            " (the crossover nearest f)" if a["aim"] == "crossover" else "")])
     return rows
 
 
@@ -253,9 +283,10 @@ class Page(unittest.TestCase):
     def test_entries_typed_and_sent_with_enter_or_the_button(self):
         open_page()
         # Where the coil built is not the first listed: 14, 0.137, 0.25, 1.8
-        # and 28.5 MHz among them.
+        # and 44.5 MHz among them; where other parts than the nearest are
+        # built: 28.5 and 44.5 MHz.
         entries = ["14", "0.1", ".0974", "10.785", "12.732771", "20.372433", "54", "0.15", "10", "3",
-                   " 7", "1.4e1", "2.5465543", "0.137", "0.25", "1.8", "28.5", "26.5", "9 "]
+                   " 7", "1.4e1", "2.5465543", "0.137", "0.25", "1.8", "28.5", "26.5", "9 ", "44.5"]
         not_first = 0
         for n, entry in enumerate(entries):
             with self.subTest(entry=entry):
