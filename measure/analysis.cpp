@@ -16,11 +16,6 @@ const double DECIBELS_PER_DECADE_OF_POWER = 10;
 // doubt, and cannot be the worst: it is not taken to decibels.
 const double NEAR_THE_LARGEST_POWER = 1 - 1e-9;
 
-double Power(Complex z)
-{
-    return z.re * z.re + z.im * z.im;
-}
-
 // -20 log10 |z|, from |z|^2 so no square root is taken.
 double LossDbOfPower(double power)
 {
@@ -31,7 +26,7 @@ double LossDbOfPower(double power)
 
 double LossDb(Complex z)
 {
-    return LossDbOfPower(Power(z));
+    return LossDbOfPower(SquaredMagnitude(z));
 }
 
 // The reflection as the report uses it: a one-port's own, a two-port's
@@ -64,7 +59,7 @@ void DescribeSweep(const Measurement *measurement, MeasuredFigures *figures)
             if (asymmetry > figures->asymmetry)
                 figures->asymmetry = asymmetry;
         }
-        double power = Power(ReportedS(measurement, points[i].s).m[0][0]);
+        double power = SquaredMagnitude(ReportedS(measurement, points[i].s).m[0][0]);
         if (power > largest_power)
             largest_power = power;
         if (power < largest_power * NEAR_THE_LARGEST_POWER)
