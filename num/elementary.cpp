@@ -344,6 +344,18 @@ double Log10(double x)
     return log10.high + log10.low;
 }
 
+double NaturalLog(double x)
+{
+    if (x == 0)
+        return -INFINITE;
+    if (!(x > 0))
+        return NOT_A_NUMBER;
+    if (!IsFinite(x))
+        return x;
+    Dd ln = Ln(x);
+    return ln.high + ln.low;
+}
+
 double Exp10(double x)
 {
     // Far out of range (or not a number), the product alone decides.

@@ -5,6 +5,7 @@
 // does not show.
 #include "plot.h"
 
+#include "num/decimal.h"
 #include "num/elementary.h"
 #include "num/shortest.h"
 #include "circuit/circuit.h"
@@ -242,23 +243,17 @@ int TenthsOf(double units)
 // "123.4", or "123" when the tenth is 0.
 void PutTenths(SvgOut *out, int tenths)
 {
-    char text[16];
-    char *end = text + sizeof text;
-    char *p = end;
-    unsigned magnitude = tenths < 0 ? 0u - (unsigned)tenths : (unsigned)tenths;
-    unsigned tenth = magnitude % 10;
-    magnitude /= 10;
-    if (tenth != 0) {
-        *--p = (char)('0' + tenth);
-        *--p = '.';
-    }
-    do {
-        *--p = (char)('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
+    char text[1 + DECIMAL_DIGITS_CAPACITY + 2];  // "-", the units, "." and the tenth
+    size_t n = 0;
     if (tenths < 0)
-        *--p = '-';
-    PutBytes(out, p, (size_t)(end - p));
+        text[n++] = '-';
+    unsigned magnitude = tenths < 0 ? 0u - (unsigned)tenths : (unsigned)tenths;
+    n += FormatDecimal(text + n, magnitude / 10);
+    if (magnitude % 10 != 0) {
+        text[n++] = '.';
+        n += FormatDecimal(text + n, magnitude % 10);
+    }
+    PutBytes(out, text, n);
 }
 
 void PutCoordinate(SvgOut *out, double units)
