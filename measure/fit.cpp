@@ -17,32 +17,69 @@ const double NANO = 1e-9;
 const double DELAY_UNIT_SECONDS = 100e-12;
 const double SELF_UNIT = BENCH_SELF_UNIT;
 
-// Each parameter's prior: its mean and spread, a spread of 0 for none.
-// The strays of a hand-built board are a pF or two, the lines the bench
-// leaves a couple of hundred ps, the residual match a few hundredths,
-// leads a few nH; a coil's self-resonance lies above six times f, so its
-// self-capacitance is below a thirty-sixth of C. The junction's stray
-// lies across C2 and the file cannot tell the two apart: its prior alone
-// says how much of the capacitance there is the board's rather than the
-// arm's.
+// Each parameter's prior: its mean and spread, a spread of 0 for none,
+// in the parameter's own unit (see BenchParameter). The strays of a
+// hand-built board are a pF or two, the lines the bench leaves a couple
+// of hundred ps, the residual match a few hundredths, leads a few nH; a
+// coil's self-resonance lies above six times f, so its self-capacitance
+// is below a thirty-sixth of C. The junction's stray lies across C2 and
+// the file cannot tell the two apart: its prior alone says how much of
+// the capacitance there is the board's rather than the arm's.
 struct Prior {
+    BenchParameter parameter;
     double mean;
     double spread;
 };
 
-const Prior PRIORS[N] = {
-    {1, 0}, {1, 0}, {1, 0}, {1, 0},
-    {0, 0.05}, {0, 0.05}, {0, 0.05}, {0, 0.05}, {0, 0.05}, {0, 0.05},
-    {1, 3}, {1, 3},
-    {1.5, 1.5}, {1.5, 1.5}, {1.5, 1.5}, {1.5, 1},
-    {1, 3}, {1, 3},
-    {3, 3}, {0.1, 0.2},
-    {3, 3}, {0.1, 0.2},
-    {1, 1}, {1, 1},
-    {1, 0.05}, {1, 0.05},
-    {0, 0.02}, {0, 0.02}, {0, 0.02}, {0, 0.02},
-    {0, 0.02}, {0, 0.02}, {0, 0.02}, {0, 0.02},
+constexpr Prior PRIORS[] = {
+    {BENCH_L1, 1, 0},
+    {BENCH_C1, 1, 0},
+    {BENCH_L2, 1, 0},
+    {BENCH_C2, 1, 0},
+    {BENCH_LOSS1_A, 0, 0.05},
+    {BENCH_LOSS1_B, 0, 0.05},
+    {BENCH_LOSS1_C, 0, 0.05},
+    {BENCH_LOSS2_A, 0, 0.05},
+    {BENCH_LOSS2_B, 0, 0.05},
+    {BENCH_LOSS2_C, 0, 0.05},
+    {BENCH_DELAY1, 1, 3},
+    {BENCH_DELAY2, 1, 3},
+    {BENCH_STRAY1, 1.5, 1.5},
+    {BENCH_STRAY2, 1.5, 1.5},
+    {BENCH_STRAY_INNER, 1.5, 1.5},
+    {BENCH_STRAY_JUNCTION, 1.5, 1},
+    {BENCH_SELF1, 1, 3},
+    {BENCH_SELF2, 1, 3},
+    {BENCH_ESL1, 3, 3},
+    {BENCH_ESR1, 0.1, 0.2},
+    {BENCH_ESL2, 3, 3},
+    {BENCH_ESR2, 0.1, 0.2},
+    {BENCH_LEADS1, 1, 1},
+    {BENCH_LEADS2, 1, 1},
+    {BENCH_RESISTOR1, 1, 0.05},
+    {BENCH_RESISTOR2, 1, 0.05},
+    {BENCH_DIRECTIVITY1_RE, 0, 0.02},
+    {BENCH_DIRECTIVITY1_IM, 0, 0.02},
+    {BENCH_DIRECTIVITY2_RE, 0, 0.02},
+    {BENCH_DIRECTIVITY2_IM, 0, 0.02},
+    {BENCH_MATCH1_RE, 0, 0.02},
+    {BENCH_MATCH1_IM, 0, 0.02},
+    {BENCH_MATCH2_RE, 0, 0.02},
+    {BENCH_MATCH2_IM, 0, 0.02},
 };
+
+// The fit reads a parameter's prior as PRIORS[parameter].
+constexpr bool PriorsInParameterOrder()
+{
+    if (sizeof PRIORS / sizeof PRIORS[0] != N)
+        return false;
+    for (int k = 0; k < N; ++k) {
+        if (PRIORS[k].parameter != k)
+            return false;
+    }
+    return true;
+}
+static_assert(PriorsInParameterOrder(), "one prior for each parameter, in BenchParameter's order");
 
 const double MEDIAN_OF_NORMAL = 0.6744897501960817;  // of |x|, x ~ N(0, 1)
 // Below this the file is as good as free of noise; the fit still needs a
