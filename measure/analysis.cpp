@@ -67,22 +67,13 @@ void DescribeSweep(const Measurement *measurement, MeasuredFigures *figures)
     }
 }
 
-void DescribeDesignFrequency(const Measurement *measurement, double design_hz, MeasuredFigures *figures)
-{
-    Matrix2 s = InterpolateS(measurement->points, measurement->point_count, design_hz);
-    s = ReportedS(measurement, s);
-    figures->return_loss_db = MeasuredLossDb(SquaredMagnitude(s.m[0][0]));
-    figures->through_loss_db =
-        measurement->port_count == 2 ? MeasuredLossDb(SquaredMagnitude(s.m[1][0])) : NOT_A_NUMBER;
-}
-
 Complex Interpolate(Complex a, Complex b, double t)
 {
     return Add(a, Scale(Subtract(b, a), t));
 }
 
-}  // namespace
-
+// S at frequency_hz, interpolated linearly in real and imaginary parts
+// between the two points around it (frequency within the sweep).
 Matrix2 InterpolateS(const TouchstonePoint *points, size_t count, double frequency_hz)
 {
     // The last point at or below the frequency, but never the last of all,
@@ -104,6 +95,17 @@ Matrix2 InterpolateS(const TouchstonePoint *points, size_t count, double frequen
     }
     return s;
 }
+
+void DescribeDesignFrequency(const Measurement *measurement, double design_hz, MeasuredFigures *figures)
+{
+    Matrix2 s = InterpolateS(measurement->points, measurement->point_count, design_hz);
+    s = ReportedS(measurement, s);
+    figures->return_loss_db = MeasuredLossDb(SquaredMagnitude(s.m[0][0]));
+    figures->through_loss_db =
+        measurement->port_count == 2 ? MeasuredLossDb(SquaredMagnitude(s.m[1][0])) : NOT_A_NUMBER;
+}
+
+}  // namespace
 
 Measurement MeasurementFromReader(const TouchstoneReader *reader, const char *file)
 {

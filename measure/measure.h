@@ -228,11 +228,5 @@ struct ArmAdviceSetting {
     bool land_above;
 };
 void AdviseArm(const ArmAdviceSetting *setting, ArmFigures *arm);
-// The arm's resonance with the winding scaled by factor.
-double ScaledResonanceMhz(const ArmAdviceSetting *setting, double factor);
-
-// S at frequency_hz, interpolated linearly in real and imaginary parts
-// between the two points around it (frequency within the sweep).
-Matrix2 InterpolateS(const TouchstonePoint *points, size_t count, double frequency_hz);
 
 #endif

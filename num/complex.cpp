@@ -30,6 +30,29 @@ Matrix2 AddScaled(const Matrix2 &a, const Matrix2 &b, double factor)
     return sum;
 }
 
+Matrix2 MultiplyMatrices(const Matrix2 &a, const Matrix2 &b)
+{
+    Matrix2 product;
+    for (int i = 0; i < 2; ++i) {
+        for (int j = 0; j < 2; ++j)
+            product.m[i][j] = Add(Multiply(a.m[i][0], b.m[0][j]), Multiply(a.m[i][1], b.m[1][j]));
+    }
+    return product;
+}
+
+// The adjugate over the determinant.
+Matrix2 InvertMatrix(const Matrix2 &a)
+{
+    Complex determinant = Subtract(Multiply(a.m[0][0], a.m[1][1]), Multiply(a.m[0][1], a.m[1][0]));
+    Complex inverse_determinant = Reciprocal(determinant);
+    Matrix2 inverse;
+    inverse.m[0][0] = Multiply(a.m[1][1], inverse_determinant);
+    inverse.m[0][1] = Multiply(Scale(a.m[0][1], -1), inverse_determinant);
+    inverse.m[1][0] = Multiply(Scale(a.m[1][0], -1), inverse_determinant);
+    inverse.m[1][1] = Multiply(a.m[0][0], inverse_determinant);
+    return inverse;
+}
+
 // a b^-1.
 Matrix2 RightDivide(const Matrix2 &a, const Matrix2 &b)
 {
@@ -67,29 +90,6 @@ double Magnitude(Complex a)
         return sqrt(larger * larger + smaller * smaller);
     double ratio = smaller / larger;
     return larger * sqrt(1 + ratio * ratio);
-}
-
-Matrix2 MultiplyMatrices(const Matrix2 &a, const Matrix2 &b)
-{
-    Matrix2 product;
-    for (int i = 0; i < 2; ++i) {
-        for (int j = 0; j < 2; ++j)
-            product.m[i][j] = Add(Multiply(a.m[i][0], b.m[0][j]), Multiply(a.m[i][1], b.m[1][j]));
-    }
-    return product;
-}
-
-// The adjugate over the determinant.
-Matrix2 InvertMatrix(const Matrix2 &a)
-{
-    Complex determinant = Subtract(Multiply(a.m[0][0], a.m[1][1]), Multiply(a.m[0][1], a.m[1][0]));
-    Complex inverse_determinant = Reciprocal(determinant);
-    Matrix2 inverse;
-    inverse.m[0][0] = Multiply(a.m[1][1], inverse_determinant);
-    inverse.m[0][1] = Multiply(Scale(a.m[0][1], -1), inverse_determinant);
-    inverse.m[1][0] = Multiply(Scale(a.m[1][0], -1), inverse_determinant);
-    inverse.m[1][1] = Multiply(a.m[0][0], inverse_determinant);
-    return inverse;
 }
 
 // With r = (to - from) / (to + from), S' = (S - r I)(I - r S)^-1: the

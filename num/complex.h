@@ -130,9 +130,6 @@ Complex Reciprocal(Complex a);
 // |a| without overflow.
 double Magnitude(Complex a);
 
-Matrix2 MultiplyMatrices(const Matrix2 &a, const Matrix2 &b);
-Matrix2 InvertMatrix(const Matrix2 &a);
-
 // S measured against from_z0 as it would be against to_z0, the same real
 // reference at both ports.
 Matrix2 RenormalizeS(const Matrix2 &s, double from_z0, double to_z0);

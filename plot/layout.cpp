@@ -90,12 +90,12 @@ Panel MakePanel(const char *name, double left, double top, double width, double 
     return panel;
 }
 
-}  // namespace
-
 const PlotGeometry *GeometryOf(PlotLayout layout)
 {
     return layout == PLOT_NARROW ? &NARROW : &WIDE;
 }
+
+}  // namespace
 
 bool LayOutFrame(const PlotData *data, PlotFrame *frame)
 {

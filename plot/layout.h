@@ -60,8 +60,6 @@ struct PlotGeometry {
     TickLimits ticks;
 };
 
-const PlotGeometry *GeometryOf(PlotLayout layout);
-
 struct FramePoint {
     double x;
     double y;

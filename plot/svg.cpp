@@ -31,15 +31,6 @@ size_t XmlCharacterLength(const unsigned char *text, size_t room)
     return (size_t)length;
 }
 
-}  // namespace
-
-void Flush(SvgOut *out)
-{
-    if (out->used > 0)
-        out->sink->write(out->sink->context, out->bytes, out->used);
-    out->used = 0;
-}
-
 void PutBytes(SvgOut *out, const char *text, size_t length)
 {
     if (out->used + length > OUT_CAPACITY) {
@@ -51,6 +42,15 @@ void PutBytes(SvgOut *out, const char *text, size_t length)
     }
     memcpy(out->bytes + out->used, text, length);
     out->used += length;
+}
+
+}  // namespace
+
+void Flush(SvgOut *out)
+{
+    if (out->used > 0)
+        out->sink->write(out->sink->context, out->bytes, out->used);
+    out->used = 0;
 }
 
 void Put(SvgOut *out, const char *text)

@@ -21,7 +21,6 @@ struct SvgOut {
 };
 
 void Flush(SvgOut *out);
-void PutBytes(SvgOut *out, const char *text, size_t length);
 void Put(SvgOut *out, const char *text);
 // The shortest text that reads back to the same double.
 void PutNumber(SvgOut *out, double value);

@@ -46,7 +46,13 @@ Matrix2 SToY(const Matrix2 &s, double z0)
     Matrix2 sum = s;
     sum.m[0][0].re += 1;
     sum.m[1][1].re += 1;
-    Matrix2 inverse = InvertMatrix(sum);
+    Complex determinant = Subtract(Multiply(sum.m[0][0], sum.m[1][1]), Multiply(sum.m[0][1], sum.m[1][0]));
+    Matrix2 adjugate = {{{sum.m[1][1], Scale(sum.m[0][1], -1)}, {Scale(sum.m[1][0], -1), sum.m[0][0]}}};
+    Matrix2 inverse;
+    for (int i = 0; i < 2; ++i) {
+        for (int j = 0; j < 2; ++j)
+            inverse.m[i][j] = Divide(adjugate.m[i][j], determinant);
+    }
     Matrix2 y;
     for (int i = 0; i < 2; ++i) {
         for (int j = 0; j < 2; ++j) {
