@@ -4,8 +4,9 @@
 # own layer and of those it links, and an include that points up does not
 # build.
 #
-#   num         numbers: shortest and fixed writing, the elementary
-#               functions, complex numbers, IEEE helpers, units, the sink
+#   num         numbers: shortest and whole-number writing, decibels, the
+#               elementary functions, complex numbers, the seeded random
+#               stream, IEEE helpers, units, the sink
 #   core        calc/: the window's calculation
 #   design      part selection and its tables (core, num)
 #   circuit     the diplexer's network, its response and sweeps (num)
@@ -50,7 +51,8 @@ set(LAYER_touchstone_SOURCES touchstone/write.cpp touchstone/read.cpp touchstone
     touchstone/options.cpp touchstone/keywords.cpp touchstone/refusals.cpp touchstone/records.cpp)
 set(LAYER_plot_SOURCES plot/plot.cpp plot/layout.cpp plot/axes.cpp plot/curves.cpp plot/markers.cpp plot/legend.cpp
     plot/svg.cpp)
-set(LAYER_measure_SOURCES measure/analysis.cpp measure/linear.cpp measure/bench.cpp measure/advice.cpp measure/fit.cpp)
+set(LAYER_measure_SOURCES measure/analysis.cpp measure/linear.cpp measure/arms.cpp measure/advice.cpp
+    measure/bench_model.cpp)
 set(LAYER_report_SOURCES report/number_text.cpp report/text_report.cpp report/json_report.cpp report/view.cpp
     report/parts_view.cpp report/response_view.cpp report/measurement_view.cpp)
 set(LAYER_session_SOURCES session/refusal.cpp session/circuits.cpp session/response_files.cpp session/session.cpp)

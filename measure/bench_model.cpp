@@ -1,7 +1,7 @@
-// The bench model's fit. Every figure is made of +, -, *, / and sqrt in a
+// The bench model and its fit (bench_model.h). Every figure is made of +, -, *, / and sqrt in a
 // fixed order, and the line's phase of a series of its own, so the host,
 // the 32-bit build and the page give the same bits.
-#include "fit.h"
+#include "bench_model.h"
 
 #include "num/ieee.h"
 #include "num/units.h"

@@ -18,8 +18,8 @@
 // and at each port the bench: a line of the port's delay, then constant
 // error terms of a lossless error box (directivity d, source match m,
 // and the tracking 1 - |m|^2 that a lossless box's reflection leaves).
-#ifndef VANTREL_MEASURE_FIT_H
-#define VANTREL_MEASURE_FIT_H
+#ifndef VANTREL_MEASURE_BENCH_MODEL_H
+#define VANTREL_MEASURE_BENCH_MODEL_H
 
 #include "touchstone/touchstone.h"
 

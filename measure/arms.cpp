@@ -3,12 +3,12 @@
 // own L and C, resonances and uncertainties, the warnings, the advice on
 // each coil and capacitor, and the board as it would be with the advice
 // followed.
-#include "bench.h"
+#include "stages.h"
 
 #include "design/parts.h"
 #include "num/ieee.h"
 #include "num/units.h"
-#include "measure/fit.h"
+#include "measure/bench_model.h"
 
 #include <math.h>
 
@@ -505,7 +505,7 @@ void AddMeasuredWarning(MeasuredFigures *figures, MeasuredWarning warning)
 
 // The bench model fitted over the window, the arms from it, the warnings
 // and the advice.
-void AnalyseBench(const Measurement *measurement, const MeasuredDesign *design, MeasuredFigures *figures)
+void AnalyseArms(const Measurement *measurement, const MeasuredDesign *design, MeasuredFigures *figures)
 {
     double design_hz = design->frequency_mhz * HZ_PER_MHZ;
     const TouchstonePoint *points = measurement->points;

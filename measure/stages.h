@@ -1,8 +1,10 @@
-// The measurement's arms as the bench model fits them (rf/fit_arms.h),
-// between the plain figures of rf/arms.cpp and the fit: the pieces each
-// side gives the other.
-#ifndef VANTREL_MEASURE_BENCH_H
-#define VANTREL_MEASURE_BENCH_H
+// The measurement's stages, shared between its files and seen by nothing
+// else: the straight-line fit of the de-embedded arms (linear.cpp), which
+// starts the bench model's fit (bench_model.h), and the arms as that fit
+// gives them, with their warnings and advice (arms.cpp), which the
+// analysis (analysis.cpp) calls.
+#ifndef VANTREL_MEASURE_STAGES_H
+#define VANTREL_MEASURE_STAGES_H
 
 #include "measure/measure.h"
 
@@ -18,7 +20,7 @@ struct LinearArms {
 LinearArms FitLinearArms(const Measurement *measurement, double resistor_ohms, double design_hz);
 
 // The window's fit, the arms, their warnings and advice, into figures.
-void AnalyseBench(const Measurement *measurement, const MeasuredDesign *design, MeasuredFigures *figures);
+void AnalyseArms(const Measurement *measurement, const MeasuredDesign *design, MeasuredFigures *figures);
 
 // A warning, once.
 void AddMeasuredWarning(MeasuredFigures *figures, MeasuredWarning warning);
