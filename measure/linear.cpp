@@ -4,12 +4,9 @@
 // keeping the arms, so a long file costs no memory beyond its points.
 #include "measure.h"
 
-#include "num/elementary.h"
 #include "num/ieee.h"
 #include "num/units.h"
 #include "measure/stages.h"
-
-#include <math.h>
 
 namespace {
 

@@ -8,6 +8,11 @@
 
 #include "measure/measure.h"
 
+// How much of the measured uncertainty an arm (or its capacitor) must be
+// off before it is worth touching: twice it, so that an arm within it is
+// left alone.
+const double LEAVE_WITHIN_UNCERTAINTIES = 2;
+
 // The straight-line fit of the de-embedded arms' reactances, in the
 // variables normalised to the design frequency w0: w0 L1, 1 / (w0 C1),
 // w0 C2 and 1 / (w0 L2).
