@@ -6,14 +6,10 @@
 #include "design/parts.h"
 #include "num/ieee.h"
 #include "num/units.h"
-
-#include <math.h>
+#include "measure/stages.h"
 
 namespace {
 
-// How much of the measured uncertainty the arm must be off before it is
-// worth touching: twice it, so that an arm within it is left alone.
-const double LEAVE_WITHIN_UNCERTAINTIES = 2;
 // Ways that land alike are told apart by what they cost the builder: a
 // turn is worth this many percent of the resonance's error, a percent of
 // spread or squeeze a hundredth of that, so a spread that lands within
@@ -22,13 +18,14 @@ const double TURN_COST_PERCENT = 0.3;
 const double SPREAD_COST_PERCENT = 0.01;
 const int TUNE_STEPS = (int)MAX_TUNE_PERCENT;
 
-}  // namespace
-
+// The arm's resonance with the winding scaled by factor.
 double ScaledResonanceMhz(const ArmAdviceSetting *setting, double factor)
 {
     double share = setting->fixed_share;
     return setting->resonance_mhz / __builtin_sqrt(share + (1 - share) * factor);
 }
+
+}  // namespace
 
 void AdviseArm(const ArmAdviceSetting *setting, ArmFigures *arm)
 {

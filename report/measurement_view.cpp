@@ -9,7 +9,7 @@
 
 #include "num/units.h"
 #include "measure/measure.h"
-#include "measure/fit.h"
+#include "measure/bench_model.h"
 #include "circuit/circuit.h"
 
 #include <string.h>

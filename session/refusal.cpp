@@ -3,6 +3,7 @@
 #include "session.h"
 
 #include "calc/number_grammar.h"
+#include "num/decimal.h"
 #include "num/utf8.h"
 
 #include <string.h>
@@ -10,7 +11,7 @@
 namespace {
 
 const char ELLIPSIS[] = "\xE2\x80\xA6";  // U+2026
-const char NOT_A_NUMBER[] = "not a number";
+const char NOT_A_NUMBER_TEXT[] = "not a number";
 const char OUTSIDE_BAND[] = "outside the band: ";
 const char DECIMAL_COMMA[] = "comma used as the decimal point; write \"";
 const char MEGAHERTZ_WRITTEN[] = "the unit is not written; write \"";
@@ -64,7 +65,7 @@ void WriteRefusalReason(const TextSink *sink, const char *argument, FrequencyVer
     case FREQUENCY_ACCEPTED:
         break;
     case FREQUENCY_NOT_A_NUMBER:
-        WriteText(sink, NOT_A_NUMBER);
+        WriteText(sink, NOT_A_NUMBER_TEXT);
         break;
     case FREQUENCY_OUTSIDE_BAND:
         WriteOutsideBand(sink, false);
@@ -125,14 +126,8 @@ void WriteValueStart(const TextSink *sink, const Refusal *refusal)
 
 void WriteLineNumber(const TextSink *sink, long line)
 {
-    char reversed[24];
-    int n = 0;
-    do {
-        reversed[n++] = (char)('0' + line % 10);
-        line /= 10;
-    } while (line > 0);
-    while (n > 0)
-        sink->write(sink->context, &reversed[--n], 1);
+    char digits[DECIMAL_DIGITS_CAPACITY];
+    sink->write(sink->context, digits, FormatDecimal(digits, (uint64_t)line));
 }
 
 }  // namespace

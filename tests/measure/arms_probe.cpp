@@ -17,7 +17,7 @@
 #include "design/parts.h"
 #include "report/report.h"
 #include "measure/measure.h"
-#include "measure/fit.h"
+#include "measure/bench_model.h"
 
 #include <stdio.h>
 #include <string>
