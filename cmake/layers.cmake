@@ -56,7 +56,7 @@ set(LAYER_num_SOURCES num/sink.cpp num/buffer.cpp num/complex.cpp num/shortest.c
 set(LAYER_core_SOURCES calc/text_to_number.cpp calc/number_extent.cpp calc/fixed_format.cpp calc/formulas.cpp)
 set(LAYER_design_SOURCES design/parts.cpp design/toroid_cores.cpp design/magnet_wire.cpp)
 set(LAYER_circuit_SOURCES circuit/network.cpp circuit/response.cpp)
-set(LAYER_touchstone_SOURCES touchstone/write.cpp touchstone/read.cpp touchstone/lines.cpp touchstone/numbers.cpp
+set(LAYER_touchstone_SOURCES touchstone/write.cpp touchstone/read.cpp touchstone/tokens.cpp touchstone/lines.cpp touchstone/numbers.cpp
     touchstone/options.cpp touchstone/keywords.cpp touchstone/refusals.cpp touchstone/records.cpp
     touchstone/five_powers.cpp)
 set(LAYER_plot_SOURCES plot/plot.cpp plot/layout.cpp plot/axes.cpp plot/curves.cpp plot/markers.cpp plot/legend.cpp

@@ -1,8 +1,7 @@
 // The Touchstone reader's lines: the pieces of the file cut into lines,
 // each read where the piece holds it whole and gathered in the line
 // buffer only when a piece ends inside it; each line then sent to the
-// stage that reads its kind (the option line, a keyword, data), and the
-// tokens those stages take it apart by.
+// stage that reads its kind (the option line, a keyword, data).
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -168,46 +167,6 @@ bool ReadWholeLine(TouchstoneReader *reader, const char *bytes, size_t length, s
 }
 
 }  // namespace
-
-char LowerCase(char c) { return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c; }
-
-void SkipBlanks(Cursor *cursor)
-{
-    while (cursor->at < cursor->end && IsBlank(*cursor->at))
-        ++cursor->at;
-}
-
-bool NextToken(Cursor *cursor, Token *token)
-{
-    SkipBlanks(cursor);
-    if (cursor->at == cursor->end)
-        return false;
-    token->text = cursor->at;
-    while (cursor->at < cursor->end && !IsBlank(*cursor->at))
-        ++cursor->at;
-    token->length = (size_t)(cursor->at - token->text);
-    return true;
-}
-
-bool Is(Token token, const char *word)
-{
-    size_t length = strlen(word);
-    if (token.length != length)
-        return false;
-    for (size_t i = 0; i < length; ++i)
-        if (LowerCase(token.text[i]) != LowerCase(word[i]))
-            return false;
-    return true;
-}
-
-bool EndsWith(Token token, const char *ending)
-{
-    size_t length = strlen(ending);
-    if (token.length < length)
-        return false;
-    Token tail = {token.text + token.length - length, length};
-    return Is(tail, ending);
-}
 
 bool ReadLine(TouchstoneReader *reader, const char *line, size_t length)
 {
