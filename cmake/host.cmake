@@ -9,7 +9,7 @@ add_layers(_fuzzed "${SANITIZE}" ${SANITIZE} -fsanitize=fuzzer-no-link)
 
 add_executable(draw_images res/draw/draw_images.cpp)
 
-# The start-up benchmark of the parts command (scripts/bench-startup.sh
+# The start-up benchmark of the parts command (scripts/benchmark-startup.sh
 # runs it): its peer is a bare C program from the same compiler and flags.
 add_executable(bare_program tests/benchmarks/bare_program.c)
 add_executable(process_startup_bench tests/benchmarks/process_startup_bench.c)

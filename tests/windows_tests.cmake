@@ -60,7 +60,7 @@ set_tests_properties(display_lifetime PROPERTIES TIMEOUT 120)
 add_test(NAME release_is_reproducible COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/release_test.sh ${PROJECT_SOURCE_DIR})
 set_tests_properties(release_is_reproducible PROPERTIES TIMEOUT 600)
 
-# Start-up benchmark (not a test): scripts/bench.sh runs it.
+# Start-up benchmark (not a test): scripts/benchmark.sh runs it.
 add_executable(minimal_dialog WIN32 benchmarks/minimal_dialog.cpp benchmarks/minimal_dialog.rc)
 target_link_options(minimal_dialog PRIVATE ${PROGRAM_LINK_OPTIONS})
 add_executable(startup_bench benchmarks/startup_bench.cpp)

@@ -38,7 +38,7 @@ if(NOT WIN32)
 endif()
 
 if(NOT WIN32)
-  # The reader's benchmark (scripts/bench-rf.sh runs it, not a test): the
+  # The reader's benchmark (scripts/benchmark-rf.sh runs it, not a test): the
   # reader alone against a bare fast_float pass over the same file.
   add_executable(touchstone_floor ${CMAKE_CURRENT_SOURCE_DIR}/benchmarks/touchstone_floor.cpp)
   add_executable(touchstone_read_bench ${CMAKE_CURRENT_SOURCE_DIR}/benchmarks/touchstone_read_bench.cpp)

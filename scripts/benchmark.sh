@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Prints what one whole calculation costs, against the C library's strtod
 # and snprintf doing the same work; then the start-up figures of
-# scripts/bench-startup.sh: one run of vantrel-parts against a bare C
+# scripts/benchmark-startup.sh: one run of vantrel-parts against a bare C
 # program, and the window program against a bare dialog program built the
 # same way. VANTREL_HOST_BUILD names another host build folder.
 set -euo pipefail
@@ -18,7 +18,7 @@ echo "$out" | awk '/VantrelCalculation_median/ {v=$2} /CLibraryCalculation_media
 echo "$out" | awk '/VantrelResponse_median/ {v=$2} /ModelSweep_median/ {m=$2}
   END {printf "response of one report: %.1f us, S at the 1,001 sweep points %.1f us, ratio %.3f\n", v/1000, m/1000, v/m}'
 
-scripts/bench-startup.sh
+scripts/benchmark-startup.sh
 
 # What a user downloads, against the window alone: the exes, the page's
 # module and the whole page, as the presets build them.

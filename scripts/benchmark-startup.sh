@@ -6,7 +6,7 @@
 #     ratios tell loading from calculating;
 #   vantrel.exe against a minimal dialog program, under Wine on a headless
 #     display.
-#   bench-startup.sh [RUNS]   (RUNS of the window, default 15)
+#   benchmark-startup.sh [RUNS]   (RUNS of the window, default 15)
 # VANTREL_HOST_BUILD and VANTREL_WIN32_BUILD name other build folders
 # (default build/host and build/win32).
 set -euo pipefail

@@ -15,7 +15,7 @@
 #     the median of each pair's).
 # Python's own start and imports are timed apart, so scikit-rf's work can
 # be told from its start-up.
-#   bench-rf.sh [RUNS]
+#   benchmark-rf.sh [RUNS]
 # VANTREL_HOST_BUILD names another host build folder (default build/host).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -210,8 +210,9 @@ EOF
 # the two in alternate runs; the two files must be byte for byte the same.
 floor_program=$work/s2p_writer_floor
 "${CXX:-clang++}" -std=c++17 -O2 -I. -o "$floor_program" tests/benchmarks/s2p_writer_floor.cpp \
-  "$host_build/libvantrel_report.a" "$host_build/libvantrel_design.a" "$host_build/libvantrel_rf.a" \
-  "$host_build/libvantrel_core.a" "$host_build/libvantrel_num.a" -lfmt
+  "$host_build/libvantrel_session.a" "$host_build/libvantrel_report.a" "$host_build/libvantrel_plot.a" \
+  "$host_build/libvantrel_measure.a" "$host_build/libvantrel_touchstone.a" "$host_build/libvantrel_circuit.a" \
+  "$host_build/libvantrel_design.a" "$host_build/libvantrel_core.a" "$host_build/libvantrel_num.a" -lfmt
 /usr/bin/python3 - "$host_build/vantrel-parts" "$floor_program" "$work" "${1:-5}" <<'EOF'
 import filecmp
 import os
@@ -240,7 +241,7 @@ def whole_process(args):
     _, status, usage = os.wait4(child.pid, 0)
     wall = time.perf_counter() - start
     if os.waitstatus_to_exitcode(status) != 0:
-        sys.exit("bench-rf: %s failed" % args[0])
+        sys.exit("benchmark-rf: %s failed" % args[0])
     return wall, usage.ru_utime + usage.ru_stime
 
 
@@ -253,7 +254,7 @@ for _ in range(runs):
                           capture_output=True, check=True)
     floor.append(tuple(float(x) for x in done.stdout.decode().split()))
 if not filecmp.cmp(ours_s2p, floor_s2p, shallow=False):
-    sys.exit("bench-rf: the floor's file differs from vantrel-parts'")
+    sys.exit("benchmark-rf: the floor's file differs from vantrel-parts'")
 print("writing the s2p of 100001 points (%.1f MB) against fmt's shortest writer through 1 MiB writes,"
       " median of %d; the two files byte for byte the same:" % (os.path.getsize(ours_s2p) / 1e6, runs))
 for name, i in (("on the clock", 0), ("processor time", 1)):
