@@ -48,7 +48,7 @@ set(LAYER_circuit_SOURCES circuit/network.cpp circuit/response.cpp)
 set(LAYER_touchstone_SOURCES touchstone/write.cpp touchstone/read.cpp touchstone/lines.cpp touchstone/numbers.cpp
     touchstone/options.cpp touchstone/keywords.cpp touchstone/refusals.cpp touchstone/records.cpp)
 set(LAYER_plot_SOURCES plot/plot.cpp)
-set(LAYER_measure_SOURCES measure/analysis.cpp measure/linear.cpp measure/bench.cpp measure/advice.cpp measure/fit.cpp)
+set(LAYER_measure_SOURCES measure/analysis.cpp measure/course.cpp measure/linear.cpp measure/bench.cpp measure/advice.cpp measure/fit.cpp)
 set(LAYER_report_SOURCES report/number_text.cpp report/text_report.cpp report/json_report.cpp report/view.cpp
     report/parts_view.cpp report/response_view.cpp report/measurement_view.cpp)
 set(LAYER_session_SOURCES session/refusal.cpp session/circuits.cpp session/response_files.cpp session/session.cpp)

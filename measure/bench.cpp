@@ -8,6 +8,7 @@
 #include "design/parts.h"
 #include "num/ieee.h"
 #include "num/units.h"
+#include "measure/course.h"
 #include "measure/fit.h"
 
 #include <math.h>
@@ -33,8 +34,6 @@ const double NEGATIVE_LOSS_SPREADS = 2;
 // above 1 (four of its spreads) is a gain; at a few points, the file's.
 const double GAIN_NOISES = 8;
 const size_t GAINING_FEWEST_POINTS = 3;
-const double LEAVE_WITHIN_UNCERTAINTIES = 2;
-const double CAPACITOR_TOLERANCE_PERCENT = 5;
 const double SECONDS_PER_NANOSECOND = 1e-9;
 const double PS_PER_DELAY_UNIT = 100;
 // Newton's steps to the shunt arm's resonance: each squares the error of
@@ -364,127 +363,42 @@ double RelativeUncertainty(const BenchFit *fit, const double *gradient)
     return __builtin_sqrt(variance > 0 ? variance : 0);
 }
 
-// The capacitor the arm needs, when the capacitor is the part that is
-// off or the coil cannot bring the arm to f: a standard value across it
-// (E12) when the arm needs more, or in its place (E24) when less, from
-// the resonance before the capacitor is touched; false when neither lands
-// nearer f.
-bool AdviseCapacitor(ArmFigures *arm, double resonance_mhz, double design_mhz)
+// An arm's advice in the terms of its own lines, from its plan: the turns
+// and stretch, what its capacitor becomes, and where the arm then
+// resonates; left alone where the plan changes nothing and the arm lies
+// within what the measurement can tell.
+void DescribePlan(ArmFigures *arm, const ArmPlan *plan, int k, const BenchFit *fit, const BenchSetting *setting,
+                  const CourseSetting *course, const MeasuredDesign *design)
 {
-    double arm_pf = arm->picofarads;
-    double ratio = resonance_mhz / design_mhz;
-    double change = arm_pf * (ratio * ratio - 1);
-    double now_off = Absolute(ratio - 1);
-    double after_pf;
-    if (change > 0) {
-        arm->capacitor_advice = CAPACITOR_ADD_ACROSS;
-        arm->capacitor_advice_picofarads = NearestE12Capacitor(change).picofarads;
-        after_pf = arm_pf + arm->capacitor_advice_picofarads;
-    } else {
-        double part = arm->capacitor_picofarads + change;
-        if (!(part > 0))
-            return false;
-        arm->capacitor_advice = CAPACITOR_REPLACE;
-        arm->capacitor_advice_picofarads = NearestE24Capacitor(part).picofarads;
-        after_pf = arm_pf - arm->capacitor_picofarads + arm->capacitor_advice_picofarads;
-    }
-    double after = resonance_mhz * __builtin_sqrt(arm_pf / after_pf);
-    if (!(Absolute(after / design_mhz - 1) < now_off)) {
-        arm->capacitor_advice = CAPACITOR_NONE;
-        arm->capacitor_advice_picofarads = NOT_A_NUMBER;
-        return false;
-    }
-    arm->capacitor_resonance_mhz = after;
-    return true;
-}
-
-// The coil's advice, and the capacitor's when the capacitor is more than
-// its tolerance off the report's choice (then first, and the coil's from
-// where it leaves the arm) or the coil cannot reach f, its nearest way
-// landing beyond the uncertainty (then after it).
-void AdviseParts(ArmFigures *arm, ArmAdviceSetting *setting, double capacitor_sigma_percent)
-{
-    AdviseArm(setting, arm);
-    if (!setting->allowed)
-        return;
-    // The coil reaches f when its nearest way lands within the
-    // uncertainty of it.
-    double bound = setting->uncertainty_percent;
-    bool capacitor_off = Absolute(arm->capacitor_off_percent) - LEAVE_WITHIN_UNCERTAINTIES * capacitor_sigma_percent
-                         > CAPACITOR_TOLERANCE_PERCENT;
-    if (capacitor_off) {
-        if (AdviseCapacitor(arm, setting->resonance_mhz, setting->design_mhz)) {
-            ArmAdviceSetting after = *setting;
-            after.resonance_mhz = arm->capacitor_resonance_mhz;
-            AdviseArm(&after, arm);
-        }
+    arm->turns_now = design->turns[k] > 0 ? design->turns[k] : 0;
+    arm->turns_advised = plan->turns;
+    arm->inductance_change_percent = plan->stretch_percent;
+    arm->advice_allowed = course->allowed;
+    arm->capacitor_advice = plan->capacitor;
+    arm->capacitor_advice_picofarads = plan->capacitor == CAPACITOR_NONE ? NOT_A_NUMBER
+                                                                       : plan->capacitor_pf[0] + plan->capacitor_pf[1];
+    arm->capacitor_advice_pair[0] = plan->capacitor_pf[0];
+    arm->capacitor_advice_pair[1] = plan->capacitor_pf[1];
+    arm->capacitor_resonance_mhz = NOT_A_NUMBER;
+    arm->advised_resonance_mhz = NOT_A_NUMBER;
+    if (!course->allowed) {
+        arm->advice = ADVICE_NONE;
         return;
     }
-    double landed = arm->advised_resonance_mhz;
-    // Without the turns, the coil's own inductance is the advice.
-    if (setting->turns <= 0 || arm->advice == ADVICE_LEAVE
-        || !(Absolute((landed / setting->design_mhz - 1) * PERCENT) > bound))
-        return;
-    // The coil cannot reach: its nearest way and the capacitor that trims
-    // what it leaves, against the way that leaves the arm above f and a
-    // standard value across the capacitor (finer steps) to bring it down;
-    // the one that lands nearer.
-    ArmFigures nearest = *arm, above = *arm;
-    AdviseCapacitor(&nearest, landed, setting->design_mhz);
-    ArmAdviceSetting upward = *setting;
-    upward.land_above = true;
-    AdviseArm(&upward, &above);
-    if (above.advice != ADVICE_NONE)
-        AdviseCapacitor(&above, above.advised_resonance_mhz, setting->design_mhz);
-    *arm = nearest;
-    if (above.capacitor_advice != CAPACITOR_NONE
-        && (nearest.capacitor_advice == CAPACITOR_NONE
-            || Absolute(above.capacitor_resonance_mhz - setting->design_mhz)
-                   < Absolute(nearest.capacitor_resonance_mhz - setting->design_mhz)))
-        *arm = above;
-}
-
-// The arm's inductance and capacitance once the advice is followed.
-void AdvisedArm(const ArmFigures *arm, double fixed_share, double *henries, double *farads)
-{
-    double factor = 1;
-    if (arm->turns_now > 0 && arm->turns_advised > 0) {
-        double turns = (double)arm->turns_advised / arm->turns_now;
-        factor = turns * turns;
-    }
-    factor *= 1 + arm->inductance_change_percent / PERCENT;
-    if (arm->advice == ADVICE_NONE || arm->advice == ADVICE_LEAVE)
-        factor = 1;
-    *henries = arm->microhenries / MICRO_PER_UNIT * (fixed_share + (1 - fixed_share) * factor);
-    double pf = arm->picofarads;
-    if (arm->capacitor_advice == CAPACITOR_ADD_ACROSS)
-        pf += arm->capacitor_advice_picofarads;
-    else if (arm->capacitor_advice == CAPACITOR_REPLACE)
-        pf += arm->capacitor_advice_picofarads - arm->capacitor_picofarads;
-    *farads = pf / PICO_PER_UNIT;
-}
-
-// A Q the response model takes, from the coils' own; lossless when the
-// fit shows none.
-double ResponseQ(const MeasuredFigures *figures)
-{
-    double q1 = figures->bridge.coil_q, q2 = figures->shunt.coil_q;
-    if (!IsFinite(q1) || !IsFinite(q2))
-        return LOSSLESS_COIL_Q;
-    double q = (q1 + q2) / 2;
-    return q < MIN_COIL_Q ? MIN_COIL_Q : q > MAX_COIL_Q ? MAX_COIL_Q : q;
-}
-
-void DescribeAfterAdvice(const MeasuredDesign *design, double bridge_fixed, double shunt_fixed,
-                         MeasuredFigures *figures)
-{
-    DiplexerCircuit circuit;
-    circuit.r1_ohms = circuit.r2_ohms = design->resistor_ohms;
-    AdvisedArm(&figures->bridge, bridge_fixed, &circuit.l1_henries, &circuit.c1_farads);
-    AdvisedArm(&figures->shunt, shunt_fixed, &circuit.l2_henries, &circuit.c2_farads);
-    circuit.coil_q = ResponseQ(figures);
-    figures->after = ComputeCircuitFigures(&circuit, design->frequency_mhz * HZ_PER_MHZ);
-    figures->has_after = true;
+    static BenchFit changed;
+    changed = *fit;
+    ApplyArmPlan(setting, k, design->turns[k], plan, changed.p);
+    FittedArm after = k == 0 ? BridgeOfFit(&changed, setting) : ShuntOfFit(&changed, setting);
+    double resonance = 1 / (TWO_PI * sqrt(after.henries * after.farads)) / HZ_PER_MHZ;
+    arm->advised_resonance_mhz = resonance;
+    if (plan->capacitor != CAPACITOR_NONE)
+        arm->capacitor_resonance_mhz = resonance;
+    if (plan->turns != design->turns[k])
+        arm->advice = plan->turns > design->turns[k] ? ADVICE_ADD_TURNS : ADVICE_REMOVE_TURNS;
+    else if (plan->stretch_percent != 0)
+        arm->advice = plan->stretch_percent > 0 ? ADVICE_SQUEEZE : ADVICE_SPREAD;
+    else
+        arm->advice = ADVICE_LEAVE;
 }
 
 bool ArmIsPhysical(const FittedArm *arm)
@@ -610,16 +524,33 @@ void AnalyseBench(const Measurement *measurement, const MeasuredDesign *design, 
                    && !HasWarning(figures, WARNING_RESONATES_FAR) && !HasWarning(figures, WARNING_ASYMMETRIC)
                    && !HasWarning(figures, WARNING_NEAR_ZERO_REVERSE)
                    && !HasWarning(figures, WARNING_REFERENCE_IMPEDANCE);
-    const FittedArm *fitted[2] = {&bridge, &shunt};
+    figures->turns_assumed = design->turns_assumed;
+    CourseSetting course_setting;
+    course_setting.bench = &setting;
+    course_setting.p = fit.p;
+    course_setting.design_mhz = design->frequency_mhz;
+    course_setting.chosen_pf = design->chosen_picofarads;
+    course_setting.allowed = allowed;
     ArmFigures *arms[2] = {&figures->bridge, &figures->shunt};
+    const FittedArm *fitted[2] = {&bridge, &shunt};
     int capacitor_parameter[2] = {BENCH_C1, BENCH_C2};
     for (int k = 0; k < 2; ++k) {
-        ArmAdviceSetting advice = {design->frequency_mhz, arms[k]->resonance_mhz,
-                                   arms[k]->resonance_uncertainty_percent, design->turns[k],
-                                   fitted[k]->fixed_share, allowed, false};
+        course_setting.turns[k] = design->turns[k];
+        course_setting.resonance_mhz[k] = arms[k]->resonance_mhz;
+        course_setting.uncertainty_percent[k] = arms[k]->resonance_uncertainty_percent;
+        course_setting.effective_pf[k] = fitted[k]->farads * PICO_PER_UNIT;
         double gradient[BENCH_PARAMETERS] = {};
         gradient[capacitor_parameter[k]] = 1 / fit.p[capacitor_parameter[k]];
-        AdviseParts(arms[k], &advice, RelativeUncertainty(&fit, gradient) * PERCENT);
+        course_setting.capacitor_sigma_percent[k] = RelativeUncertainty(&fit, gradient) * PERCENT;
     }
-    DescribeAfterAdvice(design, bridge.fixed_share, shunt.fixed_share, figures);
+    static Course course;
+    PlanCourse(&course_setting, &course);
+    for (int k = 0; k < 2; ++k)
+        DescribePlan(arms[k], &course.plans[k], k, &fit, &setting, &course_setting, design);
+    figures->has_course = true;
+    figures->board_now = course.now;
+    figures->board_after = course.after;
+    figures->step_count = course.step_count;
+    for (int i = 0; i < course.step_count; ++i)
+        figures->steps[i] = course.steps[i];
 }

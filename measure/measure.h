@@ -54,6 +54,10 @@ struct MeasuredDesign {
     // ps; otherwise they are fitted.
     bool delays_given;
     double delay_ps[2];
+    // The turns are the design's, the builder gave none; and the
+    // inductance those turns give on the design's core (0 when none).
+    bool turns_assumed;
+    double wound_microhenries;
 };
 
 // What the builder is told to do with a coil.
@@ -111,9 +115,46 @@ struct ArmFigures {
     double capacitor_picofarads;
     double capacitor_off_percent;  // of the report's choice; NaN when none
     CapacitorAdvice capacitor_advice;
-    double capacitor_advice_picofarads;
+    double capacitor_advice_picofarads;  // the whole value put in or across
+    double capacitor_advice_pair[2];  // its standard values: one, or an E12 pair's two (else 0)
     double capacitor_resonance_mhz;  // the arm's with the capacitor advised
 };
+
+// The board's response as the fit predicts it with the bench taken out:
+// at f, the through loss and the worse port's return loss; from f/3 to
+// 3f, the worse port's worst return loss and where, and the through
+// path's band, where |S21|^2 is half its largest there (NaN where that
+// is not reached within the window).
+struct BoardResponse {
+    bool known;
+    double through_loss_db;
+    double return_loss_db;
+    double worst_return_loss_db;
+    double worst_return_loss_mhz;
+    double band_mhz[2];
+};
+
+// One step of the course of action, in the order a builder takes them:
+// the capacitors first, then the coils, then a sweep to see.
+enum StepAction {
+    STEP_REPLACE_CAPACITOR,
+    STEP_ADD_CAPACITOR,
+    STEP_WIND_COIL,  // turns added or taken off, then a spread or squeeze
+    STEP_SWEEP_AGAIN,
+};
+
+struct CourseStep {
+    int arm;  // 0 the bridge (L1, C1), 1 the shunt (L2, C2); -1 for a sweep
+    StepAction action;
+    double measured_pf;  // the capacitor as it measures
+    double capacitor_pf[2];  // the value, or an E12 pair's two (else 0)
+    int turns_from;
+    int turns_to;
+    int stretch_percent;  // spread below 0, squeeze above
+    BoardResponse predicted;  // the board once this step is done
+};
+
+const int MOST_COURSE_STEPS = 5;
 
 enum MeasuredWarning {
     WARNING_FEW_POINTS,
@@ -163,10 +204,15 @@ struct MeasuredFigures {
     size_t repeated_frequencies;
     int warning_count;
     MeasuredWarning warnings[WARNING_KINDS];
-    // The board as it would be with the advice followed, by the circuit's
-    // own model with the arms as fitted.
-    bool has_after;
-    CircuitFigures after;
+    // The course of action on the fitted board (its bench taken out): the
+    // board as it is and as it would be with the steps done.
+    bool has_course;
+    BoardResponse board_now;
+    BoardResponse board_after;
+    int step_count;
+    CourseStep steps[MOST_COURSE_STEPS];
+    // The turns are the design's, not given: the advice assumes them.
+    bool turns_assumed;
 };
 
 enum MeasuredVerdict {

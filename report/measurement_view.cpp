@@ -368,6 +368,21 @@ void AppendAdviceWords(View *view, const ArmFigures *arm)
     AppendCellText(view, " MHz)");
 }
 
+// "56 pF", or a pair in parallel, "56 pF + 6.8 pF".
+void AppendCapacitors(View *view, const double *values)
+{
+    char value[NUMBER_TEXT_CAPACITY];
+    FormatPicofarads(value, values[0]);
+    AppendCellText(view, value);
+    AppendCellText(view, " pF");
+    if (values[1] > 0) {
+        FormatPicofarads(value, values[1]);
+        AppendCellText(view, " + ");
+        AppendCellText(view, value);
+        AppendCellText(view, " pF");
+    }
+}
+
 // A count that is not known (0) is null.
 void AddTurnsMember(View *view, const char *path, int turns)
 {
@@ -405,19 +420,16 @@ void AddCapacitorAdvice(View *view, const char **label, const Arm *arm, const Ar
     AddLine(view, "capacitor", *label, RANK_ARMS);
     *label = "";
     AddCell(view, 0);
-    char value[NUMBER_TEXT_CAPACITY];
-    FormatPicofarads(value, figures->capacitor_advice_picofarads);
     if (figures->capacitor_advice == CAPACITOR_ADD_ACROSS) {
         AppendCellText(view, "add ");
-        AppendCellText(view, value);
-        AppendCellText(view, " pF across ");
+        AppendCapacitors(view, figures->capacitor_advice_pair);
+        AppendCellText(view, " across ");
         AppendCellText(view, arm->capacitor);
     } else {
         AppendCellText(view, "replace ");
         AppendCellText(view, arm->capacitor);
         AppendCellText(view, " with ");
-        AppendCellText(view, value);
-        AppendCellText(view, " pF");
+        AppendCapacitors(view, figures->capacitor_advice_pair);
     }
     AppendCellText(view, " (");
     AppendDecimals(view, figures->capacitor_resonance_mhz, RESONANCE_DECIMALS);
@@ -445,47 +457,186 @@ void AddUnknownArm(View *view, const Arm *arm)
     }
 }
 
-// Whether the arm is to be changed at all.
-bool HasAction(const ArmFigures *arm)
+// "worst return 35.1 dB at 21.3 MHz, through loss 0.05 dB, return loss
+// 41.2 dB at 14 MHz, band 8.652 to 22.66 MHz": the fitted board's
+// response, its bench taken out.
+void AppendBoard(View *view, const BoardResponse *board, double frequency_mhz)
 {
-    return (arm->advice != ADVICE_NONE && arm->advice != ADVICE_LEAVE) || arm->capacitor_advice != CAPACITOR_NONE;
+    char frequency[NUMBER_TEXT_CAPACITY];
+    FormatRoundTrip(frequency, frequency_mhz);
+    AppendCellText(view, "worst return ");
+    AppendLoss(view, board->worst_return_loss_db, LOSS_DECIMALS);
+    AppendCellText(view, " at ");
+    AppendMhz(view, board->worst_return_loss_mhz);
+    AppendCellText(view, ", through loss ");
+    AppendLoss(view, board->through_loss_db, THROUGH_LOSS_DECIMALS);
+    AppendCellText(view, ", return loss ");
+    AppendLoss(view, board->return_loss_db, LOSS_DECIMALS);
+    AppendAt(view, frequency);
+    AppendCellText(view, ", band ");
+    if (IsKnown(board->band_mhz[0]))
+        AppendCompact(view, board->band_mhz[0], SWEEP_MHZ_DECIMALS);
+    else
+        AppendCellText(view, "?");
+    AppendCellText(view, " to ");
+    if (IsKnown(board->band_mhz[1]))
+        AppendMhz(view, board->band_mhz[1]);
+    else
+        AppendCellText(view, "? MHz");
 }
 
-// "if followed   through loss 0.31 dB, return loss 28.1 dB, band 5.213 to
-// 9.81 MHz": the board by the circuit's model with the arms as fitted and
-// the advice followed.
-void AddAfterAdvice(View *view, const MeasuredFigures *measured)
+// The members of a board's response, under one of these paths.
+struct BoardPaths {
+    const char *worst_db;
+    const char *worst_mhz;
+    const char *through_db;
+    const char *return_db;
+    const char *band_mhz;
+};
+
+#define BOARD_PATHS(path)                                                                                    \
+    {path ".worst_return_loss_db", path ".worst_return_loss_mhz", path ".through_loss_db", path ".return_loss_db", \
+     path ".band_mhz"}
+
+const BoardPaths FITTED_BOARD = BOARD_PATHS("measured.board");
+const BoardPaths BOARD_IF_FOLLOWED = BOARD_PATHS("measured.if_followed");
+
+void AddBoardMembers(View *view, const BoardPaths *paths, const BoardResponse *board)
 {
-    if (!measured->has_after) {
-        AddHiddenLine(view, "if_followed", RANK_AFTER);
-        AddNullMember(view, "measured.if_followed");
+    AddNumberMember(view, paths->worst_db, board->worst_return_loss_db);
+    AddNumberMember(view, paths->worst_mhz, board->worst_return_loss_mhz);
+    AddNumberMember(view, paths->through_db, board->through_loss_db);
+    AddNumberMember(view, paths->return_db, board->return_loss_db);
+    AddNumbersMember(view, paths->band_mhz, board->band_mhz, 2);
+}
+
+// The steps' words: "1. replace C2 (it measures 68.3 pF) with 56 pF +
+// 6.8 pF: worst return 30.7 dB", "2. L2: take off 1 turn, then squeeze by
+// 2 % (15 -> 14 turns): worst return 35.1 dB", "3. sweep again".
+const char *const STEP_ACTIONS[] = {"replace_capacitor", "add_capacitor", "wind_coil", "sweep_again"};
+
+void AppendStepWords(View *view, const CourseStep *step, const Arm *arm)
+{
+    switch (step->action) {
+    case STEP_REPLACE_CAPACITOR:
+        AppendCellText(view, "replace ");
+        AppendCellText(view, arm->capacitor);
+        AppendCellText(view, " (it measures ");
+        AppendDecimals(view, step->measured_pf, CAPACITANCE_DECIMALS_SHOWN);
+        AppendCellText(view, " pF) with ");
+        AppendCapacitors(view, step->capacitor_pf);
+        break;
+    case STEP_ADD_CAPACITOR:
+        AppendCellText(view, "add ");
+        AppendCapacitors(view, step->capacitor_pf);
+        AppendCellText(view, " across ");
+        AppendCellText(view, arm->capacitor);
+        AppendCellText(view, " (it measures ");
+        AppendDecimals(view, step->measured_pf, CAPACITANCE_DECIMALS_SHOWN);
+        AppendCellText(view, " pF)");
+        break;
+    case STEP_WIND_COIL: {
+        AppendCellText(view, arm->coil);
+        AppendCellText(view, ": ");
+        int difference = step->turns_to - step->turns_from;
+        if (difference != 0) {
+            AppendCellText(view, difference < 0 ? "take off " : "add ");
+            AppendTurns(view, difference < 0 ? -difference : difference);
+            if (step->stretch_percent != 0)
+                AppendCellText(view, ", then ");
+        }
+        if (step->stretch_percent != 0)
+            AppendTuning(view, step->stretch_percent);
+        if (difference != 0) {
+            AppendCellText(view, " (");
+            AppendFormatted(view, FormatRoundTrip, step->turns_from);
+            AppendCellText(view, " -> ");
+            AppendTurns(view, step->turns_to);
+            AppendCellText(view, ")");
+        }
+        break;
+    }
+    case STEP_SWEEP_AGAIN:
+        AppendCellText(view, "sweep again");
         return;
     }
-    const CircuitFigures *after = &measured->after;
-    if (HasAction(&measured->bridge) || HasAction(&measured->shunt)) {
+    AppendCellText(view, ": worst return ");
+    AppendLoss(view, step->predicted.worst_return_loss_db, LOSS_DECIMALS);
+}
+
+void AddSteps(View *view, const MeasuredFigures *measured)
+{
+    if (measured->step_count == 0) {
+        AddHiddenLine(view, "step", RANK_AFTER);
+        AddNumbersMember(view, "measured.steps", NULL, 0);
+        return;
+    }
+    const char *const parts[2][2] = {{"C1", "L1"}, {"C2", "L2"}};
+    for (int i = 0; i < measured->step_count; ++i) {
+        const CourseStep *step = &measured->steps[i];
+        const Arm *arm = step->arm == 1 ? &SHUNT : &BRIDGE;
+        AddLine(view, "step", i == 0 ? "steps" : "", RANK_AFTER);
+        AddCell(view, 0);
+        AppendFormatted(view, FormatRoundTrip, i + 1);
+        AppendCellText(view, ". ");
+        AppendStepWords(view, step, arm);
+        AddStringMember(view, "measured.steps.#.action", STEP_ACTIONS[step->action], i);
+        if (step->arm < 0)
+            AddNullMember(view, "measured.steps.#.part", i);
+        else
+            AddStringMember(view, "measured.steps.#.part",
+                            parts[step->arm][step->action == STEP_WIND_COIL ? 1 : 0], i);
+        bool capacitor = step->action == STEP_REPLACE_CAPACITOR || step->action == STEP_ADD_CAPACITOR;
+        if (capacitor) {
+            int values = step->capacitor_pf[1] > 0 ? 2 : 1;
+            AddNumbersMember(view, "measured.steps.#.picofarads", step->capacitor_pf, values, i);
+            AddNumberMember(view, "measured.steps.#.measured_picofarads", step->measured_pf, i);
+        } else {
+            AddNullMember(view, "measured.steps.#.picofarads", i);
+            AddNullMember(view, "measured.steps.#.measured_picofarads", i);
+        }
+        if (step->action == STEP_WIND_COIL) {
+            AddNumberMember(view, "measured.steps.#.turns_from", step->turns_from, i);
+            AddNumberMember(view, "measured.steps.#.turns_to", step->turns_to, i);
+            AddNumberMember(view, "measured.steps.#.stretch_percent", step->stretch_percent, i);
+        } else {
+            AddNullMember(view, "measured.steps.#.turns_from", i);
+            AddNullMember(view, "measured.steps.#.turns_to", i);
+            AddNullMember(view, "measured.steps.#.stretch_percent", i);
+        }
+        AddNumberMember(view, "measured.steps.#.predicted.worst_return_loss_db", step->predicted.worst_return_loss_db, i);
+        AddNumberMember(view, "measured.steps.#.predicted.worst_return_loss_mhz", step->predicted.worst_return_loss_mhz, i);
+        AddNumberMember(view, "measured.steps.#.predicted.through_loss_db", step->predicted.through_loss_db, i);
+        AddNumberMember(view, "measured.steps.#.predicted.return_loss_db", step->predicted.return_loss_db, i);
+        AddCellTextMember(view, "measured.steps.#.text", i);
+    }
+}
+
+// "fitted board  worst return ...": the board as the fit has it, and "if
+// followed", the same with the steps done.
+void AddAfterAdvice(View *view, const MeasuredFigures *measured)
+{
+    if (!measured->has_course) {
+        AddHiddenLine(view, "board", RANK_AFTER);
+        AddNullMember(view, "measured.board");
+        AddHiddenLine(view, "if_followed", RANK_AFTER);
+        AddNullMember(view, "measured.if_followed");
+        AddSteps(view, measured);
+        return;
+    }
+    AddLine(view, "board", "fitted board", RANK_AFTER);
+    AddCell(view, 0);
+    AppendBoard(view, &measured->board_now, measured->frequency_mhz);
+    AddBoardMembers(view, &FITTED_BOARD, &measured->board_now);
+    if (measured->step_count > 0) {
         AddLine(view, "if_followed", "if followed", RANK_AFTER);
         AddCell(view, 0);
-        AppendCellText(view, "through loss ");
-        AppendLoss(view, after->through_loss_db, THROUGH_LOSS_DECIMALS);
-        AppendCellText(view, ", return loss ");
-        AppendLoss(view, after->return_loss_db, LOSS_DECIMALS);
-        AppendCellText(view, ", band ");
-        if (IsKnown(after->band_low_hz))
-            AppendCompact(view, after->band_low_hz / HZ_PER_MHZ, SWEEP_MHZ_DECIMALS);
-        else
-            AppendCellText(view, "?");
-        AppendCellText(view, " to ");
-        if (IsKnown(after->band_high_hz))
-            AppendMhz(view, after->band_high_hz / HZ_PER_MHZ);
-        else
-            AppendCellText(view, "? MHz");
+        AppendBoard(view, &measured->board_after, measured->frequency_mhz);
     } else {
         AddHiddenLine(view, "if_followed", RANK_AFTER);
     }
-    AddNumberMember(view, "measured.if_followed.through_loss_db", after->through_loss_db);
-    AddNumberMember(view, "measured.if_followed.return_loss_db", after->return_loss_db);
-    AddNumberMember(view, "measured.if_followed.band_low_mhz", after->band_low_hz / HZ_PER_MHZ);
-    AddNumberMember(view, "measured.if_followed.band_high_mhz", after->band_high_hz / HZ_PER_MHZ);
+    AddBoardMembers(view, &BOARD_IF_FOLLOWED, &measured->board_after);
+    AddSteps(view, measured);
 }
 
 void AddArms(View *view, const MeasuredFigures *measured)

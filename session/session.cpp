@@ -438,7 +438,9 @@ bool AnalyseSessionMeasurement(Session *session, Refusal *refusal)
     MeasuredDesign design = {report->frequency_mhz, settings->resistor_ohms, report->microhenries, report->picofarads,
                              {settings->turns[0] != 0 ? settings->turns[0] : wound,
                               settings->turns[1] != 0 ? settings->turns[1] : wound},
-                             chosen, settings->has_port_delay, {settings->port_delay_ps[0], settings->port_delay_ps[1]}};
+                             chosen, settings->has_port_delay, {settings->port_delay_ps[0], settings->port_delay_ps[1]},
+                             settings->turns[0] == 0 && settings->turns[1] == 0 && wound > 0,
+                             report->has_as_built ? report->coils[report->as_built.coil].microhenries : 0};
     if (AnalyseMeasurement(&session->measurement, &design, &session->measured) != MEASURED_ANALYSED) {
         refusal->code = REFUSED_SWEEP_NOT_COVERED;
         return false;
