@@ -91,6 +91,24 @@ Complex Interpolate(Complex a, Complex b, double t)
     return Add(a, Scale(Subtract(b, a), t));
 }
 
+// |S12|^2 and |S22|^2 below this everywhere: not measured, whatever the
+// exporter wrote (zeros, 1e-12, -200 dB).
+const double NEAR_ZERO_POWER = 1e-12;
+
+// A full file whose S12 and S22 are all but zero is a forward-only one
+// whose exporter wrote a tiny number for "not measured".
+bool ReverseAllButZero(const Measurement *measurement)
+{
+    if (measurement->port_count != 2 || measurement->forward_only)
+        return false;
+    for (size_t i = 0; i < measurement->point_count; ++i) {
+        const Matrix2 &s = measurement->points[i].s;
+        if (SquaredMagnitude(s.m[0][1]) > NEAR_ZERO_POWER || SquaredMagnitude(s.m[1][1]) > NEAR_ZERO_POWER)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 Matrix2 InterpolateS(const TouchstonePoint *points, size_t count, double frequency_hz)
@@ -132,6 +150,12 @@ MeasuredVerdict AnalyseMeasurement(const Measurement *measurement, const Measure
     const TouchstonePoint *points = measurement->points;
     if (!(design_hz >= points[0].frequency_hz && design_hz <= points[count - 1].frequency_hz))
         return MEASURED_FREQUENCY_OUTSIDE_SWEEP;
+    // A forward-only export is read alike whatever stands for the entries
+    // not measured.
+    Measurement read = *measurement;
+    if (ReverseAllButZero(&read))
+        read.forward_only = true;
+    measurement = &read;
     MeasuredFigures result = {};
     result.frequency_mhz = design->frequency_mhz;
     DescribeSweep(measurement, &result);

@@ -22,6 +22,9 @@ const double WINDOW_FACTOR = 3;
 const double READABLE_FACTOR = 2;
 const size_t READABLE_FEWEST_POINTS = 10;
 const double UNCERTAINTY_FLOOR_PERCENT = 0.5;
+// A coil's Q is told when the uncertainty of 1/Q (its spread widened as
+// the resonance's is) lies within a third of it; else only its least.
+const double Q_TOLD_WITHIN = 1.0 / 3;
 // The posterior's spread alone covers the real resonance on about 94 %
 // of modelled bench boards (the priors' tails and the noise estimate's
 // own spread are not in it); widened by this much it covers 98 %, which
@@ -40,9 +43,6 @@ const double PS_PER_DELAY_UNIT = 100;
 // one that is already within a few percent.
 const int RESONANCE_STEPS = 6;
 const double SELF_UNIT = BENCH_SELF_UNIT;
-// |S12|^2 and |S22|^2 below this everywhere: not measured, whatever the
-// exporter wrote.
-const double NEAR_ZERO_POWER = 1e-12;
 // A fit whose residuals are this many times the noise's power, or whose
 // parasitics lie this far (in chi2) from their physical sizes, is not of
 // this circuit: a board's parasitics leave under 10. A full file whose
@@ -215,6 +215,56 @@ double UncertaintyPercent(const BenchFit *fit, const FittedArm *arm)
     return __builtin_sqrt(percent * percent + UNCERTAINTY_FLOOR_PERCENT * UNCERTAINTY_FLOOR_PERCENT);
 }
 
+// A figure's uncertainty from its relative gradient, scaled as the
+// resonance's is, in percent.
+double ScaledUncertaintyPercent(const BenchFit *fit, const double *gradient)
+{
+    double variance = BenchVariance(fit, gradient);
+    if (fit->reduced_chi2 > 1)
+        variance *= fit->reduced_chi2;
+    double percent = __builtin_sqrt(variance > 0 ? variance : 0) * PERCENT * COVERAGE_FACTOR;
+    return __builtin_sqrt(percent * percent + UNCERTAINTY_FLOOR_PERCENT * UNCERTAINTY_FLOOR_PERCENT);
+}
+
+// The uncertainties of the arm's L, C and sqrt(L / C): ln L is the
+// winding's and the leads' (the bridge's) or the winding's (the shunt's),
+// and ln C = -2 ln w - ln L, w the resonance.
+void DescribeArmUncertainties(ArmFigures *arm, const FittedArm *fitted, const BenchFit *fit,
+                              const BenchSetting *setting, bool bridge)
+{
+    double l_gradient[BENCH_PARAMETERS] = {};
+    const double *p = fit->p;
+    if (bridge) {
+        l_gradient[BENCH_L1] = setting->nominal_henries / fitted->henries;
+        l_gradient[BENCH_ESL1] = SECONDS_PER_NANOSECOND / fitted->henries;
+    } else {
+        l_gradient[BENCH_L2] = 1 / p[BENCH_L2];
+    }
+    double c_gradient[BENCH_PARAMETERS], z_gradient[BENCH_PARAMETERS];
+    for (int k = 0; k < BENCH_PARAMETERS; ++k) {
+        c_gradient[k] = -2 * fitted->gradient[k] - l_gradient[k];
+        z_gradient[k] = (l_gradient[k] - c_gradient[k]) / 2;
+    }
+    arm->microhenries_uncertainty_percent = ScaledUncertaintyPercent(fit, l_gradient);
+    arm->picofarads_uncertainty_percent = ScaledUncertaintyPercent(fit, c_gradient);
+    arm->impedance_uncertainty_percent = ScaledUncertaintyPercent(fit, z_gradient);
+}
+
+// The coil's Q, or its least value where the fit cannot tell 1/Q to a
+// third of itself: one over the largest 1/Q within its uncertainty.
+void DescribeCoilQ(ArmFigures *arm, const BenchFit *fit, int loss, double u)
+{
+    double inverse_q = InverseQ(fit->p, loss, u);
+    double gradient[BENCH_PARAMETERS] = {};
+    gradient[loss] = 1 / u;
+    gradient[loss + 1] = u;
+    gradient[loss + 2] = 1;
+    double spread = RelativeUncertainty(fit, gradient) * COVERAGE_FACTOR;
+    double largest = inverse_q + spread;
+    arm->coil_q_bound_only = !(spread < inverse_q * Q_TOLD_WITHIN);
+    arm->coil_q_least = largest > 0 ? 1 / largest : __builtin_inf();
+}
+
 void DescribeArm(ArmFigures *arm, const FittedArm *fitted, const MeasuredDesign *design)
 {
     double henries = fitted->henries, farads = fitted->farads;
@@ -305,21 +355,104 @@ BenchSetting SettingOfPoints(const TouchstonePoint *points, size_t count, bool f
     setting.delays_given = design->delays_given;
     setting.delay_ps[0] = design->delay_ps[0];
     setting.delay_ps[1] = design->delay_ps[1];
+    setting.resistors_free = false;
     return setting;
 }
 
-// A full file whose S12 and S22 are all but zero is a forward-only one
-// whose exporter wrote a tiny number for "not measured".
-bool ReverseAllButZero(const Measurement *measurement)
+// A part of an arm that is open or shorted leaves the arm's reactance of
+// one sign over the whole window, where a board's arms cross zero near f
+// however far off they are: the bridge's reactance and the shunt's
+// susceptance, de-embedded at f/2, f and 2f. An arm open or shorted
+// whole shows an impedance (or admittance) of many times z0 at all three.
+// Only with the other arm as a board's: a file that is no board at all
+// (an open, a short, a cable) leaves both arms strange.
+const double FAULT_FACTOR = 2;
+const double FAULT_MAGNITUDE = 4;
+
+struct ArmSigns {
+    int large;  // |Z| (|Y|) above FAULT_MAGNITUDE z0 (1/z0)
+    int above;  // reactance (susceptance) above zero
+    int below;
+    bool crosses;  // below zero at f/2, above at 2f, as a board's arm
+};
+
+void CountSigns(ArmSigns *signs, Complex normalised, int k)
 {
-    if (measurement->port_count != 2 || measurement->forward_only)
+    signs->large += Magnitude(normalised) > FAULT_MAGNITUDE;
+    signs->above += normalised.im > 0;
+    signs->below += normalised.im < 0;
+    if (k == 0)
+        signs->crosses = normalised.im < 0;
+    if (k == 2)
+        signs->crosses = signs->crosses && normalised.im > 0 && signs->large == 0;
+}
+
+bool FindFault(const Measurement *measurement, const MeasuredDesign *design, MeasuredFigures *figures)
+{
+    double f = design->frequency_mhz * HZ_PER_MHZ;
+    const TouchstonePoint *points = measurement->points;
+    size_t count = measurement->point_count;
+    const double at[3] = {f / FAULT_FACTOR, f, f * FAULT_FACTOR};
+    if (!(at[0] >= points[0].frequency_hz && at[2] <= points[count - 1].frequency_hz))
         return false;
-    for (size_t i = 0; i < measurement->point_count; ++i) {
-        const Matrix2 &s = measurement->points[i].s;
-        if (SquaredMagnitude(s.m[0][1]) > NEAR_ZERO_POWER || SquaredMagnitude(s.m[1][1]) > NEAR_ZERO_POWER)
-            return false;
+    ArmSigns bridge = {0, 0, 0, false}, shunt = {0, 0, 0, false};
+    for (int k = 0; k < 3; ++k) {
+        Matrix2 s = SymmetrizeS(InterpolateS(points, count, at[k]), measurement->forward_only);
+        Arms arms = DeembedArms(s, design->resistor_ohms);
+        CountSigns(&bridge, Scale(arms.bridge_impedance, 1 / REFERENCE_OHMS), k);
+        CountSigns(&shunt, Scale(arms.shunt_admittance, REFERENCE_OHMS), k);
     }
+    // Of each arm: open (or shorted) whole, then its one part: for the
+    // bridge its capacitor shorted (the coil alone) or its coil shorted;
+    // for the shunt its coil open (the capacitor alone) or its capacitor.
+    static const char *const BRIDGE_PARTS[] = {"L1 or C1", "C1", "L1"};
+    static const char *const SHUNT_PARTS[] = {"L2 or C2", "L2", "C2"};
+    const ArmSigns *faulty = shunt.crosses ? &bridge : bridge.crosses ? &shunt : NULL;
+    if (faulty == NULL)
+        return false;
+    int fault = faulty->large == 3 ? 0 : faulty->above == 3 ? 1 : faulty->below == 3 ? 2 : -1;
+    if (fault < 0)
+        return false;
+    bool in_bridge = faulty == &bridge;
+    figures->fault_part = in_bridge ? BRIDGE_PARTS[fault] : SHUNT_PARTS[fault];
+    // The bridge open whole, the shunt's coil or capacitor open; the rest
+    // shorted.
+    figures->fault_open = in_bridge ? fault == 0 : fault != 0;
     return true;
+}
+
+// The through loss flat over the band with both ports matched at f: an
+// attenuator on a port, which no board gives (its through path is all
+// but lossless at f). The peak of |S21|^2 below ATTENUATOR_POWER, with a
+// return loss at f above ATTENUATOR_MATCHED_DB.
+const double ATTENUATOR_POWER = 0.7;
+const double ATTENUATOR_MATCHED_POWER = 0.03;
+
+bool ShowsAttenuator(const TouchstonePoint *points, size_t count, double design_hz, double *loss_db)
+{
+    double peak = 0;
+    for (size_t i = 0; i < count; ++i) {
+        double power = SquaredMagnitude(points[i].s.m[1][0]);
+        if (power > peak)
+            peak = power;
+    }
+    Matrix2 s = InterpolateS(points, count, design_hz);
+    *loss_db = LossDb(peak);
+    return peak < ATTENUATOR_POWER && SquaredMagnitude(s.m[0][0]) < ATTENUATOR_MATCHED_POWER;
+}
+
+// Resistors that fit this far from the value given are other resistors.
+const double RESISTORS_OTHER_PERCENT = 10;
+// A coil whose winding reads this far from what its turns give on the
+// design's core is not that core or those turns.
+const double COIL_FAR_PERCENT = 20;
+
+void InsertFirstWarning(MeasuredFigures *figures, MeasuredWarning warning)
+{
+    for (int i = figures->warning_count; i > 0; --i)
+        figures->warnings[i] = figures->warnings[i - 1];
+    figures->warnings[0] = warning;
+    ++figures->warning_count;
 }
 
 bool HasWarning(const MeasuredFigures *figures, MeasuredWarning warning)
@@ -425,10 +558,7 @@ void AnalyseBench(const Measurement *measurement, const MeasuredDesign *design, 
     const TouchstonePoint *points = measurement->points;
     size_t count = measurement->point_count;
     bool forward_only = measurement->forward_only;
-    if (ReverseAllButZero(measurement)) {
-        forward_only = true;
-        AddMeasuredWarning(figures, WARNING_NEAR_ZERO_REVERSE);
-    }
+    figures->design_resistor_ohms = design->resistor_ohms;
     Window window = WindowAround(points, count, design_hz, WINDOW_FACTOR);
     figures->window_points = window.count;
     figures->readable_points = WindowAround(points, count, design_hz, READABLE_FACTOR).count;
@@ -451,6 +581,12 @@ void AnalyseBench(const Measurement *measurement, const MeasuredDesign *design, 
     within.points = averaged;
     within.point_count = AverageWindow(points + window.first, window.count, averaged);
     within.forward_only = forward_only;
+    double attenuator_db;
+    if (ShowsAttenuator(within.points, within.point_count, design_hz, &attenuator_db)) {
+        figures->attenuator_db = attenuator_db;
+        AddMeasuredWarning(figures, WARNING_ATTENUATOR);
+        return;
+    }
     LinearArms linear = FitLinearArms(&within, design->resistor_ohms, design_hz);
     BenchSetting setting = SettingOfPoints(within.points, within.point_count, forward_only, design);
     double starts[2][BENCH_PARAMETERS];
@@ -458,15 +594,51 @@ void AnalyseBench(const Measurement *measurement, const MeasuredDesign *design, 
     NominalBenchStart(starts[start_count++]);
     if (LinearStart(&linear, TWO_PI * design_hz, &setting, starts[start_count]))
         ++start_count;
-    BenchFit fit;
+    if (FindFault(&within, design, figures)) {
+        AddMeasuredWarning(figures, WARNING_OPEN_OR_SHORT);
+        return;
+    }
+    static BenchFit fit;
     if (!FitBench(&setting, starts, start_count, &fit)) {
         AddMeasuredWarning(figures, WARNING_NOT_THIS_CIRCUIT);
         return;
+    }
+    // Resistors of other values: a fit far from the noise that fits once
+    // they are let free, with them far from the value given.
+    double file_ohms = measurement->file_reference_ohms;
+    bool file_at_fifty = !(file_ohms > 0) || file_ohms == REFERENCE_OHMS;
+    if (PoorFit(&fit) && file_at_fifty) {
+        static BenchFit free_fit;
+        BenchSetting free_setting = setting;
+        free_setting.resistors_free = true;
+        if (FitBench(&free_setting, starts, start_count, &free_fit) && !PoorFit(&free_fit)) {
+            double r1 = Absolute(free_fit.p[BENCH_RESISTOR1] - 1) * PERCENT;
+            double r2 = Absolute(free_fit.p[BENCH_RESISTOR2] - 1) * PERCENT;
+            if (r1 > RESISTORS_OTHER_PERCENT || r2 > RESISTORS_OTHER_PERCENT) {
+                fit = free_fit;
+                setting = free_setting;
+                InsertFirstWarning(figures, WARNING_RESISTORS_OTHER);
+            }
+        }
     }
     FittedArm bridge = BridgeOfFit(&fit, &setting), shunt = ShuntOfFit(&fit, &setting);
     if (!ArmIsPhysical(&bridge) || !ArmIsPhysical(&shunt)) {
         AddMeasuredWarning(figures, WARNING_NOT_THIS_CIRCUIT);
         return;
+    }
+    // Each coil's winding against what the turns wound give on the
+    // design's core.
+    if (design->wound_microhenries > 0) {
+        const double windings[2] = {fit.p[BENCH_L1] * setting.nominal_henries,
+                                    fit.p[BENCH_L2] * setting.nominal_henries};
+        for (int k = 0; k < 2; ++k) {
+            double ratio = design->wound_turns > 0 ? (double)design->turns[k] / design->wound_turns : 1;
+            double expected = design->wound_microhenries / MICRO_PER_UNIT * ratio * ratio;
+            figures->coil_far_percent[k] = ErrorPercent(windings[k], expected);
+            figures->coil_far[k] = Absolute(figures->coil_far_percent[k]) > COIL_FAR_PERCENT;
+            if (figures->coil_far[k])
+                AddMeasuredWarning(figures, WARNING_COIL_FAR);
+        }
     }
     figures->has_arms = true;
     figures->port_delay_ps[0] = design->delays_given ? design->delay_ps[0] : fit.p[BENCH_DELAY1] * PS_PER_DELAY_UNIT;
@@ -484,9 +656,19 @@ void AnalyseBench(const Measurement *measurement, const MeasuredDesign *design, 
     figures->shunt.coil_q = CoilQOfFit(&fit, BENCH_LOSS2_A, u2, &negative2);
     figures->bridge.resonance_uncertainty_percent = UncertaintyPercent(&fit, &bridge);
     figures->shunt.resonance_uncertainty_percent = UncertaintyPercent(&fit, &shunt);
+    DescribeArmUncertainties(&figures->bridge, &bridge, &fit, &setting, true);
+    DescribeArmUncertainties(&figures->shunt, &shunt, &fit, &setting, false);
+    DescribeCoilQ(&figures->bridge, &fit, BENCH_LOSS1_A, u1);
+    DescribeCoilQ(&figures->shunt, &fit, BENCH_LOSS2_A, u2);
+    for (int port = 0; port < 2; ++port) {
+        double gradient[BENCH_PARAMETERS] = {};
+        gradient[port == 0 ? BENCH_DELAY1 : BENCH_DELAY2] = PS_PER_DELAY_UNIT;
+        double variance = BenchVariance(&fit, gradient) * (fit.reduced_chi2 > 1 ? fit.reduced_chi2 : 1);
+        figures->port_delay_uncertainty_ps[port] =
+            design->delays_given ? 0 : COVERAGE_FACTOR * __builtin_sqrt(variance > 0 ? variance : 0);
+    }
 
     bool poor = PoorFit(&fit);
-    double file_ohms = measurement->file_reference_ohms;
     if (poor && file_ohms > 0 && file_ohms != REFERENCE_OHMS) {
         BenchFit as_fifty;
         if (FitAsFifty(&setting, starts, start_count, file_ohms, &as_fifty) && !PoorFit(&as_fifty)) {
@@ -513,7 +695,8 @@ void AnalyseBench(const Measurement *measurement, const MeasuredDesign *design, 
     }
     figures->resistors_ohms[0] = fit.p[BENCH_RESISTOR1] * design->resistor_ohms;
     figures->resistors_ohms[1] = fit.p[BENCH_RESISTOR2] * design->resistor_ohms;
-    if (!forward_only && Absolute(fit.p[BENCH_RESISTOR1] / fit.p[BENCH_RESISTOR2] - 1) * PERCENT > RESISTORS_DIFFER_PERCENT)
+    if (!forward_only && !HasWarning(figures, WARNING_RESISTORS_OTHER)
+        && Absolute(fit.p[BENCH_RESISTOR1] / fit.p[BENCH_RESISTOR2] - 1) * PERCENT > RESISTORS_DIFFER_PERCENT)
         AddMeasuredWarning(figures, WARNING_RESISTORS_DIFFER);
     if (fit.asymmetric_count > 0) {
         figures->asymmetry_ratio = fit.asymmetric_chi2 / fit.asymmetric_count;
@@ -521,8 +704,8 @@ void AnalyseBench(const Measurement *measurement, const MeasuredDesign *design, 
             AddMeasuredWarning(figures, WARNING_ASYMMETRIC);
     }
     bool allowed = !HasWarning(figures, WARNING_FEW_POINTS) && !HasWarning(figures, WARNING_NOT_THIS_CIRCUIT)
+                   && !HasWarning(figures, WARNING_COIL_FAR)
                    && !HasWarning(figures, WARNING_RESONATES_FAR) && !HasWarning(figures, WARNING_ASYMMETRIC)
-                   && !HasWarning(figures, WARNING_NEAR_ZERO_REVERSE)
                    && !HasWarning(figures, WARNING_REFERENCE_IMPEDANCE);
     figures->turns_assumed = design->turns_assumed;
     CourseSetting course_setting;
@@ -546,7 +729,10 @@ void AnalyseBench(const Measurement *measurement, const MeasuredDesign *design, 
     static Course course;
     PlanCourse(&course_setting, &course);
     for (int k = 0; k < 2; ++k)
+    {
         DescribePlan(arms[k], &course.plans[k], k, &fit, &setting, &course_setting, design);
+        arms[k]->within_uncertainty = course.left_alone[k];
+    }
     figures->has_course = true;
     figures->board_now = course.now;
     figures->board_after = course.after;

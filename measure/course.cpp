@@ -536,6 +536,8 @@ void PlanCourse(const CourseSetting *setting, Course *course)
     }
     course->step_count = 0;
     course->after = course->now;
+    for (int arm = 0; arm < ARMS; ++arm)
+        course->left_alone[arm] = setting->allowed && LeftAlone(setting, arm);
     if (!setting->allowed)
         return;
     int counts[ARMS];

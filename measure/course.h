@@ -46,6 +46,9 @@ struct CourseSetting {
 
 struct Course {
     ArmPlan plans[2];
+    // Within its uncertainty of f, with its capacitor within tolerance:
+    // left as it is, whatever the rest of the board does.
+    bool left_alone[2];
     BoardResponse now;
     BoardResponse after;
     int step_count;

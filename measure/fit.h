@@ -77,6 +77,8 @@ struct BenchSetting {
     double nominal_farads;
     bool delays_given;  // then the delays are held, not fitted
     double delay_ps[2];
+    // The resistors as the file has them, not near the value given.
+    bool resistors_free;
 };
 
 struct BenchFit {

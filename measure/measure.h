@@ -58,6 +58,7 @@ struct MeasuredDesign {
     // inductance those turns give on the design's core (0 when none).
     bool turns_assumed;
     double wound_microhenries;
+    int wound_turns;  // the design's, for wound_microhenries
 };
 
 // What the builder is told to do with a coil.
@@ -107,6 +108,18 @@ struct ArmFigures {
     // where that is above 1, with a floor: the real resonance lies within
     // it on 95 % of boards.
     double resonance_uncertainty_percent;
+    // The same for the arm's L, C and sqrt(L / C), in percent of each.
+    double microhenries_uncertainty_percent;
+    double picofarads_uncertainty_percent;
+    double impedance_uncertainty_percent;
+    // The coil's Q when the file tells it, else the least it can be: where
+    // the loss beside the coil cannot be told from the coil's own, the
+    // file bounds Q from below only.
+    bool coil_q_bound_only;
+    double coil_q_least;
+    // Within its uncertainty of f, with its capacitor within tolerance:
+    // left as it is whatever the rest of the board does.
+    bool within_uncertainty;
     ArmAdvice advice;
     // False when a warning says the measurement cannot stand behind any.
     bool advice_allowed;
@@ -162,10 +175,13 @@ enum MeasuredWarning {
     WARNING_RESONATES_FAR,
     WARNING_NEGATIVE_LOSS,
     WARNING_ASYMMETRIC,
-    WARNING_NEAR_ZERO_REVERSE,  // its code is "asymmetric" too
     WARNING_RESISTORS_DIFFER,   // and this one's; the fit takes each as it is
     WARNING_REFERENCE_IMPEDANCE,
     WARNING_REPEATED_FREQUENCY,
+    WARNING_OPEN_OR_SHORT,    // a part of one arm open or shorted
+    WARNING_ATTENUATOR,       // a loss flat across the band, ports matched
+    WARNING_RESISTORS_OTHER,  // resistors far from the value given
+    WARNING_COIL_FAR,         // a coil far beyond what its turns should give
     WARNING_KINDS,
 };
 
@@ -193,6 +209,7 @@ struct MeasuredFigures {
     size_t window_points;
     size_t readable_points;  // from f/2 to 2f
     double port_delay_ps[2];  // fitted, or as given; NaN without a fit
+    double port_delay_uncertainty_ps[2];  // 0 when given
     bool delays_given;
     double noise;  // the file's, from its second differences
     double reduced_chi2;  // the fit's, residuals over that noise
@@ -201,6 +218,15 @@ struct MeasuredFigures {
     double better_reference_ohms;  // the reference that fits far better
     double far_resonance_mhz;  // the arm furthest from f
     double resistors_ohms[2];  // as fitted, port 1's and port 2's
+    // The part of an arm that is open or shorted: its name ("L2") and
+    // which; the through loss an attenuator leaves; each coil's winding
+    // against what its turns give on the design's core, in percent.
+    const char *fault_part;
+    bool fault_open;
+    double attenuator_db;
+    double coil_far_percent[2];
+    bool coil_far[2];
+    double design_resistor_ohms;  // as given, each
     size_t repeated_frequencies;
     int warning_count;
     MeasuredWarning warnings[WARNING_KINDS];

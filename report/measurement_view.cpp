@@ -7,6 +7,7 @@
 
 #include "report.h"
 
+#include "num/ieee.h"
 #include "num/units.h"
 #include "measure/measure.h"
 #include "measure/fit.h"
@@ -132,6 +133,21 @@ void AddSource(View *view, const MeasuredFigures *measured)
     AddNumberMember(view, "measured.asymmetry", measured->asymmetry);
 }
 
+// A fitted delay and its uncertainty, "112 Â± 30": a line shorter than
+// none is no line, so a fit below zero is shown as 0, its uncertainty
+// reaching as far as the fit's own.
+void AppendPortDelay(View *view, const MeasuredFigures *measured, int port)
+{
+    double delay = measured->port_delay_ps[port], spread = measured->port_delay_uncertainty_ps[port];
+    if (delay < 0) {
+        spread -= delay;
+        delay = 0;
+    }
+    AppendDecimals(view, delay, PORT_DELAY_DECIMALS);
+    AppendCellText(view, " \xc2\xb1 ");
+    AppendDecimals(view, spread, PORT_DELAY_DECIMALS);
+}
+
 // "fitted        3 to 27 MHz (301 points), port delays 112 and 87 ps", and
 // its members on every two-port file.
 void AddWindow(View *view, const MeasuredFigures *measured)
@@ -149,18 +165,34 @@ void AddWindow(View *view, const MeasuredFigures *measured)
         AppendCellText(view, " (");
         AppendFormatted(view, FormatRoundTrip, (double)measured->window_points);
         AppendCellText(view, measured->window_points == 1 ? " point)" : " points)");
-        if (measured->has_arms) {
+        if (measured->has_arms && measured->delays_given) {
             AppendCellText(view, ", port delays ");
             AppendDecimals(view, measured->port_delay_ps[0], PORT_DELAY_DECIMALS);
             AppendCellText(view, " and ");
             AppendDecimals(view, measured->port_delay_ps[1], PORT_DELAY_DECIMALS);
-            AppendCellText(view, measured->delays_given ? " ps as given" : " ps");
+            AppendCellText(view, " ps as given");
+        } else if (measured->has_arms) {
+            AppendCellText(view, ", port delays ");
+            AppendPortDelay(view, measured, 0);
+            AppendCellText(view, " and ");
+            AppendPortDelay(view, measured, 1);
+            AppendCellText(view, " ps");
         }
     }
     const double window[] = {measured->window_from_mhz, measured->window_to_mhz};
     AddNumbersMember(view, "measured.window_mhz", window, 2);
     AddNumberMember(view, "measured.window_points", (double)measured->window_points);
-    AddNumbersMember(view, "measured.port_delay_ps", measured->port_delay_ps, 2);
+    double delays[2], spreads[2];
+    for (int port = 0; port < 2; ++port) {
+        delays[port] = measured->port_delay_ps[port];
+        spreads[port] = measured->port_delay_uncertainty_ps[port];
+        if (!measured->delays_given && delays[port] < 0) {
+            spreads[port] -= delays[port];
+            delays[port] = 0;
+        }
+    }
+    AddNumbersMember(view, "measured.port_delay_ps", delays, 2);
+    AddNumbersMember(view, "measured.port_delay_uncertainty_ps", spreads, 2);
     AddBoolMember(view, "measured.port_delay_given", measured->delays_given);
     AddNumberMember(view, "measured.noise", measured->noise);
     AddNumberMember(view, "measured.residual_over_noise", __builtin_sqrt(measured->reduced_chi2));
@@ -220,6 +252,10 @@ enum ArmMember {
     ARM_CAPACITOR_ADVICE,
     ARM_CAPACITOR_PICOFARADS,
     ARM_CAPACITOR_TEXT,
+    ARM_COIL_Q_LEAST,
+    ARM_L_UNCERTAINTY,
+    ARM_C_UNCERTAINTY,
+    ARM_Z_UNCERTAINTY,
     ARM_MEMBERS,
 };
 
@@ -239,12 +275,22 @@ struct Arm {
      "measured." arm ".needed_microhenries", "measured." arm ".advice", "measured." arm ".turns_now",            \
      "measured." arm ".turns_advised", "measured." arm ".inductance_change_percent",                            \
      "measured." arm ".advised_resonance_mhz", "measured." arm ".capacitor_advice",                             \
-     "measured." arm ".capacitor_advice.picofarads", "measured." arm ".capacitor_advice.text"}
+     "measured." arm ".capacitor_advice.picofarads", "measured." arm ".capacitor_advice.text",                  \
+     "measured." arm ".coil_q_least", "measured." arm ".microhenries_uncertainty_percent",                      \
+     "measured." arm ".picofarads_uncertainty_percent", "measured." arm ".impedance_uncertainty_percent"}
 
 const Arm BRIDGE = {"bridge", "bridge arm", "L1", "C1", ARM_PATHS("bridge")};
 const Arm SHUNT = {"shunt", "shunt arm", "L2", "C2", ARM_PATHS("shunt")};
 
 const char *const ADVICE_WORDS[] = {"none", "leave", "spread", "squeeze", "add_turns", "remove_turns"};
+
+// " Â± 1.2 %"
+void AppendSpread(View *view, double percent)
+{
+    AppendCellText(view, " \xc2\xb1 ");
+    AppendDecimals(view, percent, ERROR_DECIMALS);
+    AppendCellText(view, " %");
+}
 
 // "bridge arm    L1 0.912 uH (+3.1 %)  C1 352.1 pF (-0.5 %)  resonance
 // 7.251 MHz ± 0.4 % (+2.8 %)" and a second line with sqrt(L/C) and the
@@ -257,18 +303,19 @@ void AddArm(View *view, const Arm *arm, const ArmFigures *figures)
     AppendCellText(view, " ");
     AppendDecimals(view, figures->microhenries, COIL_DECIMALS);
     AppendCellText(view, " uH");
+    AppendSpread(view, figures->microhenries_uncertainty_percent);
     AppendError(view, figures->inductance_error_percent);
     AppendCellText(view, "  ");
     AppendCellText(view, arm->capacitor);
     AppendCellText(view, " ");
     AppendDecimals(view, figures->picofarads, CAPACITANCE_DECIMALS_SHOWN);
     AppendCellText(view, " pF");
+    AppendSpread(view, figures->picofarads_uncertainty_percent);
     AppendError(view, figures->capacitance_error_percent);
     AppendCellText(view, "  resonance ");
     AppendDecimals(view, figures->resonance_mhz, RESONANCE_DECIMALS);
-    AppendCellText(view, " MHz \xc2\xb1 ");
-    AppendDecimals(view, figures->resonance_uncertainty_percent, ERROR_DECIMALS);
-    AppendCellText(view, " %");
+    AppendCellText(view, " MHz");
+    AppendSpread(view, figures->resonance_uncertainty_percent);
     AppendError(view, figures->resonance_error_percent);
     const double *values[] = {&figures->microhenries, &figures->inductance_error_percent, &figures->picofarads,
                               &figures->capacitance_error_percent, &figures->resonance_mhz,
@@ -285,10 +332,14 @@ void AddArm(View *view, const Arm *arm, const ArmFigures *figures)
     AppendCellText(view, ") ");
     AppendDecimals(view, figures->impedance_ohms, IMPEDANCE_DECIMALS);
     AppendCellText(view, " ohms");
+    AppendSpread(view, figures->impedance_uncertainty_percent);
     AppendError(view, figures->impedance_error_percent);
     AppendCellText(view, "  coil Q ");
     if (!IsKnown(figures->coil_q)) {
         AppendCellText(view, "not known (the fitted loss is below zero)");
+    } else if (figures->coil_q_bound_only) {
+        AppendCellText(view, "above ");
+        AppendDecimals(view, figures->coil_q_least > Q_SHOWN ? Q_SHOWN : figures->coil_q_least, 0);
     } else if (!(figures->coil_q <= Q_SHOWN)) {
         AppendCellText(view, "> ");
         AppendCompact(view, Q_SHOWN, 0);
@@ -297,7 +348,11 @@ void AddArm(View *view, const Arm *arm, const ArmFigures *figures)
     }
     AddNumberMember(view, arm->paths[ARM_IMPEDANCE], figures->impedance_ohms);
     AddNumberMember(view, arm->paths[ARM_IMPEDANCE_ERROR], figures->impedance_error_percent);
-    AddNumberMember(view, arm->paths[ARM_COIL_Q], figures->coil_q);
+    AddNumberMember(view, arm->paths[ARM_COIL_Q], figures->coil_q_bound_only ? NOT_A_NUMBER : figures->coil_q);
+    AddNumberMember(view, arm->paths[ARM_COIL_Q_LEAST], figures->coil_q_least);
+    AddNumberMember(view, arm->paths[ARM_L_UNCERTAINTY], figures->microhenries_uncertainty_percent);
+    AddNumberMember(view, arm->paths[ARM_C_UNCERTAINTY], figures->picofarads_uncertainty_percent);
+    AddNumberMember(view, arm->paths[ARM_Z_UNCERTAINTY], figures->impedance_uncertainty_percent);
 }
 
 void AppendTurns(View *view, int turns)
@@ -334,6 +389,10 @@ void AppendAdviceWords(View *view, const ArmFigures *arm)
     case ADVICE_LEAVE:
         if (arm->capacitor_advice != CAPACITOR_NONE) {
             AppendCellText(view, "leave it once the capacitor is changed");
+            return;
+        }
+        if (!arm->within_uncertainty) {
+            AppendCellText(view, "leave it: no change within reach predicts a better board");
             return;
         }
         AppendCellText(view, "leave it: ");
@@ -443,6 +502,22 @@ void AddCapacitorAdvice(View *view, const char **label, const Arm *arm, const Ar
     }
     AddNumberMember(view, arm->paths[ARM_CAPACITOR_PICOFARADS], figures->capacitor_advice_picofarads);
     AddCellTextMember(view, arm->paths[ARM_CAPACITOR_TEXT]);
+}
+
+// "assuming the design's 15 turns (give --turns if you wound others)":
+// the advice counts from turns the builder did not give.
+void AddTurnsAssumed(View *view, const MeasuredFigures *measured)
+{
+    AddBoolMember(view, "measured.turns_assumed", measured->turns_assumed);
+    if (!measured->turns_assumed) {
+        AddHiddenLine(view, "turns_assumed", RANK_ARMS);
+        return;
+    }
+    AddLine(view, "turns_assumed", "", RANK_ARMS);
+    AddCell(view, 0);
+    AppendCellText(view, "assuming the design's ");
+    AppendTurns(view, measured->bridge.turns_now);
+    AppendCellText(view, " (give --turns if you wound others)");
 }
 
 // An arm the file cannot tell: every member null, and no advice.
@@ -664,6 +739,7 @@ void AddArms(View *view, const MeasuredFigures *measured)
     AddArm(view, &SHUNT, &measured->shunt);
     AddAdvice(view, "advice", &BRIDGE, &measured->bridge);
     AddAdvice(view, "", &SHUNT, &measured->shunt);
+    AddTurnsAssumed(view, measured);
     const char *label = "capacitor";
     AddCapacitorAdvice(view, &label, &BRIDGE, &measured->bridge);
     AddCapacitorAdvice(view, &label, &SHUNT, &measured->shunt);
@@ -672,7 +748,8 @@ void AddArms(View *view, const MeasuredFigures *measured)
 
 const char *const WARNING_CODES[WARNING_KINDS] = {
     "few_points", "not_this_circuit", "resonates_far", "negative_loss",
-    "asymmetric", "asymmetric", "asymmetric", "reference_impedance", "repeated_frequency",
+    "asymmetric", "asymmetric", "reference_impedance", "repeated_frequency",
+    "open_or_short", "attenuator", "resistors", "coil_far",
 };
 
 // Each warning's words, the same in the text and in the JSON.
@@ -718,10 +795,6 @@ void AppendWarningWords(View *view, const MeasuredFigures *measured, MeasuredWar
         AppendCompact(view, __builtin_sqrt(measured->asymmetry_ratio), WARNING_FIGURE_DECIMALS);
         AppendCellText(view, " times the noise): check the resistors, the cables and the calibration of both ports");
         return;
-    case WARNING_NEAR_ZERO_REVERSE:
-        AppendCellText(view, "S12 and S22 are all but zero, as not measured: read as forward only (S22 = S11, "
-                             "S12 = S21 assumed)");
-        return;
     case WARNING_RESISTORS_DIFFER:
         AppendCellText(view, "the two resistors fit as ");
         AppendDecimals(view, measured->resistors_ohms[0], WARNING_FIGURE_DECIMALS);
@@ -739,6 +812,50 @@ void AppendWarningWords(View *view, const MeasuredFigures *measured, MeasuredWar
         AppendFormatted(view, FormatRoundTrip, (double)measured->repeated_frequencies);
         AppendCellText(view, measured->repeated_frequencies == 1 ? " frequency was" : " frequencies were");
         AppendCellText(view, " given twice, each with a whole record (the joins of a segmented sweep): merged");
+        return;
+    case WARNING_OPEN_OR_SHORT:
+        // "L2 open or not soldered? The shunt arm shows its capacitor alone."
+        AppendCellText(view, measured->fault_part);
+        AppendCellText(view, measured->fault_open ? " open or not soldered?" : " shorted?");
+        AppendCellText(view, measured->fault_part[1] == '1' ? " The bridge arm" : " The shunt arm");
+        if (measured->fault_part[2] != '\0')
+            AppendCellText(view, measured->fault_open ? " passes nothing across the band." : " is a short across the band.");
+        else if (measured->fault_part[0] == 'L')
+            AppendCellText(view, " shows its capacitor alone.");
+        else
+            AppendCellText(view, " shows its coil alone.");
+        return;
+    case WARNING_ATTENUATOR:
+        AppendCellText(view, "the through loss is ");
+        AppendDecimals(view, measured->attenuator_db, WARNING_FIGURE_DECIMALS);
+        AppendCellText(view, " dB or more across the band with the ports matched, as an attenuator on a port "
+                             "gives: take it off, or calibrate with it in place");
+        return;
+    case WARNING_RESISTORS_OTHER:
+        AppendCellText(view, "the resistors fit as ");
+        AppendDecimals(view, measured->resistors_ohms[0], WARNING_FIGURE_DECIMALS);
+        AppendCellText(view, " and ");
+        AppendDecimals(view, measured->resistors_ohms[1], WARNING_FIGURE_DECIMALS);
+        AppendCellText(view, " ohms, not the ");
+        AppendCompact(view, measured->design_resistor_ohms, WARNING_FIGURE_DECIMALS);
+        AppendCellText(view, " given: check them (the arms are read with them as fitted)");
+        return;
+    case WARNING_COIL_FAR:
+        for (int k = 0, first = 1; k < 2; ++k) {
+            double percent = measured->coil_far_percent[k];
+            if (!measured->coil_far[k])
+                continue;
+            if (!first)
+                AppendCellText(view, "; ");
+            first = 0;
+            AppendCellText(view, k == 0 ? "L1 reads " : "L2 reads ");
+            char text[NUMBER_TEXT_CAPACITY];
+            FormatSigned(text, percent, 0);
+            AppendCellText(view, text);
+            AppendCellText(view, " % for ");
+            AppendTurns(view, k == 0 ? measured->bridge.turns_now : measured->shunt.turns_now);
+            AppendCellText(view, ": a core of another mix, or other turns?");
+        }
         return;
     case WARNING_KINDS:
         return;

@@ -440,7 +440,7 @@ bool AnalyseSessionMeasurement(Session *session, Refusal *refusal)
                               settings->turns[1] != 0 ? settings->turns[1] : wound},
                              chosen, settings->has_port_delay, {settings->port_delay_ps[0], settings->port_delay_ps[1]},
                              settings->turns[0] == 0 && settings->turns[1] == 0 && wound > 0,
-                             report->has_as_built ? report->coils[report->as_built.coil].microhenries : 0};
+                             report->has_as_built ? report->coils[report->as_built.coil].microhenries : 0, wound};
     if (AnalyseMeasurement(&session->measurement, &design, &session->measured) != MEASURED_ANALYSED) {
         refusal->code = REFUSED_SWEEP_NOT_COVERED;
         return false;

@@ -60,7 +60,9 @@ FIXTURE_EXPECTATIONS = {
     "wrong_board": (("resonates_far", "not_this_circuit"), False),
     "wrong_frequency": (("resonates_far", "not_this_circuit"), False),
     "reference_impedance": (("reference_impedance",), False),
-    "near_zero_reverse": (("asymmetric",), False),
+    # S12 and S22 all but zero are not measured: read as forward only, as
+    # zeros are, with no warning and the advice a forward-only file gets.
+    "near_zero_reverse": ((), True),
     "open": (("not_this_circuit",), False),
     "short": (("not_this_circuit",), False),
     "through_cable": (("not_this_circuit",), False),
@@ -309,7 +311,7 @@ def judge_fixture(record, run, tally):
         given = "refused: %s" % (run.get("error") or run["stderr"])
     else:
         given = ", ".join(c for c in codes if c) or "no warning"
-    warned = any(c in codes for c in expected_codes)
+    warned = any(c in codes for c in expected_codes) if expected_codes else not [c for c in codes if c]
     advised = []
     for kind in ARMS:
         arm = measured.get(kind) if measured else None
