@@ -559,6 +559,7 @@ void AnalyseBench(const Measurement *measurement, const MeasuredDesign *design, 
     size_t count = measurement->point_count;
     bool forward_only = measurement->forward_only;
     figures->design_resistor_ohms = design->resistor_ohms;
+    figures->turns_assumed = design->turns_assumed;
     Window window = WindowAround(points, count, design_hz, WINDOW_FACTOR);
     figures->window_points = window.count;
     figures->readable_points = WindowAround(points, count, design_hz, READABLE_FACTOR).count;

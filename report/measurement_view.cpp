@@ -194,6 +194,7 @@ void AddWindow(View *view, const MeasuredFigures *measured)
     AddNumbersMember(view, "measured.port_delay_ps", delays, 2);
     AddNumbersMember(view, "measured.port_delay_uncertainty_ps", spreads, 2);
     AddBoolMember(view, "measured.port_delay_given", measured->delays_given);
+    AddBoolMember(view, "measured.turns_assumed", measured->turns_assumed);
     AddNumberMember(view, "measured.noise", measured->noise);
     AddNumberMember(view, "measured.residual_over_noise", __builtin_sqrt(measured->reduced_chi2));
 }
@@ -508,7 +509,6 @@ void AddCapacitorAdvice(View *view, const char **label, const Arm *arm, const Ar
 // the advice counts from turns the builder did not give.
 void AddTurnsAssumed(View *view, const MeasuredFigures *measured)
 {
-    AddBoolMember(view, "measured.turns_assumed", measured->turns_assumed);
     if (!measured->turns_assumed) {
         AddHiddenLine(view, "turns_assumed", RANK_ARMS);
         return;
@@ -524,7 +524,13 @@ void AddTurnsAssumed(View *view, const MeasuredFigures *measured)
 void AddUnknownArm(View *view, const Arm *arm)
 {
     AddHiddenLine(view, arm->key, RANK_ARMS);
-    for (int k = ARM_MICROHENRIES; k <= ARM_CAPACITOR_ADVICE; ++k) {
+    // In the order a known arm's members come.
+    static const ArmMember ORDER[] = {
+        ARM_MICROHENRIES, ARM_INDUCTANCE_ERROR, ARM_PICOFARADS, ARM_CAPACITANCE_ERROR, ARM_RESONANCE,
+        ARM_RESONANCE_ERROR, ARM_UNCERTAINTY, ARM_IMPEDANCE, ARM_IMPEDANCE_ERROR, ARM_COIL_Q, ARM_COIL_Q_LEAST,
+        ARM_L_UNCERTAINTY, ARM_C_UNCERTAINTY, ARM_Z_UNCERTAINTY, ARM_NEEDED, ARM_ADVICE, ARM_TURNS_NOW,
+        ARM_TURNS_ADVISED, ARM_CHANGE, ARM_ADVISED_RESONANCE, ARM_CAPACITOR_ADVICE};
+    for (ArmMember k : ORDER) {
         if (k == ARM_ADVICE)
             AddStringMember(view, arm->paths[k], ADVICE_WORDS[ADVICE_NONE]);
         else

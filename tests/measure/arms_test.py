@@ -515,12 +515,15 @@ class Report(unittest.TestCase):
 
     ARM_KEYS = ["microhenries", "inductance_error_percent", "picofarads", "capacitance_error_percent",
                 "resonance_mhz", "resonance_error_percent", "resonance_uncertainty_percent", "impedance_ohms",
-                "impedance_error_percent", "coil_q", "needed_microhenries", "advice", "turns_now", "turns_advised",
+                "impedance_error_percent", "coil_q", "coil_q_least", "microhenries_uncertainty_percent",
+                "picofarads_uncertainty_percent", "impedance_uncertainty_percent", "needed_microhenries", "advice",
+                "turns_now", "turns_advised",
                 "inductance_change_percent", "advised_resonance_mhz", "capacitor_advice"]
     MEASURED_KEYS = ["file", "points", "from_mhz", "to_mhz", "forward_only", "asymmetry", "return_loss_db",
                      "through_loss_db", "worst_return_loss_db", "worst_return_loss_mhz", "window_mhz",
-                     "window_points", "port_delay_ps", "port_delay_given", "noise", "residual_over_noise",
-                     "if_followed", "warnings", "bridge", "shunt"]
+                     "window_points", "port_delay_ps", "port_delay_uncertainty_ps", "port_delay_given",
+                     "turns_assumed", "noise", "residual_over_noise", "board", "if_followed", "steps", "warnings",
+                     "bridge", "shunt"]
 
     def analyse_board(self, name="board.s2p"):
         mhz = 9.0
