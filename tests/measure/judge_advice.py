@@ -107,6 +107,15 @@ SIZES = (
     ("_percent", -1e4, 1e4),
     ("_db", -1.0, 400.0),
 )
+# And each arm's figures within a factor of the design's (a coil of 640 uH
+# on a 1 uH board is no coil of it): (name, the design's, the factor).
+ARM_SIZES = (
+    ("microhenries", "ideal_microhenries", 30.0),
+    ("needed_microhenries", "ideal_microhenries", 30.0),
+    ("picofarads", "ideal_picofarads", 30.0),
+    ("resonance_mhz", "design_mhz", 30.0),
+    ("advised_resonance_mhz", "design_mhz", 30.0),
+)
 ABSURD_TEXT = re.compile(r"(?<![\d.])0\.0+ MHz|\bnan\b|\binf\b|e\+(1[5-9]|[2-9]\d)", re.IGNORECASE)
 
 # The common faults: what must be said of each (judge_boards.FAULTS has
@@ -316,6 +325,18 @@ def stated_uncertainties(measured, truth):
     return found
 
 
+def absurd_arm_figures(measured, design):
+    """Arm figures further than ARM_SIZES allows from the design's."""
+    bad = []
+    for kind, _, _ in ARMS:
+        arm = measured.get(kind)
+        for name, design_key, factor in ARM_SIZES:
+            value = number(arm.get(name)) if isinstance(arm, dict) else None
+            if value is not None and not design[design_key] / factor <= value <= design[design_key] * factor:
+                bad.append("%s.%s = %r" % (kind, name, value))
+    return bad
+
+
 def absurd_figures(measured, path=""):
     """Figures of the measured block outside any physical size."""
     bad = []
@@ -352,7 +373,7 @@ def judge_board(program, truth, path):
     result = {"name": truth["name"], "kind": truth["bench_kind"], "file": path, "design_mhz": f,
               "readable": truth["readable"], "status": run["status"], "no_block": measured is None,
               "refusal": run["error"] or run["stderr"], "warnings": [c for c, _ in warning_codes(measured)],
-              "arms": {}, "stated": [], "capacitors": [], "absurd": absurd_figures(measured) if measured else [],
+              "arms": {}, "stated": [], "capacitors": [], "absurd": absurd_figures(measured) + absurd_arm_figures(measured, truth["design"]) if measured else [],
               "warning_texts": warning_codes(measured), "forward_only": (measured or {}).get("forward_only")}
     parts = truth["parts"]
     after, done, unfollowable, from_steps = follow_advice(parts, measured)

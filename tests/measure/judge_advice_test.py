@@ -133,6 +133,10 @@ class Reading(unittest.TestCase):
                     "window_mhz": [4.0, 40.0], "port_delay_ps": [50.0, 1e7], "return_loss_db": 30.0}
         self.assertEqual(sorted(judge_advice.absurd_figures(measured)),
                          ["bridge.microhenries = 1e+18", "bridge.resonance_mhz = 0.0", "port_delay_ps.1 = 10000000.0"])
+        design = {"ideal_microhenries": 1.1, "ideal_picofarads": 450.0, "design_mhz": 7.05}
+        self.assertEqual(judge_advice.absurd_arm_figures({"shunt": {"microhenries": 640.0, "picofarads": 460.0,
+                                                                    "resonance_mhz": 0.2}}, design),
+                         ["shunt.microhenries = 640.0", "shunt.resonance_mhz = 0.2"])
         self.assertTrue(judge_advice.ABSURD_TEXT.search("resonance 0.000 MHz"))
         self.assertFalse(judge_advice.ABSURD_TEXT.search("resonance 10.000 MHz, 3.0e+00"))
 

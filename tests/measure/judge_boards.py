@@ -42,6 +42,13 @@ kind's own pieces (KIND_SIZES). The noise grows with |S|: a trace noise
 of 0.002 to 0.02 dB and 0.01 to 0.15 degrees, over a floor of -78 to
 -58 dB.
 
+The files, as VNA programs write them: Touchstone 1.1 (one in ten 2.0, in
+either two-port order) in Hz, kHz, MHz or GHz, RI, MA or DB, in one of
+four number styles; forward only half the time, S12 and S22 written as 0
+(a forward-only file in dB is written MA instead). The sweeps (SWEEPS)
+include the VNA's own HF default of 101 points, too thin for the low
+designs and short of 50.2 MHz, which the command must refuse or warn of.
+
 The arms' truth: each arm's resonance where its own reactance (the bridge
 arm in series, L1 with its leads and self-capacitance and C1 with its ESR
 and ESL) or susceptance (the shunt arm, L2 and C2 in parallel) crosses
@@ -601,13 +608,18 @@ def add_noise(rng, s, noise, cells):
 
 def draw_file_style(rng):
     unit = weighted(rng, UNITS, lambda u: u[2])
-    return {
+    style = {
         "version": "2.0" if rng.random() < TOUCHSTONE_2_SHARE else "1.1",
         "unit": unit[0], "form": weighted(rng, FORMS, lambda f: f[1])[0],
         "number": NUMBER_STYLES[int(rng.integers(len(NUMBER_STYLES)))],
         "forward_only": bool(rng.random() < FORWARD_ONLY_SHARE), "reverse_fill": None,
         "order": ("21_12", "12_21")[int(rng.integers(2))],
     }
+    # A forward-only export writes its zeros, which dB cannot: those are
+    # MA here, and -200 dB is left to the fixtures.
+    if style["forward_only"] and style["form"] == "DB":
+        style["form"] = "MA"
+    return style
 
 
 def unit_scale(unit):
@@ -633,7 +645,7 @@ def pair_text(value, form, number):
 def touchstone_text(frequencies_hz, s, style, comments, reference=Z_REF):
     """The file as a VNA program writes it: Touchstone 1.1 or 2.0, any unit
     and form; a forward-only file fills S12 and S22 (0, 1e-12 or -200 dB)."""
-    fill = style["reverse_fill"] or ("db200" if style["form"] == "DB" else "zero")
+    fill = style["reverse_fill"] or "zero"
     fill_value = complex(REVERSE_FILL[fill])
     lines = ["! " + c for c in comments]
     option = "# %s S %s R %s" % (style["unit"], style["form"], "%g" % reference)
