@@ -351,10 +351,14 @@ class FirstGeneratorKinds(unittest.TestCase):
         frequency = skrf.Frequency.from_f(f, unit="hz")
         bench = board["bench"]
         net = lambda s: skrf.Network(frequency=frequency, s=s, z0=50)  # noqa: E731
+
+        def delay(ps, alpha=0.0):
+            return DefinedGammaZ0(frequency, z0=50, gamma=alpha + 2j * np.pi * f * ps * 1e-12)
+
         sides = []
         for k in (0, 1):
             chain = net(bench_boards.match_box_s(len(f), complex(bench["port_match"][k])))
-            chain = chain ** DefinedGammaZ0(frequency, z0=50, gamma=2j * np.pi * f * bench["port_delay_ps"][k] * 1e-12).line(1, unit="m")
+            chain = chain ** delay(bench["port_delay_ps"][k]).line(1, unit="m")
             extra = bench["extra"]
             if k == 1:
                 match = extra["port2_match"]
@@ -363,8 +367,7 @@ class FirstGeneratorKinds(unittest.TestCase):
                     chain = chain ** net(bench_boards.series_s(1j * w * match["nh"] * 1e-9))
                 if "pf" in match:
                     chain = chain ** net(bench_boards.shunt_s(1j * w * match["pf"] * 1e-12))
-                chain = chain ** DefinedGammaZ0(frequency, z0=50, gamma=2j * np.pi * f * extra["pad"]["delay_ps"] * 1e-12).attenuator(
-                    -extra["pad"]["db"], d=1, unit="m")
+                chain = chain ** delay(extra["pad"]["delay_ps"]).attenuator(-extra["pad"]["db"], d=1, unit="m")
             for cable in extra["cables"]:
                 if k in cable["ports"]:
                     x = f / 100e6
@@ -372,7 +375,7 @@ class FirstGeneratorKinds(unittest.TestCase):
                     if "db_at_100mhz" in cable:
                         share = cable["skin_share"]
                         alpha = cable["db_at_100mhz"][k] * (share * np.sqrt(x) + (1 - share) * x) * math.log(10) / 20
-                    chain = chain ** DefinedGammaZ0(frequency, z0=50, gamma=alpha + 2j * np.pi * f * cable["delay_ps"][k] * 1e-12).line(1, unit="m")
+                    chain = chain ** delay(cable["delay_ps"][k], alpha).line(1, unit="m")
             track = extra["track"]
             chain = chain ** DefinedGammaZ0(frequency, z0=50, gamma=2j * np.pi * f / (track["velocity"][k] * C)).line(
                 track["cm"][k] / 100, unit="m", z0=track["ohms"][k], embed=True)

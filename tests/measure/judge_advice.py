@@ -94,6 +94,18 @@ STATED = (
 )
 PORT_DELAY_STATED = (("port_delay_uncertainty_ps", False), ("port_delay_uncertainty_percent", True))
 
+
+def unplaced_uncertainties(measured):
+    """Names of stated uncertainties the judge cannot hold to a truth:
+    each a row to add to STATED."""
+    known = {row[0] for row in STATED} | {row[0] for row in PORT_DELAY_STATED}
+    names = [k for k in measured if "uncertainty" in k and k not in known]
+    for kind, _, _ in ARMS:
+        arm = measured.get(kind)
+        if isinstance(arm, dict):
+            names += ["%s.%s" % (kind, k) for k in arm if "uncertainty" in k and k not in known]
+    return names
+
 # The physical sizes any figure of a measured block stays within, by the
 # end of its name; a figure outside is absurd (1e18 uH, 0.000 MHz).
 SIZES = (
@@ -373,7 +385,9 @@ def judge_board(program, truth, path):
     result = {"name": truth["name"], "kind": truth["bench_kind"], "file": path, "design_mhz": f,
               "readable": truth["readable"], "status": run["status"], "no_block": measured is None,
               "refusal": run["error"] or run["stderr"], "warnings": [c for c, _ in warning_codes(measured)],
-              "arms": {}, "stated": [], "capacitors": [], "absurd": absurd_figures(measured) + absurd_arm_figures(measured, truth["design"]) if measured else [],
+              "arms": {}, "stated": [], "capacitors": [],
+              "absurd": sorted(set(absurd_figures(measured) + absurd_arm_figures(measured, truth["design"])))
+              if measured else [],
               "warning_texts": warning_codes(measured), "forward_only": (measured or {}).get("forward_only")}
     parts = truth["parts"]
     after, done, unfollowable, from_steps = follow_advice(parts, measured)
@@ -410,6 +424,7 @@ def judge_board(program, truth, path):
                                              "away": abs(c1 / ideal - 1) > abs(c0 / ideal - 1) + 1e-9})
     if measured and truth["readable"]:
         result["stated"] = stated_uncertainties(measured, truth)
+    result["unplaced"] = unplaced_uncertainties(measured) if measured else []
     result["return_loss_before_db"] = truth["board_worst_return_loss_db"]
     if result["changed"]:
         result["return_loss_after_db"] = judge_boards.worst_return_loss(after, f * 1e6)[0]
@@ -445,7 +460,7 @@ def tally(results):
     """Each figure's count (hits, of how many) and its examples."""
     counts = {key: [0, 0, []] for key in BOUNDS if key != "median_uncertainty"}
     extra = {key: [0, 0, []] for key in ("no_block", "absurd", "unfollowable", "covered_resonance",
-                                         "covered_other", "advice_followed", "from_steps")}
+                                         "covered_other", "advice_followed", "from_steps", "unplaced")}
     uncertainties, errors, predicted = [], [], []
 
     def count(table, key, hit, example=None):
@@ -462,6 +477,7 @@ def tally(results):
         count(extra, "absurd", bool(r["absurd"]), "%s: %s" % (label, ", ".join(r["absurd"][:3])))
         count(extra, "unfollowable", bool(r["unfollowable"]), "%s: %s" % (label, "; ".join(r["unfollowable"])))
         count(extra, "from_steps", r["from_steps"])
+        count(extra, "unplaced", bool(r["unplaced"]), "%s: %s" % (label, ", ".join(r["unplaced"])))
         count(extra, "advice_followed", r["changed"])
         for kind, arm in r["arms"].items():
             what = "%s %s: %+.2f %% -> %+.2f %% by %s%s" % (
@@ -605,14 +621,16 @@ def print_table(columns, faults, examples):
                        ("resonance +- missing the truth", "covered_resonance"),
                        ("other stated +- missing the truth", "covered_other"),
                        ("boards with no measured block", "no_block"), ("boards with an absurd figure", "absurd"),
-                       ("boards with a step not followable", "unfollowable")):
+                       ("boards with a step not followable", "unfollowable"),
+                       ("boards stating a +- the judge cannot place", "unplaced")):
         print("%-*s %-9s %s" % (width, label, "-", "  ".join(
             "%-*s" % (col[n], "n/a" if columns[n][key]["value"] is None else "%.1f%% %d/%d" % (
                 100 * columns[n][key]["value"], columns[n][key]["hits"], columns[n][key]["n"])) for n in names)))
     every = names[-1]
     failed = [k for k in BOUNDS if any(not columns[n][k]["ok"] for n in names)]
     if examples:
-        for key in failed + [k for k in ("absurd", "no_block", "unfollowable") if columns[every][k]["hits"]]:
+        for key in failed + [k for k in ("absurd", "no_block", "unfollowable", "unplaced")
+                             if columns[every][k]["hits"]]:
             label = BOUNDS[key][0] if key in BOUNDS else key
             print("\n%s, e.g.:" % label)
             shown = 0
@@ -669,8 +687,8 @@ def main():
     columns["every kind"] = figures_of(results)
     trio = [r for r in fault_results if r["fault"]["name"] in FORWARD_TRIO]
     judged_faults = [judge_fault(r, trio) for r in fault_results]
-    print("Judging boards: %d of each of %d bench kinds, seed %d; %s" % (
-        args.count, len(kinds), args.seed, args.parts))
+    program = os.path.relpath(args.parts, judge_boards.ROOT) if args.parts.startswith(judge_boards.ROOT) else args.parts
+    print("Judging boards: %d of each of %d bench kinds, seed %d; %s" % (args.count, len(kinds), args.seed, program))
     failing = print_table(columns, judged_faults, args.examples)
     if args.json:
         with open(args.json, "w") as f:

@@ -123,6 +123,8 @@ class Reading(unittest.TestCase):
             "shunt": {"resonance_mhz": None, "resonance_uncertainty_percent": None},
             "port_delay_ps": [110.0, 200.0], "port_delay_uncertainty_ps": [20.0, 50.0],
         }
+        measured["shunt"]["flux_uncertainty_percent"] = 3.0
+        self.assertEqual(judge_advice.unplaced_uncertainties(measured), ["shunt.flux_uncertainty_percent"])
         found = sorted((q, ok) for q, ok, _ in judge_advice.stated_uncertainties(measured, truth))
         self.assertEqual(found, [("impedance_ohms", False), ("microhenries", True), ("port_delay_ps", False),
                                  ("port_delay_ps", True), ("resonance_mhz", False), ("resonance_mhz", True)])
@@ -153,7 +155,7 @@ class Counting(unittest.TestCase):
         return {"name": "b", "kind": "plain", "design_mhz": 10.0, "readable": readable, "no_block": False,
                 "refusal": "", "warnings": [], "arms": {"bridge": arm}, "stated": [("resonance_mhz", True, "")],
                 "capacitors": cap or [], "absurd": [], "done": ["L1 -1 %"] if changed else [], "unfollowable": [],
-                "from_steps": False, "changed": changed, "return_loss_before_db": rl[0],
+                "from_steps": False, "unplaced": [], "changed": changed, "return_loss_before_db": rl[0],
                 "return_loss_after_db": rl[1]}
 
     def test_figures(self):

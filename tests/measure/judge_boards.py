@@ -403,10 +403,9 @@ def worst_return_loss(parts, design_hz, points=601):
 
 # --- The bench -------------------------------------------------------------------------
 
-def residual_box(rng, frequency):
+def residual_box(rng):
     """What the calibration leaves at a port: directivity, source match
     and tracking, a reciprocal two-port (e01 = e10)."""
-    n = len(frequency)
     directivity = 10 ** (pick(rng, BASE_BENCH["directivity_db"]) / 20) * np.exp(2j * np.pi * rng.random())
     match = 10 ** (pick(rng, BASE_BENCH["source_match_db"]) / 20) * np.exp(2j * np.pi * rng.random())
     tracking = (1 + pick(rng, (-BASE_BENCH["tracking"], BASE_BENCH["tracking"]))) * np.exp(
@@ -519,8 +518,7 @@ def sized_match(rng, design_hz):
 def draw_bench(rng, kind, parts, design_hz):
     """The bench's pieces at each port, from the VNA's reference plane to
     the board (port 2's as seen from the VNA). q_falloff changes the coils."""
-    frequency = skrf.Frequency.from_f([design_hz], unit="hz")
-    bench = {"kind": kind, "boxes": [residual_box(rng, frequency) for _ in range(2)],
+    bench = {"kind": kind, "boxes": [residual_box(rng) for _ in range(2)],
              "adapters_ps": [pick(rng, BASE_BENCH["adapter_ps"]) for _ in range(2)],
              "lossy_cable": None, "long_cable": None, "fixture_track": None, "port2_match": None, "pad": None}
     for name in (OWN_KINDS if kind == "all" else (() if kind == PLAIN else (kind,))):
