@@ -5,7 +5,7 @@ followed on the model board (a turn change scales the coil's L by
 the arm's capacitor is added to it), and the arm's real resonance before
 and after compared with f. Run with Debian's Python:
 
-    bench_judge.py [DIR] [--count 160] [--seed 1] [--parts build/host/vantrel-parts]
+    bench_judge.py [DIR] [--count 160] [--seed 1] [--parts build/host/vantrel-parts] [--bench KIND]
 
 DIR holds what bench_boards.py wrote (truth.json, boards/, fixtures/);
 without it the boards are made in a temporary folder first. Prints one
@@ -414,6 +414,8 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--parts", default=bench_boards.DEFAULT_PARTS)
     parser.add_argument("--jobs", type=int, default=2)
+    parser.add_argument("--bench", choices=bench_boards.BENCH_KINDS + (bench_boards.BENCH_ALL,),
+                        help="the boards made on this bench kind (bench_boards.py --bench)")
     args = parser.parse_args()
     folder = None
     directory = args.dir
@@ -421,7 +423,8 @@ def main():
         folder = tempfile.TemporaryDirectory()
         directory = folder.name
         subprocess.run([sys.executable, bench_boards.__file__, directory, "--count", str(args.count),
-                        "--seed", str(args.seed), "--parts", args.parts], check=True, timeout=600)
+                        "--seed", str(args.seed), "--parts", args.parts]
+                       + (["--bench", args.bench] if args.bench else []), check=True, timeout=600)
     with open(os.path.join(directory, "truth.json")) as f:
         truth = json.load(f)
     records = truth["boards"] + truth["fixtures"]
