@@ -14,6 +14,7 @@
 // has a series resistance of w L / Q at each frequency.
 
 #include "num/complex.h"
+#include "num/decibels.h"
 #include "num/units.h"
 
 // Both ports' reference impedance.
@@ -119,13 +120,6 @@ Sweep LinearSweep(double start_hz, double stop_hz, int points);
 // with the core's own Exp10, so every target gives the same bits.
 double SweepFrequency(const Sweep *sweep, int k);
 
-// A level in dB from a squared magnitude |S|^2: 10 log10 |S|^2, i.e.
-// 20 log10 |S|; -infinity when |S| is exactly 0 (a perfect match).
-double LevelDb(double squared_magnitude);
-// The loss, -20 log10 |S|: +infinity (JSON null) when |S| is exactly 0,
-// and +0 rather than -0 for |S| = 1.
-double LossDb(double squared_magnitude);
-
 // One circuit's figures. A band edge that is not found within
 // BAND_SEARCH_FACTOR of the design frequency is NaN.
 struct CircuitFigures {
@@ -170,12 +164,6 @@ CircuitFigures ComputeCircuitFigures(const DiplexerCircuit *circuit, double freq
 // were made with.
 void ComputeCircuitResponse(double frequency_hz, double resistor_ohms, double coil_q, const DiplexerCircuit *ideal,
                             const DiplexerCircuit *as_built, ResponseFigures *response);
-
-// The maximum of |S21|^2 over all frequencies, and where it is: at the
-// arms' common resonance for lossless coils (where |S21| is 1), else
-// sought among the resonances and a logarithmic scan within
-// BAND_SEARCH_FACTOR of frequency_hz and refined by golden section.
-double PeakThroughSquared(const DiplexerCircuit *circuit, double frequency_hz, double *peak_hz);
 
 // |S21| and |S11| in dB (20 log10 |S|, so 0 and below) at the sweep's
 // points first .. first + count - 1, with their frequencies in MHz, for a

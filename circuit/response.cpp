@@ -15,7 +15,6 @@
 
 namespace {
 
-const double DB_PER_DECADE_OF_POWER = 10;
 const double DECADE = 10;
 const double LN10 = 2.302585092994046;
 // The scan that finds the through path's peak steps by one of these
@@ -476,24 +475,6 @@ double SweepFrequency(const Sweep *sweep, int k)
     // -1 + 2 k / 1000 as one correctly rounded quotient of integers.
     double exponent = sweep->decades * (double)(2 * k - last) / last;
     return sweep->centre_hz * Exp10(exponent);
-}
-
-double LevelDb(double squared_magnitude)
-{
-    if (squared_magnitude == 0)
-        return -INFINITY;
-    return DB_PER_DECADE_OF_POWER * Log10(squared_magnitude);
-}
-
-double LossDb(double squared_magnitude)
-{
-    return 0 - LevelDb(squared_magnitude);
-}
-
-double PeakThroughSquared(const DiplexerCircuit *circuit, double frequency_hz, double *peak_hz)
-{
-    ExpandedCircuit form = ExpandCircuit(circuit);
-    return FindPeak(&form, circuit, frequency_hz, peak_hz);
 }
 
 CircuitFigures ComputeCircuitFigures(const DiplexerCircuit *circuit, double frequency_hz)

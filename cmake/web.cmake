@@ -45,6 +45,12 @@ target_link_libraries(math_digest PRIVATE vantrel_num)
 set_target_properties(math_digest PROPERTIES SUFFIX .wasm)
 add_test(NAME math_digest_in_node
   COMMAND ${NODE} --no-warnings --experimental-wasi-unstable-preview1 ${CMAKE_CURRENT_SOURCE_DIR}/tests/web/run_wasi.mjs $<TARGET_FILE:math_digest> ${MATH_DIGEST})
+# The seeded random numbers' first outputs, which the host and Windows builds check too.
+add_executable(random_test tests/num/random_test.cpp)
+target_link_libraries(random_test PRIVATE vantrel_num)
+set_target_properties(random_test PROPERTIES SUFFIX .wasm)
+add_test(NAME random_numbers_in_node
+  COMMAND ${NODE} --no-warnings --experimental-wasi-unstable-preview1 ${CMAKE_CURRENT_SOURCE_DIR}/tests/web/run_wasi.mjs $<TARGET_FILE:random_test>)
 add_test(NAME page_heap_in_node
   COMMAND ${NODE} --no-warnings --experimental-wasi-unstable-preview1 ${CMAKE_CURRENT_SOURCE_DIR}/tests/web/run_wasi.mjs $<TARGET_FILE:heap_test>)
 add_test(NAME page_in_browser

@@ -3,6 +3,8 @@
 #include "console.h"
 #include "options.h"
 
+#include "num/decimal.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -32,19 +34,6 @@ const int NEW_FILE_PERMISSIONS = 0666;  // as the umask allows
 const size_t OUTPUT_BUFFER_SIZE = (size_t)1 << 20;
 const size_t SMALL_WRITE_SIZE = 4096;
 
-size_t WriteDecimal(char *text, unsigned long value)
-{
-    char reversed[24];
-    size_t n = 0;
-    do {
-        reversed[n++] = (char)('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    for (size_t i = 0; i < n; ++i)
-        text[i] = reversed[n - 1 - i];
-    return n;
-}
-
 unsigned long ProcessNumber()
 {
 #ifdef _WIN32
@@ -65,9 +54,9 @@ char *TemporaryName(const char *path, int attempt)
     size_t n = length;
     memcpy(name + n, TEMPORARY_MARK, sizeof TEMPORARY_MARK - 1);
     n += sizeof TEMPORARY_MARK - 1;
-    n += WriteDecimal(name + n, ProcessNumber());
+    n += FormatDecimal(name + n, ProcessNumber());
     name[n++] = '-';
-    n += WriteDecimal(name + n, (unsigned long)attempt);
+    n += FormatDecimal(name + n, (uint64_t)attempt);
     name[n] = '\0';
     return name;
 }

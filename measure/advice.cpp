@@ -22,13 +22,14 @@ const double TURN_COST_PERCENT = 0.3;
 const double SPREAD_COST_PERCENT = 0.01;
 const int TUNE_STEPS = (int)MAX_TUNE_PERCENT;
 
-}  // namespace
-
+// The arm's resonance with the winding scaled by factor.
 double ScaledResonanceMhz(const ArmAdviceSetting *setting, double factor)
 {
     double share = setting->fixed_share;
     return setting->resonance_mhz / __builtin_sqrt(share + (1 - share) * factor);
 }
+
+}  // namespace
 
 void AdviseArm(const ArmAdviceSetting *setting, ArmFigures *arm)
 {

@@ -3,35 +3,24 @@
 // fit of the arms when the file has two ports.
 #include "measure.h"
 
-#include "num/elementary.h"
+#include "num/decibels.h"
 #include "num/ieee.h"
 #include "num/units.h"
 #include "measure/bench.h"
 
 namespace {
 
-const double DECIBELS_PER_DECADE_OF_POWER = 10;
 // Log10 is within a few units in the last place, so a reflection whose
 // power is this much below one already seen has the larger loss beyond
 // doubt, and cannot be the worst: it is not taken to decibels.
 const double NEAR_THE_LARGEST_POWER = 1 - 1e-9;
 
-double Power(Complex z)
+// -20 log10 |S| from |S|^2: the level negated, which is -0 (written 0)
+// for |S| = 1, as the measurement's figures have always had it, where
+// LossDb gives +0.
+double MeasuredLossDb(double squared_magnitude)
 {
-    return z.re * z.re + z.im * z.im;
-}
-
-// -20 log10 |z|, from |z|^2 so no square root is taken.
-double LossDbOfPower(double power)
-{
-    if (power == 0)
-        return __builtin_inf();
-    return -DECIBELS_PER_DECADE_OF_POWER * Log10(power);
-}
-
-double LossDb(Complex z)
-{
-    return LossDbOfPower(Power(z));
+    return -LevelDb(squared_magnitude);
 }
 
 // The reflection as the report uses it: a one-port's own, a two-port's
@@ -64,26 +53,18 @@ void DescribeSweep(const Measurement *measurement, MeasuredFigures *figures)
             if (asymmetry > figures->asymmetry)
                 figures->asymmetry = asymmetry;
         }
-        double power = Power(ReportedS(measurement, points[i].s).m[0][0]);
+        double power = SquaredMagnitude(ReportedS(measurement, points[i].s).m[0][0]);
         if (power > largest_power)
             largest_power = power;
         if (power < largest_power * NEAR_THE_LARGEST_POWER)
             continue;
-        double loss = LossDbOfPower(power);
+        double loss = MeasuredLossDb(power);
         // Strictly less: of equal losses the lower frequency is kept.
         if (loss < figures->worst_return_loss_db) {
             figures->worst_return_loss_db = loss;
             figures->worst_return_loss_mhz = points[i].frequency_hz / HZ_PER_MHZ;
         }
     }
-}
-
-void DescribeDesignFrequency(const Measurement *measurement, double design_hz, MeasuredFigures *figures)
-{
-    Matrix2 s = InterpolateS(measurement->points, measurement->point_count, design_hz);
-    s = ReportedS(measurement, s);
-    figures->return_loss_db = LossDb(s.m[0][0]);
-    figures->through_loss_db = measurement->port_count == 2 ? LossDb(s.m[1][0]) : NOT_A_NUMBER;
 }
 
 Complex Interpolate(Complex a, Complex b, double t)
@@ -107,6 +88,15 @@ bool ReverseAllButZero(const Measurement *measurement)
             return false;
     }
     return true;
+}
+
+void DescribeDesignFrequency(const Measurement *measurement, double design_hz, MeasuredFigures *figures)
+{
+    Matrix2 s = InterpolateS(measurement->points, measurement->point_count, design_hz);
+    s = ReportedS(measurement, s);
+    figures->return_loss_db = MeasuredLossDb(SquaredMagnitude(s.m[0][0]));
+    figures->through_loss_db =
+        measurement->port_count == 2 ? MeasuredLossDb(SquaredMagnitude(s.m[1][0])) : NOT_A_NUMBER;
 }
 
 }  // namespace

@@ -17,32 +17,69 @@ const double NANO = 1e-9;
 const double DELAY_UNIT_SECONDS = 100e-12;
 const double SELF_UNIT = BENCH_SELF_UNIT;
 
-// Each parameter's prior: its mean and spread, a spread of 0 for none.
-// The strays of a hand-built board are a pF or two, the lines the bench
-// leaves a couple of hundred ps, the residual match a few hundredths,
-// leads a few nH; a coil's self-resonance lies above six times f, so its
-// self-capacitance is below a thirty-sixth of C. The junction's stray
-// lies across C2 and the file cannot tell the two apart: its prior alone
-// says how much of the capacitance there is the board's rather than the
-// arm's.
+// Each parameter's prior: its mean and spread, a spread of 0 for none,
+// in the parameter's own unit (see BenchParameter). The strays of a
+// hand-built board are a pF or two, the lines the bench leaves a couple
+// of hundred ps, the residual match a few hundredths, leads a few nH; a
+// coil's self-resonance lies above six times f, so its self-capacitance
+// is below a thirty-sixth of C. The junction's stray lies across C2 and
+// the file cannot tell the two apart: its prior alone says how much of
+// the capacitance there is the board's rather than the arm's.
 struct Prior {
+    BenchParameter parameter;
     double mean;
     double spread;
 };
 
-const Prior PRIORS[N] = {
-    {1, 0}, {1, 0}, {1, 0}, {1, 0},
-    {0, 0.05}, {0, 0.05}, {0, 0.05}, {0, 0.05}, {0, 0.05}, {0, 0.05},
-    {1, 3}, {1, 3},
-    {1.5, 1.5}, {1.5, 1.5}, {1.5, 1.5}, {1.5, 1},
-    {1, 3}, {1, 3},
-    {3, 3}, {0.1, 0.2},
-    {3, 3}, {0.1, 0.2},
-    {1, 1}, {1, 1},
-    {1, 0.05}, {1, 0.05},
-    {0, 0.02}, {0, 0.02}, {0, 0.02}, {0, 0.02},
-    {0, 0.02}, {0, 0.02}, {0, 0.02}, {0, 0.02},
+constexpr Prior PRIORS[] = {
+    {BENCH_L1, 1, 0},
+    {BENCH_C1, 1, 0},
+    {BENCH_L2, 1, 0},
+    {BENCH_C2, 1, 0},
+    {BENCH_LOSS1_A, 0, 0.05},
+    {BENCH_LOSS1_B, 0, 0.05},
+    {BENCH_LOSS1_C, 0, 0.05},
+    {BENCH_LOSS2_A, 0, 0.05},
+    {BENCH_LOSS2_B, 0, 0.05},
+    {BENCH_LOSS2_C, 0, 0.05},
+    {BENCH_DELAY1, 1, 3},
+    {BENCH_DELAY2, 1, 3},
+    {BENCH_STRAY1, 1.5, 1.5},
+    {BENCH_STRAY2, 1.5, 1.5},
+    {BENCH_STRAY_INNER, 1.5, 1.5},
+    {BENCH_STRAY_JUNCTION, 1.5, 1},
+    {BENCH_SELF1, 1, 3},
+    {BENCH_SELF2, 1, 3},
+    {BENCH_ESL1, 3, 3},
+    {BENCH_ESR1, 0.1, 0.2},
+    {BENCH_ESL2, 3, 3},
+    {BENCH_ESR2, 0.1, 0.2},
+    {BENCH_LEADS1, 1, 1},
+    {BENCH_LEADS2, 1, 1},
+    {BENCH_RESISTOR1, 1, 0.05},
+    {BENCH_RESISTOR2, 1, 0.05},
+    {BENCH_DIRECTIVITY1_RE, 0, 0.02},
+    {BENCH_DIRECTIVITY1_IM, 0, 0.02},
+    {BENCH_DIRECTIVITY2_RE, 0, 0.02},
+    {BENCH_DIRECTIVITY2_IM, 0, 0.02},
+    {BENCH_MATCH1_RE, 0, 0.02},
+    {BENCH_MATCH1_IM, 0, 0.02},
+    {BENCH_MATCH2_RE, 0, 0.02},
+    {BENCH_MATCH2_IM, 0, 0.02},
 };
+
+// The fit reads a parameter's prior as PRIORS[parameter].
+constexpr bool PriorsInParameterOrder()
+{
+    if (sizeof PRIORS / sizeof PRIORS[0] != N)
+        return false;
+    for (int k = 0; k < N; ++k) {
+        if (PRIORS[k].parameter != k)
+            return false;
+    }
+    return true;
+}
+static_assert(PriorsInParameterOrder(), "one prior for each parameter, in BenchParameter's order");
 
 // The resistors' prior when the file says they are not the ones given: as
 // good as none, so the fit finds the values they are.
@@ -71,48 +108,6 @@ const double MOST_DAMPING = 1e12;
 const double SETTLED = 1e-10;
 const double SETTLED_CHI2 = 1e-3;
 
-Complex C(double re, double im)
-{
-    Complex c = {re, im};
-    return c;
-}
-
-inline Complex operator+(Complex a, Complex b)
-{
-    return C(a.re + b.re, a.im + b.im);
-}
-
-inline Complex operator-(Complex a, Complex b)
-{
-    return C(a.re - b.re, a.im - b.im);
-}
-
-inline Complex operator*(Complex a, Complex b)
-{
-    return C(a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re);
-}
-
-inline Complex operator*(Complex a, double k)
-{
-    return C(a.re * k, a.im * k);
-}
-
-inline Complex Inverse(Complex a)
-{
-    double power = a.re * a.re + a.im * a.im;
-    return C(a.re / power, -a.im / power);
-}
-
-inline Complex TimesJ(Complex a)
-{
-    return C(-a.im, a.re);
-}
-
-inline double Power(Complex a)
-{
-    return a.re * a.re + a.im * a.im;
-}
-
 // e^(-j theta): cos and sin from their series at theta / 2^k, small
 // enough that twelve terms are exact to the last bit, then doubled back.
 Complex ExpMinusJ(double theta)
@@ -131,7 +126,7 @@ Complex ExpMinusJ(double theta)
         cosine += term_c;
         sine += term_s;
     }
-    Complex e = C(cosine, -sine * t);
+    Complex e = MakeComplex(cosine, -sine * t);
     for (int i = 0; i < halvings; ++i)
         e = e * e;
     return e;
@@ -175,11 +170,11 @@ Element Coil(int a, int b, const double *p, int inductance, int loss, double w, 
 {
     double l = p[inductance] * nominal_henries;
     double g = p[loss] / u + p[loss + 1] * u + p[loss + 2];
-    Complex z = C(w * l * g, w * l);
-    Complex y = Inverse(z);
+    Complex z = MakeComplex(w * l * g, w * l);
+    Complex y = ReciprocalUnscaled(z);
     Complex dz_dy = (y * y) * -1.0;  // dy/dz
     Element e = MakeElement(a, b, y);
-    Depends(&e, inductance, dz_dy * C(w * nominal_henries * g, w * nominal_henries));
+    Depends(&e, inductance, dz_dy * MakeComplex(w * nominal_henries * g, w * nominal_henries));
     Depends(&e, loss, dz_dy * (w * l / u));
     Depends(&e, loss + 1, dz_dy * (w * l * u));
     Depends(&e, loss + 2, dz_dy * (w * l));
@@ -188,8 +183,8 @@ Element Coil(int a, int b, const double *p, int inductance, int loss, double w, 
 
 Element Capacitance(int a, int b, int parameter, double farads_per_unit, const double *p, double w)
 {
-    Element e = MakeElement(a, b, C(0, w * farads_per_unit * p[parameter]));
-    Depends(&e, parameter, C(0, w * farads_per_unit));
+    Element e = MakeElement(a, b, MakeComplex(0, w * farads_per_unit * p[parameter]));
+    Depends(&e, parameter, MakeComplex(0, w * farads_per_unit));
     return e;
 }
 
@@ -197,11 +192,11 @@ Element Capacitance(int a, int b, int parameter, double farads_per_unit, const d
 Element Capacitor(int a, int b, int capacitance, int leads, int resistance, double c0, const double *p, double w)
 {
     double c = p[capacitance] * c0, le = p[leads] * NANO;
-    Complex y = Inverse(C(p[resistance], w * le - 1 / (w * c)));
+    Complex y = ReciprocalUnscaled(MakeComplex(p[resistance], w * le - 1 / (w * c)));
     Complex dy_dz = (y * y) * -1.0;
     Element e = MakeElement(a, b, y);
-    Depends(&e, capacitance, TimesJ(dy_dz) * (c0 / (w * c * c)));
-    Depends(&e, leads, TimesJ(dy_dz) * (w * NANO));
+    Depends(&e, capacitance, MultiplyByJ(dy_dz) * (c0 / (w * c * c)));
+    Depends(&e, leads, MultiplyByJ(dy_dz) * (w * NANO));
     Depends(&e, resistance, dy_dz);
     return e;
 }
@@ -216,22 +211,22 @@ int Elements(const BenchSetting *setting, const double *p, double w, Element *el
     for (int port = PORT1; port <= PORT2; ++port) {
         int leads = port == PORT1 ? BENCH_LEADS1 : BENCH_LEADS2;
         int resistor = port == PORT1 ? BENCH_RESISTOR1 : BENCH_RESISTOR2;
-        Complex y = Inverse(C(setting->resistor_ohms * p[resistor], w * p[leads] * NANO));
+        Complex y = ReciprocalUnscaled(MakeComplex(setting->resistor_ohms * p[resistor], w * p[leads] * NANO));
         Element e = MakeElement(port, JUNCTION, y);
         Complex y2 = y * y;
-        Depends(&e, leads, TimesJ(y2) * (-w * NANO));
+        Depends(&e, leads, MultiplyByJ(y2) * (-w * NANO));
         Depends(&e, resistor, y2 * -setting->resistor_ohms);
         elements[n++] = e;
     }
     // L1 with its self-capacitance across it.
     Element coil1 = Coil(PORT1, INNER, p, BENCH_L1, BENCH_LOSS1_A, w, u, setting->nominal_henries);
-    coil1.y = coil1.y + C(0, w * c0 * SELF_UNIT * p[BENCH_SELF1]);
-    Depends(&coil1, BENCH_SELF1, C(0, w * c0 * SELF_UNIT));
+    coil1.y = coil1.y + MakeComplex(0, w * c0 * SELF_UNIT * p[BENCH_SELF1]);
+    Depends(&coil1, BENCH_SELF1, MakeComplex(0, w * c0 * SELF_UNIT));
     elements[n++] = coil1;
     elements[n++] = Capacitor(INNER, PORT2, BENCH_C1, BENCH_ESL1, BENCH_ESR1, c0, p, w);
     Element coil2 = Coil(JUNCTION, GROUND, p, BENCH_L2, BENCH_LOSS2_A, w, u, setting->nominal_henries);
-    coil2.y = coil2.y + C(0, w * c0 * SELF_UNIT * p[BENCH_SELF2]);
-    Depends(&coil2, BENCH_SELF2, C(0, w * c0 * SELF_UNIT));
+    coil2.y = coil2.y + MakeComplex(0, w * c0 * SELF_UNIT * p[BENCH_SELF2]);
+    Depends(&coil2, BENCH_SELF2, MakeComplex(0, w * c0 * SELF_UNIT));
     elements[n++] = coil2;
     elements[n++] = Capacitor(JUNCTION, GROUND, BENCH_C2, BENCH_ESL2, BENCH_ESR2, c0, p, w);
     elements[n++] = Capacitance(PORT1, GROUND, BENCH_STRAY1, PICO, p, w);
@@ -252,12 +247,12 @@ void SolvePorts(const Element *elements, int count, Complex x[NODES][2])
     Complex a[NODES][NODES + 2];
     for (int i = 0; i < NODES; ++i) {
         for (int j = 0; j < NODES + 2; ++j)
-            a[i][j] = C(0, 0);
+            a[i][j] = MakeComplex(0, 0);
     }
-    a[PORT1][PORT1] = C(G0, 0);
-    a[PORT2][PORT2] = C(G0, 0);
-    a[PORT1][NODES] = C(1, 0);
-    a[PORT2][NODES + 1] = C(1, 0);
+    a[PORT1][PORT1] = MakeComplex(G0, 0);
+    a[PORT2][PORT2] = MakeComplex(G0, 0);
+    a[PORT1][NODES] = MakeComplex(1, 0);
+    a[PORT2][NODES + 1] = MakeComplex(1, 0);
     for (int k = 0; k < count; ++k) {
         const Element *e = &elements[k];
         a[e->a][e->a] = a[e->a][e->a] + e->y;
@@ -270,14 +265,14 @@ void SolvePorts(const Element *elements, int count, Complex x[NODES][2])
     for (int column = 0; column < NODES; ++column) {
         int pivot = column;
         for (int row = column + 1; row < NODES; ++row) {
-            if (Power(a[row][column]) > Power(a[pivot][column]))
+            if (SquaredMagnitude(a[row][column]) > SquaredMagnitude(a[pivot][column]))
                 pivot = row;
         }
         if (pivot != column) {
             for (int j = 0; j < NODES + 2; ++j)
                 std::swap(a[pivot][j], a[column][j]);
         }
-        Complex inverse = Inverse(a[column][column]);
+        Complex inverse = ReciprocalUnscaled(a[column][column]);
         for (int row = 0; row < NODES; ++row) {
             if (row == column)
                 continue;
@@ -287,7 +282,7 @@ void SolvePorts(const Element *elements, int count, Complex x[NODES][2])
         }
     }
     for (int node = 0; node < NODES; ++node) {
-        Complex inverse = Inverse(a[node][node]);
+        Complex inverse = ReciprocalUnscaled(a[node][node]);
         x[node][0] = a[node][NODES] * inverse;
         x[node][1] = a[node][NODES + 1] * inverse;
     }
@@ -311,9 +306,9 @@ void EvaluatePoint(const BenchSetting *setting, const double *p, double frequenc
     Complex x[NODES][2];
     SolvePorts(elements, count, x);
     // The board's own S.
-    Complex s11 = x[PORT1][0] * (2 * G0) - C(1, 0);
+    Complex s11 = x[PORT1][0] * (2 * G0) - MakeComplex(1, 0);
     Complex s21 = x[PORT2][0] * (2 * G0);
-    Complex s22 = x[PORT2][1] * (2 * G0) - C(1, 0);
+    Complex s22 = x[PORT2][1] * (2 * G0) - MakeComplex(1, 0);
     // The lines: e1 = e^(-j w t1), and likewise e2.
     Complex e1 = ExpMinusJ(w * p[BENCH_DELAY1] * DELAY_UNIT_SECONDS);
     Complex e2 = ExpMinusJ(w * p[BENCH_DELAY2] * DELAY_UNIT_SECONDS);
@@ -323,17 +318,17 @@ void EvaluatePoint(const BenchSetting *setting, const double *p, double frequenc
     // Delta = 1 - m1 a - m2 c + m1 m2 D,
     //   M11 = d1 + (a - m2 D) / Delta, M21 = b / Delta,
     //   M22 = d2 + (c - m1 D) / Delta.
-    Complex d1 = C(p[BENCH_DIRECTIVITY1_RE], p[BENCH_DIRECTIVITY1_IM]);
-    Complex d2 = C(p[BENCH_DIRECTIVITY2_RE], p[BENCH_DIRECTIVITY2_IM]);
-    Complex m1 = C(p[BENCH_MATCH1_RE], p[BENCH_MATCH1_IM]);
-    Complex m2 = C(p[BENCH_MATCH2_RE], p[BENCH_MATCH2_IM]);
+    Complex d1 = MakeComplex(p[BENCH_DIRECTIVITY1_RE], p[BENCH_DIRECTIVITY1_IM]);
+    Complex d2 = MakeComplex(p[BENCH_DIRECTIVITY2_RE], p[BENCH_DIRECTIVITY2_IM]);
+    Complex m1 = MakeComplex(p[BENCH_MATCH1_RE], p[BENCH_MATCH1_IM]);
+    Complex m2 = MakeComplex(p[BENCH_MATCH2_RE], p[BENCH_MATCH2_IM]);
     Complex det = a * c - b * b;
     Complex m12 = m1 * m2;
-    Complex delta = C(1, 0) - m1 * a - m2 * c + m12 * det;
-    Complex per_delta = Inverse(delta);
+    Complex delta = MakeComplex(1, 0) - m1 * a - m2 * c + m12 * det;
+    Complex per_delta = ReciprocalUnscaled(delta);
     Complex n1 = a - m2 * det, n2 = c - m1 * det;
     // The tracking of a lossless box: t^2 = 1 - |m|^2 each way.
-    double t1 = 1 - Power(m1), t2 = 1 - Power(m2);
+    double t1 = 1 - SquaredMagnitude(m1), t2 = 1 - SquaredMagnitude(m2);
     double t12 = __builtin_sqrt(t1 * t2);
     Complex q11 = n1 * per_delta, q21 = b * per_delta, q22 = n2 * per_delta;
     model->s[S11] = d1 + q11 * t1;
@@ -344,14 +339,14 @@ void EvaluatePoint(const BenchSetting *setting, const double *p, double frequenc
     // Each measured entry's derivative by a, b, c, m1 and m2.
     enum { DA, DB, DC, DM1, DM2, INPUTS };
     Complex ddelta[INPUTS] = {m12 * c - m1, m12 * b * -2.0, m12 * a - m2, m2 * det - a, m1 * det - c};
-    Complex dn1[INPUTS] = {C(1, 0) - m2 * c, m2 * b * 2.0, C(0, 0) - m2 * a, C(0, 0), C(0, 0) - det};
-    Complex dn2[INPUTS] = {C(0, 0) - m1 * c, m1 * b * 2.0, C(1, 0) - m1 * a, C(0, 0) - det, C(0, 0)};
+    Complex dn1[INPUTS] = {MakeComplex(1, 0) - m2 * c, m2 * b * 2.0, MakeComplex(0, 0) - m2 * a, MakeComplex(0, 0), MakeComplex(0, 0) - det};
+    Complex dn2[INPUTS] = {MakeComplex(0, 0) - m1 * c, m1 * b * 2.0, MakeComplex(1, 0) - m1 * a, MakeComplex(0, 0) - det, MakeComplex(0, 0)};
     Complex per_delta2 = per_delta * per_delta;
     Complex dm[3][INPUTS];
     for (int k = 0; k < INPUTS; ++k) {
         dm[S11][k] = dn1[k] * per_delta - n1 * ddelta[k] * per_delta2;
         dm[S22][k] = dn2[k] * per_delta - n2 * ddelta[k] * per_delta2;
-        dm[S21][k] = C(0, 0) - b * ddelta[k] * per_delta2;
+        dm[S21][k] = MakeComplex(0, 0) - b * ddelta[k] * per_delta2;
     }
     dm[S21][DB] = dm[S21][DB] + per_delta;
     double tracking[3] = {t1, t12, t2};
@@ -361,7 +356,7 @@ void EvaluatePoint(const BenchSetting *setting, const double *p, double frequenc
     }
     for (int entry = 0; entry < 3; ++entry) {
         for (int k = 0; k < N; ++k)
-            model->d[entry][k] = C(0, 0);
+            model->d[entry][k] = MakeComplex(0, 0);
     }
     // The circuit's parameters, through the board's S: dS_ij / dy of an
     // element between nodes a and b is -2 G0 v_i v_j, v_i = x[a][i] - x[b][i].
@@ -385,14 +380,14 @@ void EvaluatePoint(const BenchSetting *setting, const double *p, double frequenc
     }
     // The delays: da/dt1 = -2 j w a, db/dt1 = -j w b; likewise for t2.
     double wt = w * DELAY_UNIT_SECONDS;
-    Complex ja = TimesJ(a) * (-2 * wt), jb = TimesJ(b) * -wt, jc = TimesJ(c) * (-2 * wt);
+    Complex ja = MultiplyByJ(a) * (-2 * wt), jb = MultiplyByJ(b) * -wt, jc = MultiplyByJ(c) * (-2 * wt);
     for (int entry = 0; entry < 3; ++entry) {
         model->d[entry][BENCH_DELAY1] = dm[entry][DA] * ja + dm[entry][DB] * jb;
         model->d[entry][BENCH_DELAY2] = dm[entry][DC] * jc + dm[entry][DB] * jb;
         model->d[entry][BENCH_MATCH1_RE] = dm[entry][DM1];
-        model->d[entry][BENCH_MATCH1_IM] = TimesJ(dm[entry][DM1]);
+        model->d[entry][BENCH_MATCH1_IM] = MultiplyByJ(dm[entry][DM1]);
         model->d[entry][BENCH_MATCH2_RE] = dm[entry][DM2];
-        model->d[entry][BENCH_MATCH2_IM] = TimesJ(dm[entry][DM2]);
+        model->d[entry][BENCH_MATCH2_IM] = MultiplyByJ(dm[entry][DM2]);
     }
     // And the tracking's own: d(1 - |m|^2) / d Re m = -2 Re m, and
     // d sqrt(t1 t2) / d t1 = t12 / (2 t1).
@@ -409,10 +404,10 @@ void EvaluatePoint(const BenchSetting *setting, const double *p, double frequenc
         double dt12 = first ? dt * t12 / (2 * t1) : dt * t12 / (2 * t2);
         model->d[S21][parameter] = model->d[S21][parameter] + q21 * dt12;
     }
-    model->d[S11][BENCH_DIRECTIVITY1_RE] = C(1, 0);
-    model->d[S11][BENCH_DIRECTIVITY1_IM] = C(0, 1);
-    model->d[S22][BENCH_DIRECTIVITY2_RE] = C(1, 0);
-    model->d[S22][BENCH_DIRECTIVITY2_IM] = C(0, 1);
+    model->d[S11][BENCH_DIRECTIVITY1_RE] = MakeComplex(1, 0);
+    model->d[S11][BENCH_DIRECTIVITY1_IM] = MakeComplex(0, 1);
+    model->d[S22][BENCH_DIRECTIVITY2_RE] = MakeComplex(1, 0);
+    model->d[S22][BENCH_DIRECTIVITY2_IM] = MakeComplex(0, 1);
 }
 
 // The measured entries a point is held to: the model entry each matches.
@@ -471,7 +466,7 @@ double DataCost(const BenchSetting *setting, const double *p, double per_noise)
         EvaluatePoint<false>(setting, p, point->frequency_hz, &model);
         Measured m = MeasuredEntries(setting, point);
         for (int k = 0; k < m.count; ++k)
-            cost += Power(m.value[k] - model.s[m.entry[k]]) * (per_noise * per_noise);
+            cost += SquaredMagnitude(m.value[k] - model.s[m.entry[k]]) * (per_noise * per_noise);
     }
     return cost;
 }
@@ -593,8 +588,8 @@ double EstimateNoise(const BenchSetting *setting)
         for (int k = 0; k < ma.count; ++k) {
             Complex line = (mb.value[k] * h2 + mf.value[k] * h1) * (1 / span);
             Complex e = ma.value[k] - line;
-            values[n++] = (e.re < 0 ? -e.re : e.re) / spread;
-            values[n++] = (e.im < 0 ? -e.im : e.im) / spread;
+            values[n++] = Absolute(e.re) / spread;
+            values[n++] = Absolute(e.im) / spread;
         }
     }
     if (n == 0)
@@ -696,7 +691,7 @@ bool FitBench(const BenchSetting *setting, const double (*starts)[BENCH_PARAMETE
             EvaluatePoint<false>(setting, best, point->frequency_hz, &model);
             Complex reflection = (point->s.m[0][0] - point->s.m[1][1]) - (model.s[S11] - model.s[S22]);
             Complex transmission = point->s.m[1][0] - point->s.m[0][1];
-            fit->asymmetric_chi2 += (Power(reflection) + Power(transmission)) * (0.5 * per_noise * per_noise);
+            fit->asymmetric_chi2 += (SquaredMagnitude(reflection) + SquaredMagnitude(transmission)) * (0.5 * per_noise * per_noise);
         }
         fit->asymmetric_count = 4 * (double)setting->count;
     }

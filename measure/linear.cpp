@@ -18,61 +18,6 @@ namespace {
 // the error shrinks by about 1/Q^2 a round.
 const int LOSS_ROUNDS = 4;
 
-// The complex steps of the passes over the points, written here so that a
-// pass inlines them and keeps only the parts of a result it uses: a fit of
-// the reactances never works out the real parts of the arms.
-Complex Pair(double re, double im)
-{
-    Complex c = {re, im};
-    return c;
-}
-
-Complex Plus(Complex a, Complex b)
-{
-    return Pair(a.re + b.re, a.im + b.im);
-}
-
-Complex Minus(Complex a, Complex b)
-{
-    return Pair(a.re - b.re, a.im - b.im);
-}
-
-Complex Times(Complex a, double factor)
-{
-    return Pair(a.re * factor, a.im * factor);
-}
-
-Complex OnePlus(Complex z)
-{
-    return Pair(1 + z.re, z.im);
-}
-
-Complex OneMinus(Complex z)
-{
-    return Pair(1 - z.re, -z.im);
-}
-
-// a / b, or NaN where b is zero (an arm that is a dead short or open), as
-// a times b's conjugate over |b|^2, one division for both parts. The arms'
-// divisors are the resistors and the reference weighted by reflections of
-// about one, so |b|^2 is far from overflowing and Divide's scaling is not
-// needed; only a divisor within 1e-154 of zero, as good as a dead short,
-// underflows, and its arm is not finite, so the fit leaves it out.
-Complex DivideOrNan(Complex a, Complex b)
-{
-    double power = b.re * b.re + b.im * b.im;
-    double inverse = 1 / power;
-    bool zero = power == 0;
-    double re = (a.re * b.re + a.im * b.im) * inverse;
-    double im = (a.im * b.re - a.re * b.im) * inverse;
-    return Pair(zero ? NOT_A_NUMBER : re, zero ? NOT_A_NUMBER : im);
-}
-
-Complex Average(Complex a, Complex b)
-{
-    return Times(Plus(a, b), 0.5);
-}
-
 Matrix2 SymmetricS(const Matrix2 &s, bool forward_only)
 {
     Complex reflection = forward_only ? s.m[0][0] : Average(s.m[0][0], s.m[1][1]);
@@ -82,18 +27,23 @@ Matrix2 SymmetricS(const Matrix2 &s, bool forward_only)
 }
 
 // Inlined into each pass over the points, which then computes only the
-// parts of the arms it uses.
+// parts of the arms it uses. The arms' divisors are the resistors and the
+// reference weighted by reflections of about one, so |b|^2 is far from
+// overflowing and Divide's scaling is not needed; only a divisor within
+// 1e-154 of zero, as good as a dead short, underflows, and its arm is not
+// finite (NaN, as for a dead short or open), so the fit leaves it out.
 __attribute__((always_inline)) inline Arms ArmsOfSymmetricS(const Matrix2 &symmetric_s, double resistor_ohms)
 {
     double r = resistor_ohms, z0 = REFERENCE_OHMS;
-    Complex even = Plus(symmetric_s.m[0][0], symmetric_s.m[1][0]);
-    Complex odd = Minus(symmetric_s.m[0][0], symmetric_s.m[1][0]);
+    Complex even = Add(symmetric_s.m[0][0], symmetric_s.m[1][0]);
+    Complex odd = Subtract(symmetric_s.m[0][0], symmetric_s.m[1][0]);
     // Za = 2 R z0 (1 + Go) / (R (1 - Go) - z0 (1 + Go)), zero where the
     // bridge shorts the ports (Go = -1).
-    Complex bridge = DivideOrNan(Times(OnePlus(odd), 2 * r * z0), Minus(Times(OneMinus(odd), r), Times(OnePlus(odd), z0)));
+    Complex bridge = DivideOrNan(Scale(OnePlus(odd), 2 * r * z0),
+                                 Subtract(Scale(OneMinus(odd), r), Scale(OnePlus(odd), z0)));
     // 1/Zb = 2 (1 - Ge) / (z0 (1 + Ge) - R (1 - Ge)), zero where the shunt
     // arm is open (Ge = 1).
-    Complex shunt = DivideOrNan(Times(OneMinus(even), 2), Minus(Times(OnePlus(even), z0), Times(OneMinus(even), r)));
+    Complex shunt = DivideOrNan(Scale(OneMinus(even), 2), Subtract(Scale(OnePlus(even), z0), Scale(OneMinus(even), r)));
     Arms arms = {bridge, shunt};
     return arms;
 }
@@ -339,8 +289,8 @@ void FitReactances(const PassSetting *setting, ArmModel *model)
 // The coil's series resistance in the shunt arm: the arm less C2.
 double ShuntCoilResistance(const ArmModel *model, const PointArms *at)
 {
-    Complex coil = Minus(at->arms.shunt_admittance, Pair(0, at->u * model->shunt_capacitive));
-    return DivideOrNan(Pair(1, 0), coil).re;
+    Complex coil = Subtract(at->arms.shunt_admittance, MakeComplex(0, at->u * model->shunt_capacitive));
+    return DivideOrNan(MakeComplex(1, 0), coil).re;
 }
 
 void FitLosses(const PassSetting *setting, ArmModel *model)

@@ -281,6 +281,10 @@ struct Arms {
 };
 Arms DeembedArms(const Matrix2 &symmetric_s, double resistor_ohms);
 
+// S at frequency_hz, interpolated linearly in real and imaginary parts
+// between the two points around it (frequency within the sweep).
+Matrix2 InterpolateS(const TouchstonePoint *points, size_t count, double frequency_hz);
+
 // The advice for one arm, from its resonance and uncertainty: leave it
 // when the change needed lies within twice the uncertainty; otherwise the
 // action that lands nearest f of a spread or squeeze within
@@ -300,11 +304,5 @@ struct ArmAdviceSetting {
     bool land_above;
 };
 void AdviseArm(const ArmAdviceSetting *setting, ArmFigures *arm);
-// The arm's resonance with the winding scaled by factor.
-double ScaledResonanceMhz(const ArmAdviceSetting *setting, double factor);
-
-// S at frequency_hz, interpolated linearly in real and imaginary parts
-// between the two points around it (frequency within the sweep).
-Matrix2 InterpolateS(const TouchstonePoint *points, size_t count, double frequency_hz);
 
 #endif

@@ -1,7 +1,5 @@
-// Complex arithmetic written out operation by operation: with
-// -ffp-contract=off and SSE2 doubles every target rounds each step alike,
-// so the results are the same bits on the host, the 32-bit build and the
-// page.
+// The complex operations of more than a step or two, and the two-port's
+// matrices, written out operation by operation as the inline ones are.
 #include "complex.h"
 
 #include "ieee.h"
@@ -32,86 +30,6 @@ Matrix2 AddScaled(const Matrix2 &a, const Matrix2 &b, double factor)
     return sum;
 }
 
-Matrix2 ScaleMatrix(const Matrix2 &a, double factor)
-{
-    Matrix2 scaled;
-    for (int i = 0; i < 2; ++i) {
-        for (int j = 0; j < 2; ++j)
-            scaled.m[i][j] = Scale(a.m[i][j], factor);
-    }
-    return scaled;
-}
-
-// a b^-1, the shape every conversion below takes.
-Matrix2 RightDivide(const Matrix2 &a, const Matrix2 &b)
-{
-    return MultiplyMatrices(a, InvertMatrix(b));
-}
-
-}  // namespace
-
-Complex MakeComplex(double re, double im)
-{
-    Complex c = {re, im};
-    return c;
-}
-
-Complex Add(Complex a, Complex b)
-{
-    return MakeComplex(a.re + b.re, a.im + b.im);
-}
-
-Complex Subtract(Complex a, Complex b)
-{
-    return MakeComplex(a.re - b.re, a.im - b.im);
-}
-
-Complex Multiply(Complex a, Complex b)
-{
-    return MakeComplex(a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re);
-}
-
-Complex Scale(Complex a, double factor)
-{
-    return MakeComplex(a.re * factor, a.im * factor);
-}
-
-// Smith's division: the divisor's smaller component is taken as a ratio
-// of the larger, so no product of two components is ever formed.
-Complex Divide(Complex a, Complex b)
-{
-    if (Absolute(b.re) >= Absolute(b.im)) {
-        double ratio = b.im / b.re;
-        double denominator = b.re + b.im * ratio;
-        return MakeComplex((a.re + a.im * ratio) / denominator, (a.im - a.re * ratio) / denominator);
-    }
-    double ratio = b.re / b.im;
-    double denominator = b.re * ratio + b.im;
-    return MakeComplex((a.re * ratio + a.im) / denominator, (a.im * ratio - a.re) / denominator);
-}
-
-Complex Reciprocal(Complex a)
-{
-    return Divide(MakeComplex(1, 0), a);
-}
-
-double SquaredMagnitude(Complex a)
-{
-    return a.re * a.re + a.im * a.im;
-}
-
-double Magnitude(Complex a)
-{
-    double x = Absolute(a.re), y = Absolute(a.im);
-    double larger = x > y ? x : y, smaller = x > y ? y : x;
-    if (larger == 0)
-        return 0;
-    if (larger < SAFE_SQUARE_HIGH && smaller > SAFE_SQUARE_LOW)
-        return sqrt(larger * larger + smaller * smaller);
-    double ratio = smaller / larger;
-    return larger * sqrt(1 + ratio * ratio);
-}
-
 Matrix2 MultiplyMatrices(const Matrix2 &a, const Matrix2 &b)
 {
     Matrix2 product;
@@ -135,32 +53,43 @@ Matrix2 InvertMatrix(const Matrix2 &a)
     return inverse;
 }
 
-// Each conversion (I - A)(I + A)^-1 is written 2 (I + A)^-1 - I: the
-// inverse's entries are bounded for a passive network however large A's
-// are, so no difference of large products is formed.
-Matrix2 YToS(const Matrix2 &y, double z0)
+// a b^-1.
+Matrix2 RightDivide(const Matrix2 &a, const Matrix2 &b)
 {
-    Matrix2 identity = Identity();
-    return AddScaled(ScaleMatrix(InvertMatrix(AddScaled(identity, y, z0)), 2), identity, -1);
+    return MultiplyMatrices(a, InvertMatrix(b));
 }
 
-Matrix2 SToY(const Matrix2 &s, double z0)
+}  // namespace
+
+// Smith's division: the divisor's smaller component is taken as a ratio
+// of the larger, so no product of two components is ever formed.
+Complex Divide(Complex a, Complex b)
 {
-    Matrix2 identity = Identity();
-    return ScaleMatrix(AddScaled(ScaleMatrix(InvertMatrix(AddScaled(identity, s, 1)), 2), identity, -1), 1 / z0);
+    if (Absolute(b.re) >= Absolute(b.im)) {
+        double ratio = b.im / b.re;
+        double denominator = b.re + b.im * ratio;
+        return MakeComplex((a.re + a.im * ratio) / denominator, (a.im - a.re * ratio) / denominator);
+    }
+    double ratio = b.re / b.im;
+    double denominator = b.re * ratio + b.im;
+    return MakeComplex((a.re * ratio + a.im) / denominator, (a.im * ratio - a.re) / denominator);
 }
 
-Matrix2 SToZ(const Matrix2 &s, double z0)
+Complex Reciprocal(Complex a)
 {
-    Matrix2 identity = Identity();
-    return ScaleMatrix(AddScaled(ScaleMatrix(InvertMatrix(AddScaled(identity, s, -1)), 2), identity, -1), z0);
+    return Divide(MakeComplex(1, 0), a);
 }
 
-// S = (Z - z0 I)(Z + z0 I)^-1 = I - 2 z0 (Z + z0 I)^-1.
-Matrix2 ZToS(const Matrix2 &z, double z0)
+double Magnitude(Complex a)
 {
-    Matrix2 identity = Identity();
-    return AddScaled(identity, InvertMatrix(AddScaled(z, identity, z0)), -2 * z0);
+    double x = Absolute(a.re), y = Absolute(a.im);
+    double larger = x > y ? x : y, smaller = x > y ? y : x;
+    if (larger == 0)
+        return 0;
+    if (larger < SAFE_SQUARE_HIGH && smaller > SAFE_SQUARE_LOW)
+        return sqrt(larger * larger + smaller * smaller);
+    double ratio = smaller / larger;
+    return larger * sqrt(1 + ratio * ratio);
 }
 
 // With r = (to - from) / (to + from), S' = (S - r I)(I - r S)^-1: the

@@ -1,8 +1,16 @@
 // Complex numbers and the two-port's 2x2 matrices as plain values, with
 // free functions, so every target does the same operations in the same
-// order.
+// order: with -ffp-contract=off and SSE2 doubles each step rounds alike
+// on the host, the 32-bit build and the page.
+//
+// The steps of one or two operations are inline here, so that a pass over
+// a file's points, which calls them for every point, keeps only the parts
+// of a result it uses: a fit of the arms' reactances never works out
+// their real parts.
 #ifndef VANTREL_NUM_COMPLEX_H
 #define VANTREL_NUM_COMPLEX_H
+
+#include "ieee.h"
 
 struct Complex {
     double re;
@@ -15,28 +23,115 @@ struct Matrix2 {
     Complex m[2][2];
 };
 
-Complex MakeComplex(double re, double im);
-Complex Add(Complex a, Complex b);
-Complex Subtract(Complex a, Complex b);
-Complex Multiply(Complex a, Complex b);
-Complex Scale(Complex a, double factor);
+inline Complex MakeComplex(double re, double im)
+{
+    Complex c = {re, im};
+    return c;
+}
+
+inline Complex Add(Complex a, Complex b)
+{
+    return MakeComplex(a.re + b.re, a.im + b.im);
+}
+
+inline Complex Subtract(Complex a, Complex b)
+{
+    return MakeComplex(a.re - b.re, a.im - b.im);
+}
+
+inline Complex Multiply(Complex a, Complex b)
+{
+    return MakeComplex(a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re);
+}
+
+inline Complex Scale(Complex a, double factor)
+{
+    return MakeComplex(a.re * factor, a.im * factor);
+}
+
+// j a.
+inline Complex MultiplyByJ(Complex a)
+{
+    return MakeComplex(-a.im, a.re);
+}
+
+// 1 + a and 1 - a with a's imaginary part as it is and negated, not
+// added to or taken from a zero: a -0 stays -0, and 1 - a of a real a
+// has the imaginary part -0.
+inline Complex OnePlus(Complex a)
+{
+    return MakeComplex(1 + a.re, a.im);
+}
+
+inline Complex OneMinus(Complex a)
+{
+    return MakeComplex(1 - a.re, -a.im);
+}
+
+// (a + b) / 2.
+inline Complex Average(Complex a, Complex b)
+{
+    return Scale(Add(a, b), 0.5);
+}
+
+// |a|^2.
+inline double SquaredMagnitude(Complex a)
+{
+    return a.re * a.re + a.im * a.im;
+}
+
+// 1 / a as a's conjugate over |a|^2, for an a whose |a|^2 neither
+// overflows nor underflows (an admittance of parts near 50 ohms); Reciprocal
+// below holds for any a.
+inline Complex ReciprocalUnscaled(Complex a)
+{
+    double power = SquaredMagnitude(a);
+    return MakeComplex(a.re / power, -a.im / power);
+}
+
+// a / b as a times b's conjugate over |b|^2, one division for both parts,
+// for a b whose |b|^2 neither overflows nor underflows; NaN where b is
+// zero.
+inline Complex DivideOrNan(Complex a, Complex b)
+{
+    double power = SquaredMagnitude(b);
+    double inverse = 1 / power;
+    bool zero = power == 0;
+    double re = (a.re * b.re + a.im * b.im) * inverse;
+    double im = (a.im * b.re - a.re * b.im) * inverse;
+    return MakeComplex(zero ? NOT_A_NUMBER : re, zero ? NOT_A_NUMBER : im);
+}
+
+// The same steps as operators, for formulas that read better written out
+// (the bench model's).
+inline Complex operator+(Complex a, Complex b)
+{
+    return Add(a, b);
+}
+
+inline Complex operator-(Complex a, Complex b)
+{
+    return Subtract(a, b);
+}
+
+inline Complex operator*(Complex a, Complex b)
+{
+    return Multiply(a, b);
+}
+
+inline Complex operator*(Complex a, double factor)
+{
+    return Scale(a, factor);
+}
+
 // a / b, scaled so that no intermediate overflows for any finite b != 0.
 Complex Divide(Complex a, Complex b);
 Complex Reciprocal(Complex a);
-// |a|^2, and |a| without overflow.
-double SquaredMagnitude(Complex a);
+// |a| without overflow.
 double Magnitude(Complex a);
 
-Matrix2 MultiplyMatrices(const Matrix2 &a, const Matrix2 &b);
-Matrix2 InvertMatrix(const Matrix2 &a);
-
-// The conversions between a two-port's parameters, each referred to the
-// same real reference impedance z0 at both ports.
-Matrix2 YToS(const Matrix2 &y, double z0);  // S = (I - z0 Y)(I + z0 Y)^-1
-Matrix2 SToY(const Matrix2 &s, double z0);  // Y = (I - S)(I + S)^-1 / z0
-Matrix2 SToZ(const Matrix2 &s, double z0);  // Z = z0 (I + S)(I - S)^-1
-Matrix2 ZToS(const Matrix2 &z, double z0);  // S = (Z - z0 I)(Z + z0 I)^-1
-// S measured against from_z0 as it would be against to_z0.
+// S measured against from_z0 as it would be against to_z0, the same real
+// reference at both ports.
 Matrix2 RenormalizeS(const Matrix2 &s, double from_z0, double to_z0);
 // The same for a one-port's reflection.
 Complex RenormalizeReflection(Complex gamma, double from_z0, double to_z0);

@@ -6,6 +6,8 @@
 // within a few millionths of an ulp of half-way between two doubles.
 #include "elementary.h"
 
+#include "ieee.h"
+
 #include <stdint.h>
 #include <string.h>
 
@@ -101,7 +103,6 @@ const double HALF = 0.5;
 const double EXP10_ARGUMENT_RANGE = 400;
 const double POW_EXPONENT_RANGE = 18446744073709551616.0;
 const double INFINITE = 1e308 * 10;
-const double NOT_A_NUMBER = INFINITE - INFINITE;
 
 // a + b exactly, for any two doubles (Knuth).
 Dd TwoSum(double a, double b)
@@ -281,11 +282,6 @@ double ReduceToTurn(double magnitude)
     return magnitude;
 }
 
-bool IsFinite(double x)
-{
-    return x - x == 0;
-}
-
 // -x, but +0 for 0: sin 180 and sin -180 are 0, as the angle 0 gives.
 double Negate(double x)
 {
@@ -346,6 +342,18 @@ double Log10(double x)
         return x;
     Dd log10 = Multiply(Ln(x), INV_LN10);
     return log10.high + log10.low;
+}
+
+double NaturalLog(double x)
+{
+    if (x == 0)
+        return -INFINITE;
+    if (!(x > 0))
+        return NOT_A_NUMBER;
+    if (!IsFinite(x))
+        return x;
+    Dd ln = Ln(x);
+    return ln.high + ln.low;
 }
 
 double Exp10(double x)

@@ -10,7 +10,7 @@
 namespace {
 
 const char ELLIPSIS[] = "\xE2\x80\xA6";  // U+2026
-const char NOT_A_NUMBER[] = "not a number";
+const char NOT_A_NUMBER_TEXT[] = "not a number";
 const char OUTSIDE_BAND[] = "outside the band: above 0.09 MHz, up to 54 MHz";
 const char DECIMAL_COMMA[] = "comma used as the decimal point; write \"";
 const char MEGAHERTZ_WRITTEN[] = "the unit is not written; write \"";
@@ -67,7 +67,7 @@ void WriteRefusalReason(const TextSink *sink, const char *argument, FrequencyVer
     case FREQUENCY_ACCEPTED:
         break;
     case FREQUENCY_NOT_A_NUMBER:
-        WriteText(sink, NOT_A_NUMBER);
+        WriteText(sink, NOT_A_NUMBER_TEXT);
         break;
     case FREQUENCY_OUTSIDE_BAND:
         WriteText(sink, OUTSIDE_BAND);

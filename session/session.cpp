@@ -7,6 +7,7 @@
 #include "response_files.h"
 
 #include "calc/number_grammar.h"
+#include "num/decimal.h"
 #include "num/units.h"
 
 #include <string.h>
@@ -231,14 +232,8 @@ void WriteValueStart(const TextSink *sink, const Refusal *refusal)
 
 void WriteLineNumber(const TextSink *sink, long line)
 {
-    char reversed[24];
-    int n = 0;
-    do {
-        reversed[n++] = (char)('0' + line % 10);
-        line /= 10;
-    } while (line > 0);
-    while (n > 0)
-        sink->write(sink->context, &reversed[--n], 1);
+    char digits[DECIMAL_DIGITS_CAPACITY];
+    sink->write(sink->context, digits, FormatDecimal(digits, (uint64_t)line));
 }
 
 }  // namespace

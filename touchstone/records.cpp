@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "num/decibels.h"
 #include "num/elementary.h"
 #include "touchstone/stages.h"
 
@@ -16,7 +17,6 @@ namespace {
 // for it (magnitude, angle) and the normalised noise resistance.
 const int NOISE_VALUES = 5;
 const size_t FIRST_POINT_CAPACITY = 64;
-const double DB_PER_DECADE_OF_MAGNITUDE = 20;
 
 Complex PairToComplex(TouchstoneFormat format, double first, double second)
 {

@@ -3,6 +3,7 @@
 // fixed buffer.
 #include <string.h>
 
+#include "num/decimal.h"
 #include "num/shortest.h"
 #include "num/text_append.h"
 #include "num/utf8.h"
@@ -77,7 +78,6 @@ static_assert(sizeof REFUSAL_TEXTS / sizeof REFUSAL_TEXTS[0] == REFUSE_SWEEP_MIS
 
 // A refused token is quoted up to this many characters.
 const size_t QUOTED_TOKEN_LIMIT = 40;
-const size_t COUNT_DIGITS = 24;
 
 struct ReasonText {
     char *text;
@@ -109,13 +109,8 @@ void AppendQuoted(ReasonText *reason, Token token)
 
 void AppendCount(ReasonText *reason, unsigned long count)
 {
-    char digits[COUNT_DIGITS];
-    size_t start = sizeof digits;
-    do {
-        digits[--start] = (char)('0' + count % 10);
-        count /= 10;
-    } while (count != 0);
-    Append(reason, digits + start, sizeof digits - start);
+    char digits[DECIMAL_DIGITS_CAPACITY];
+    Append(reason, digits, FormatDecimal(digits, count));
 }
 
 void AppendNumber(ReasonText *reason, double value)

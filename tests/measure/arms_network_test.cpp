@@ -40,6 +40,31 @@ double Distance(Complex a, Complex b)
     return Magnitude(Subtract(a, b));
 }
 
+// Y = (I - S)(I + S)^-1 / z0, written (2 (I + S)^-1 - I) / z0.
+Matrix2 SToY(const Matrix2 &s, double z0)
+{
+    Matrix2 sum = s;
+    sum.m[0][0].re += 1;
+    sum.m[1][1].re += 1;
+    Complex determinant = Subtract(Multiply(sum.m[0][0], sum.m[1][1]), Multiply(sum.m[0][1], sum.m[1][0]));
+    Matrix2 adjugate = {{{sum.m[1][1], Scale(sum.m[0][1], -1)}, {Scale(sum.m[1][0], -1), sum.m[0][0]}}};
+    Matrix2 inverse;
+    for (int i = 0; i < 2; ++i) {
+        for (int j = 0; j < 2; ++j)
+            inverse.m[i][j] = Divide(adjugate.m[i][j], determinant);
+    }
+    Matrix2 y;
+    for (int i = 0; i < 2; ++i) {
+        for (int j = 0; j < 2; ++j) {
+            Complex twice = Scale(inverse.m[i][j], 2);
+            if (i == j)
+                twice.re -= 1;
+            y.m[i][j] = Scale(twice, 1 / z0);
+        }
+    }
+    return y;
+}
+
 // The arms as first derived, from Y: Zb = (1/(Y11 + Y12) - R) / 2 and
 // 1/Za = -Zb / (R^2 + 2 R Zb) - Y12.
 Arms ArmsFromY(const Matrix2 &s, double r)

@@ -99,6 +99,21 @@ TEST_F(Accuracy, Log10)
     Report("Log10 near 1", near_one);
 }
 
+// Over the range and over (0, 1), where the random numbers' normal
+// deviates take it.
+TEST_F(Accuracy, NaturalLog)
+{
+    Worst wide, unit;
+    for (int i = 0; i < ARGUMENT_COUNT; ++i) {
+        double x = std::pow(10.0, Uniform(-300, 300));
+        Note(&wide, UlpError(NaturalLog(x), std::log((long double)x)), x);
+        x = Uniform(0, 1);
+        Note(&unit, UlpError(NaturalLog(x), std::log((long double)x)), x);
+    }
+    Report("NaturalLog 1e-300..1e300", wide);
+    Report("NaturalLog 0..1", unit);
+}
+
 TEST_F(Accuracy, Exp10)
 {
     Worst narrow, wide;

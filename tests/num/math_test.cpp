@@ -48,6 +48,23 @@ TEST(Log10, KeepsEveryDigitNearOne)
     EXPECT_EQ(Log10(1 - DBL_EPSILON / 2), -4.821637332766436e-17);
 }
 
+// The correctly rounded values, from exact decimal logarithms.
+TEST(NaturalLog, CoversTheEndsAndKeepsEveryDigitNearOne)
+{
+    EXPECT_EQ(NaturalLog(1), 0.0);
+    EXPECT_EQ(NaturalLog(10), 2.302585092994046);
+    EXPECT_EQ(NaturalLog(0.5), -0.6931471805599453);
+    EXPECT_EQ(NaturalLog(1 + DBL_EPSILON), 2.2204460492503128e-16);
+    EXPECT_EQ(NaturalLog(1 - DBL_EPSILON / 2), -1.1102230246251565e-16);
+    EXPECT_EQ(NaturalLog(DBL_MIN), -708.3964185322641);
+    EXPECT_EQ(NaturalLog(5e-324), -744.4400719213812);
+    EXPECT_EQ(NaturalLog(DBL_MAX), 709.782712893384);
+    EXPECT_EQ(NaturalLog(0), -INFINITY);
+    EXPECT_EQ(NaturalLog(INFINITY), INFINITY);
+    EXPECT_TRUE(std::isnan(NaturalLog(-1)));
+    EXPECT_TRUE(std::isnan(NaturalLog(NAN)));
+}
+
 TEST(Exp10, IsExactAtWholePowers)
 {
     for (int power = -323; power <= 308; ++power)

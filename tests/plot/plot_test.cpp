@@ -270,6 +270,29 @@ TEST(Plot, EscapesTextsIntoWellFormedXml)
     EXPECT_NE(svg.find("font-weight=\"bold\">" + escaped + "</text>"), std::string::npos);
 }
 
+// Each byte of what XML does not allow becomes U+FFFD; the characters
+// next to the ends of what it allows stay.
+TEST(Plot, ReplacesEachByteOfWhatXmlDoesNotAllow)
+{
+    const std::string replaced = "\xef\xbf\xbd";
+    const struct {
+        const char *text;
+        std::string written;
+    } cases[] = {
+        {"\xef\xbf\xbe|\xef\xbf\xbf", replaced + replaced + replaced + "|" + replaced + replaced + replaced},  // U+FFFE, U+FFFF
+        {"\xef\xbf\xbc\xef\xbf\xbd", "\xef\xbf\xbc\xef\xbf\xbd"},  // U+FFFC and U+FFFD themselves
+        {"\xc0\x80|\xe0\x9f\xbf", replaced + replaced + "|" + replaced + replaced + replaced},  // overlong forms
+        {"\xf4\x8f\xbf\xbf|\xf4\x90\x80\x80", "\xf4\x8f\xbf\xbf|" + replaced + replaced + replaced + replaced},  // U+10FFFF, past it
+        {"\t\x1f\x7f", "\t" + replaced + "\x7f"},  // a tab, a control character, DEL
+        {"a\xe2\x88", "a" + replaced + replaced},  // cut short at the end
+    };
+    for (const auto &c : cases) {
+        PlotData data = EmptyPlot(1, 100);
+        data.title = c.text;
+        EXPECT_NE(Plot(data).find("<title id=\"plot-title\">" + c.written + "</title>"), std::string::npos) << c.text;
+    }
+}
+
 TEST(Plot, NamesOnlyTheCurvesItDraws)
 {
     std::vector<double> mhz = {1, 100};
