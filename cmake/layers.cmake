@@ -4,8 +4,9 @@
 # own layer and of those it links, and an include that points up does not
 # build.
 #
-#   num         numbers: shortest and fixed writing, the elementary
-#               functions, complex numbers, IEEE helpers, units, the sink
+#   num         numbers: shortest and whole-number writing, decibels, the
+#               elementary functions, complex numbers, the seeded random
+#               stream, IEEE helpers, units, the sink
 #   core        calc/: the window's calculation
 #   design      part selection and its tables (core, num)
 #   circuit     the diplexer's network, its response and sweeps (num)
@@ -15,14 +16,19 @@
 #               bench model and its fit, the analysis and the advice
 #               (design for the standard capacitors it names, circuit,
 #               touchstone, num)
-#   report      the views of a report's blocks and their renderings
-#               (design, circuit, measure, num)
-#   session     the settings, refusals and their words, one frequency's
-#               work and the files it writes (report, plot, and res/
-#               for the version)
+#   report      JSON's primitives, the views of a report's blocks, their
+#               builders and renderings (design, circuit, measure, num)
+#   spice       the circuit as a SPICE netlist (circuit, design, num)
+#   sheet       the build sheet: the circuit, its parts and how to wind
+#               and tune them, one page of HTML (report, circuit, design,
+#               num)
+#   session     the table of options, refusals and their words, the
+#               measurement's sources, the table of the report's blocks,
+#               one frequency's work and the files it writes (report,
+#               plot, and res/ for the version)
 # Above them the front ends: command/ (vantrel-parts), web/ (the page)
 # and ui/ (the window, on core alone).
-set(LAYERS num core design circuit touchstone plot measure report session)
+set(LAYERS num core design circuit touchstone plot measure report spice sheet session)
 set(LAYER_num_FOLDER num)
 set(LAYER_core_FOLDER calc)
 set(LAYER_design_FOLDER design)
@@ -31,6 +37,8 @@ set(LAYER_touchstone_FOLDER touchstone)
 set(LAYER_plot_FOLDER plot)
 set(LAYER_measure_FOLDER measure)
 set(LAYER_report_FOLDER report)
+set(LAYER_spice_FOLDER spice)
+set(LAYER_sheet_FOLDER sheet)
 set(LAYER_session_FOLDER session)
 set(LAYER_num_BELOW "")
 set(LAYER_core_BELOW "")
@@ -40,20 +48,27 @@ set(LAYER_touchstone_BELOW num)
 set(LAYER_plot_BELOW circuit num)
 set(LAYER_measure_BELOW design circuit touchstone num)
 set(LAYER_report_BELOW design circuit measure num)
+set(LAYER_spice_BELOW circuit design num)
+set(LAYER_sheet_BELOW report circuit design num)
 set(LAYER_session_BELOW report plot measure touchstone circuit design res)
-set(LAYER_num_SOURCES num/sink.cpp num/complex.cpp num/shortest.cpp num/elementary.cpp num/decibels.cpp
+set(LAYER_num_SOURCES num/sink.cpp num/buffer.cpp num/complex.cpp num/shortest.cpp num/elementary.cpp num/decibels.cpp
     num/decimal.cpp num/random.cpp)
 set(LAYER_core_SOURCES calc/text_to_number.cpp calc/number_extent.cpp calc/fixed_format.cpp calc/formulas.cpp)
 set(LAYER_design_SOURCES design/parts.cpp design/toroid_cores.cpp design/magnet_wire.cpp)
 set(LAYER_circuit_SOURCES circuit/network.cpp circuit/response.cpp)
 set(LAYER_touchstone_SOURCES touchstone/write.cpp touchstone/read.cpp touchstone/lines.cpp touchstone/numbers.cpp
-    touchstone/options.cpp touchstone/keywords.cpp touchstone/refusals.cpp touchstone/records.cpp)
+    touchstone/options.cpp touchstone/keywords.cpp touchstone/refusals.cpp touchstone/records.cpp
+    touchstone/five_powers.cpp)
 set(LAYER_plot_SOURCES plot/plot.cpp plot/layout.cpp plot/axes.cpp plot/curves.cpp plot/markers.cpp plot/legend.cpp
     plot/svg.cpp)
-set(LAYER_measure_SOURCES measure/analysis.cpp measure/course.cpp measure/linear.cpp measure/bench.cpp measure/advice.cpp measure/fit.cpp)
-set(LAYER_report_SOURCES report/number_text.cpp report/text_report.cpp report/json_report.cpp report/view.cpp
+set(LAYER_measure_SOURCES measure/analysis.cpp measure/course.cpp measure/linear.cpp measure/arms.cpp measure/advice.cpp
+    measure/bench_model.cpp)
+set(LAYER_report_SOURCES report/number_text.cpp report/json.cpp report/view.cpp
     report/parts_view.cpp report/response_view.cpp report/measurement_view.cpp)
-set(LAYER_session_SOURCES session/refusal.cpp session/circuits.cpp session/response_files.cpp session/session.cpp)
+set(LAYER_spice_SOURCES spice/netlist.cpp)
+set(LAYER_sheet_SOURCES sheet/sheet.cpp sheet/stress.cpp sheet/drawing.cpp)
+set(LAYER_session_SOURCES session/options.cpp session/refusal.cpp session/circuits.cpp session/response_files.cpp
+    session/touchstone_source.cpp session/sources.cpp session/blocks.cpp session/session.cpp)
 
 # The folder through which target sees folder's headers.
 function(see_layer_headers target folder)

@@ -12,18 +12,35 @@ foreach(layer ${LAYERS})
 endforeach()
 # A library for the page, not a program: no start-up code, no entry.
 target_link_options(vantrel_web PRIVATE -nostartfiles -Wl,--no-entry -Wl,--strip-all)
-set_target_properties(vantrel_web PROPERTIES OUTPUT_NAME vantrel SUFFIX .wasm RUNTIME_OUTPUT_DIRECTORY ${WEB_DIR})
+set_target_properties(vantrel_web PROPERTIES OUTPUT_NAME vantrel_linked SUFFIX .wasm)
 
-set(WEB_FILES web/index.html web/style.css web/app.js res/schematic.bmp)
-set(WEB_COPIES)
-foreach(file ${WEB_FILES})
+# What the page serves is made smaller than the compiler leaves it, by
+# Debian's tools, with the same behaviour: the module by binaryen's
+# optimiser for size (clang runs it too, at the link's -Os, when it finds
+# it; here it is told more: the linker puts the data at 1024, so the
+# memory below it is unused, which lets it fold more addresses, and
+# --converge repeats the passes while they still gain), and the page's
+# own files by a minifier (white space, comments, optional tags and
+# quotes, local names).
+find_program(WASM_OPT wasm-opt REQUIRED)
+find_program(MINIFY minify REQUIRED)
+add_custom_command(OUTPUT ${WEB_DIR}/vantrel.wasm
+  COMMAND ${WASM_OPT} -Oz --low-memory-unused --converge $<TARGET_FILE:vantrel_web> -o ${WEB_DIR}/vantrel.wasm
+  DEPENDS vantrel_web)
+set(WEB_OUTPUTS ${WEB_DIR}/vantrel.wasm)
+foreach(file web/index.html web/style.css web/app.js)
   get_filename_component(name ${file} NAME)
   add_custom_command(OUTPUT ${WEB_DIR}/${name}
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/${file} ${WEB_DIR}/${name}
+    COMMAND ${MINIFY} -o ${WEB_DIR}/${name} ${CMAKE_CURRENT_SOURCE_DIR}/${file}
     DEPENDS ${file})
-  list(APPEND WEB_COPIES ${WEB_DIR}/${name})
+  list(APPEND WEB_OUTPUTS ${WEB_DIR}/${name})
 endforeach()
-add_custom_target(web_files ALL DEPENDS ${WEB_COPIES})
+# The window's picture as a PNG (res/draw/draw_images.cpp writes both).
+add_custom_command(OUTPUT ${WEB_DIR}/schematic.png
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/res/schematic.png ${WEB_DIR}/schematic.png
+  DEPENDS res/schematic.png)
+list(APPEND WEB_OUTPUTS ${WEB_DIR}/schematic.png)
+add_custom_target(web_files ALL DEPENDS ${WEB_OUTPUTS})
 
 # The window's sweep, run by Node on the same WebAssembly core.
 add_executable(sweep tests/calc/sweep.cpp)
@@ -45,6 +62,15 @@ target_link_libraries(math_digest PRIVATE vantrel_num)
 set_target_properties(math_digest PROPERTIES SUFFIX .wasm)
 add_test(NAME math_digest_in_node
   COMMAND ${NODE} --no-warnings --experimental-wasi-unstable-preview1 ${CMAKE_CURRENT_SOURCE_DIR}/tests/web/run_wasi.mjs $<TARGET_FILE:math_digest> ${MATH_DIGEST})
+# The reader's numbers with the powers of five worked out, as on the page,
+# to the digest of fast_float's own from_chars on the host.
+include(${CMAKE_CURRENT_SOURCE_DIR}/tests/touchstone/number_digest.cmake)
+add_executable(number_digest tests/touchstone/number_digest.cpp)
+target_include_directories(number_digest PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(number_digest PRIVATE vantrel_touchstone)
+set_target_properties(number_digest PROPERTIES SUFFIX .wasm)
+add_test(NAME number_digest_in_node
+  COMMAND ${NODE} --no-warnings --experimental-wasi-unstable-preview1 ${CMAKE_CURRENT_SOURCE_DIR}/tests/web/run_wasi.mjs $<TARGET_FILE:number_digest> ${NUMBER_DIGEST})
 # The seeded random numbers' first outputs, which the host and Windows builds check too.
 add_executable(random_test tests/num/random_test.cpp)
 target_link_libraries(random_test PRIVATE vantrel_num)
@@ -56,3 +82,18 @@ add_test(NAME page_heap_in_node
 add_test(NAME page_in_browser
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/web/page_test.sh ${WEB_DIR})
 set_tests_properties(page_in_browser PROPERTIES TIMEOUT 600)
+# The page as served, every file of the folder it is published from, in
+# 128 KiB: what a phone on a slow line downloads before the first answer.
+# It was 158,008 bytes before the module was optimised by binaryen, the
+# page's files minified, the picture made a PNG and the reader's powers of
+# five worked out on the page; 120,189 after.
+add_test(NAME page_size
+  COMMAND ${CMAKE_COMMAND} -DWHAT=page "-DFILES=${WEB_DIR}/*" -DBOUND=131072
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/tests/size_bound.cmake)
+find_program(DEBIAN_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+add_test(NAME page_picture_is_the_window_s
+  COMMAND ${DEBIAN_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/tests/web/picture_test.py
+          ${CMAKE_CURRENT_SOURCE_DIR}/res/schematic.bmp ${WEB_DIR}/schematic.png)
+# The SPICE netlist's and the build sheet's writers on the page's core.
+include(${CMAKE_CURRENT_SOURCE_DIR}/tests/spice/spice_wasm.cmake)
+include(${CMAKE_CURRENT_SOURCE_DIR}/tests/sheet/sheet_wasm.cmake)

@@ -18,24 +18,6 @@ const char PROGRAM[] = "vantrel-parts";
 
 namespace {
 
-void WriteToFile(void *context, const char *text, size_t length)
-{
-    fwrite(text, 1, length, (FILE *)context);
-}
-
-void WriteToReportBuffer(void *context, const char *text, size_t length)
-{
-    ReportBuffer *buffer = (ReportBuffer *)context;
-    if (buffer->length + length > REPORT_BUFFER_SIZE)
-        FlushReportBuffer(buffer);
-    if (length >= REPORT_BUFFER_SIZE) {
-        fwrite(text, 1, length, buffer->file);
-        return;
-    }
-    memcpy(buffer->text + buffer->length, text, length);
-    buffer->length += length;
-}
-
 // The reasons in the program's own words: the C libraries of the builds
 // word them differently, and some have no word for a few.
 struct ErrorReason {
@@ -68,23 +50,14 @@ bool IsPathSeparator(char c)
 
 }  // namespace
 
+void WriteToFile(void *file, const char *text, size_t length)
+{
+    fwrite(text, 1, length, (FILE *)file);
+}
+
 TextSink FileSink(FILE *file)
 {
     TextSink sink = {WriteToFile, file};
-    return sink;
-}
-
-void FlushReportBuffer(ReportBuffer *buffer)
-{
-    fwrite(buffer->text, 1, buffer->length, buffer->file);
-    buffer->length = 0;
-}
-
-TextSink ReportBufferSink(ReportBuffer *buffer, FILE *file)
-{
-    buffer->file = file;
-    buffer->length = 0;
-    TextSink sink = {WriteToReportBuffer, buffer};
     return sink;
 }
 

@@ -15,20 +15,10 @@ const int EXIT_ALL_CALCULATED = 0;
 const int EXIT_SOME_REFUSED = 1;
 const int EXIT_USAGE = 2;
 
+// The bytes to the stream (the context), as a sink or as what a buffered
+// sink passes on.
+void WriteToFile(void *file, const char *text, size_t length);
 TextSink FileSink(FILE *file);
-
-// A report gathered in memory and handed to its stream whole: a report is
-// hundreds of small pieces, and the C library's call for each cost more
-// than the report's own writing. Full buffers go on as they fill.
-const size_t REPORT_BUFFER_SIZE = 65536;
-struct ReportBuffer {
-    FILE *file;
-    size_t length;
-    char text[REPORT_BUFFER_SIZE];
-};
-TextSink ReportBufferSink(ReportBuffer *buffer, FILE *file);
-// What is gathered, on to the stream.
-void FlushReportBuffer(ReportBuffer *buffer);
 
 // "vantrel-parts: " and the pieces, then a new line, on standard error.
 void WriteMessage(const char *const *pieces, int count);

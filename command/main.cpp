@@ -5,14 +5,11 @@
 #include "measurement_file.h"
 #include "options.h"
 #include "output_file.h"
-#include "report/report.h"
-#include "session/response_files.h"
 #include "word_reader.h"
 
-#include "session/session.h"
+#include "num/buffer.h"
 #include "res/version.h"
-#include "measure/measure.h"
-#include "circuit/circuit.h"
+#include "session/session.h"
 
 #include <errno.h>
 #include <stdlib.h>
@@ -23,11 +20,12 @@ int _dowildcard = 0;
 
 namespace {
 
-// The help, around the settings' lines, which the table of ranges holds.
+// The help, around the options' entries, which the table of options
+// holds; the band's numbers are its frequencies' row's.
 const char USAGE_HEAD[] =
     "Usage: vantrel-parts [--json] FREQUENCY...\n"
     "  or:  vantrel-parts [OPTION]... FREQUENCY|-...\n"
-    "For each frequency in MHz (above 0.09, up to 54), the values of a 50-ohm\n"
+    "For each frequency in MHz ({bounds}), the values of a 50-ohm\n"
     "bridged-T diplexer as the Vantrel window shows them, the nearest standard\n"
     "capacitors (E12, E24 and the best pair of E12 values in parallel), the\n"
     "turns for each iron-powder toroid that suits the frequency, the\n"
@@ -39,30 +37,15 @@ const char USAGE_HEAD[] =
     "A frequency is one number in MHz, written with a full stop as decimal point,\n"
     "and may have an exponent after e or d (1.4e1, 14d0). White space may stand\n"
     "before and after it, but not its unit: \"14\", not \"14 MHz\". The band's\n"
-    "lower bound is the single-precision value of 0.09, 0.0900000036 MHz, so\n"
-    "0.09 itself is refused.\n"
+    "lower bound is the single-precision value of {lowest}, {exact} MHz, so\n"
+    "{lowest} itself is refused.\n"
     "\n"
     "Options may come before, between or after the frequencies; after \"--\"\n"
     "every argument is a frequency, even one that looks like an option. A lone\n"
     "\"-\" before \"--\" stands for the frequencies on standard input, separated\n"
     "by any white space or new lines; each is reported as if it had been given\n"
     "on the command line.\n"
-    "\n"
-    "  --json             one JSON array on standard output, an object per\n"
-    "                     frequency\n";
-const char USAGE_INFORMATION[] =
-    "  --help             show this help and exit\n"
-    "  --version          show the version and exit\n"
-    "\n"
-    "For one frequency alone:\n"
-    "  --s2p FILE         the circuit as built over the sweep, as a Touchstone\n"
-    "                     1.1 two-port file that VNA programs load\n"
-    "  --svg FILE         a plot of the sweep: |S21| and |S11| in dB, as built\n"
-    "                     and ideal, and the measurement when there is one\n";
-const char USAGE_MEASURED[] =
-    "  --measured FILE    a VNA's Touchstone file (.s1p or .s2p) of the built\n"
-    "                     board: what it shows, each arm's coil and capacitor\n"
-    "                     as measured, and the turns to wind\n";
+    "\n";
 const char USAGE_TAIL[] =
     "Every value is a number written as a frequency is; white space around\n"
     "it is allowed. Options are given as --option VALUE or --option=VALUE.\n"
@@ -78,17 +61,11 @@ const char USAGE_TAIL[] =
     "refused or a file could not be read or written, 2 for a wrong command\n"
     "line.\n";
 
-void WriteUsage()
+void WriteUsage(const OptionTable *table)
 {
     TextSink out = FileSink(stdout);
-    fputs(USAGE_HEAD, stdout);
-    WriteUsageEntry(&out, &VALUE_RANGES[RANGE_RESISTOR]);
-    WriteUsageEntry(&out, &VALUE_RANGES[RANGE_COIL_Q]);
-    fputs(USAGE_INFORMATION, stdout);
-    WriteUsageEntry(&out, &VALUE_RANGES[RANGE_SWEEP_MHZ]);
-    fputs(USAGE_MEASURED, stdout);
-    WriteUsageEntry(&out, &VALUE_RANGES[RANGE_TURNS]);
-    WriteUsageEntry(&out, &VALUE_RANGES[RANGE_PORT_DELAY]);
+    WriteOptionText(&out, USAGE_HEAD, FrequencyRow(table));
+    WriteOptionsUsage(&out, table);
     fputs(USAGE_TAIL, stdout);
 }
 
@@ -132,42 +109,14 @@ bool StandardInputFailed(const FrequencyList *list)
     return true;
 }
 
-// A text gathered in memory, as long as it grows.
-struct GatheredText {
-    char *text;
-    size_t length;
-    size_t capacity;
-    bool failed;
-};
-
-void Gather(void *context, const char *text, size_t length)
-{
-    GatheredText *gathered = (GatheredText *)context;
-    if (gathered->failed)
-        return;
-    size_t needed = gathered->length + length + 1;
-    if (needed > gathered->capacity) {
-        size_t capacity = gathered->capacity * 2 > needed ? gathered->capacity * 2 : needed;
-        char *grown = (char *)realloc(gathered->text, capacity);
-        if (grown == NULL) {
-            gathered->failed = true;
-            return;
-        }
-        gathered->text = grown;
-        gathered->capacity = capacity;
-    }
-    memcpy(gathered->text + gathered->length, text, length);
-    gathered->length += length;
-    gathered->text[gathered->length] = '\0';
-}
-
 // "vantrel-parts: "ARGUMENT": reason", the argument and whatever the
 // reason quotes of it shortened, so a runaway argument stays one line.
 void ReportRefusal(const char *argument, FrequencyVerdict verdict)
 {
     TextSink err = FileSink(stderr);
-    GatheredText reason = {NULL, 0, 0, false};
-    TextSink gather = {Gather, &reason};
+    GrowingText reason;
+    StartGrowingText(&reason);
+    TextSink gather = GrowingTextSink(&reason);
     WriteRefusalReason(&gather, argument, verdict);
     StartMessage();
     WriteQuotedArgument(argument);
@@ -175,63 +124,103 @@ void ReportRefusal(const char *argument, FrequencyVerdict verdict)
     if (reason.text != NULL && !reason.failed)
         WriteShortenedQuotes(&err, reason.text);
     EndMessage();
-    free(reason.text);
+    FreeGrowingText(&reason);
 }
 
-// Everything one frequency's report says, with the settings. Static: a
+// "vantrel-parts: " and the words of a refusal.
+void ReportRefusalWords(const Refusal *refusal)
+{
+    TextSink err = FileSink(stderr);
+    StartMessage();
+    WriteRefusalWords(&err, refusal, WriteShortened);
+    EndMessage();
+}
+
+bool WritesToStandardOutput(const char *path)
+{
+    return path != NULL && strcmp(path, STANDARD_STREAM) == 0;
+}
+
+// Everything one frequency's work holds, with the settings. Static: a
 // report and its figures are large for a stack, and there is one at a
 // time.
 Session session;
 
-// The report as text or as a JSON array's member; blocks counts the text
-// blocks so far, for the blank line between them.
-void WriteReport(const TextSink *out, bool json, const char *argument, const ReportAddenda *addenda, int *blocks)
+// The reports gathered in memory and handed to standard output whole: a
+// report is hundreds of small pieces, and the C library's call for each
+// cost more than the report's own writing.
+const size_t REPORT_BUFFER_SIZE = 65536;
+char report_buffer[REPORT_BUFFER_SIZE];
+
+// What the steps of a frequency's work need of the command.
+struct Command {
+    const CommandLine *line;
+    BufferedSink output;
+    TextSink out;
+    int blocks;  // text blocks so far, for the blank line between them
+    bool report_out;  // no file goes to standard output
+};
+
+void StartCommand(Command *command, const CommandLine *line)
 {
-    if (json) {
-        WriteJsonReport(out, argument, &session.report, addenda);
+    command->line = line;
+    StartBufferedSink(&command->output, report_buffer, REPORT_BUFFER_SIZE, WriteToFile, stdout);
+    command->out = BufferedTextSink(&command->output);
+    command->blocks = 0;
+    const char *const *paths = line->request.paths;
+    command->report_out = !WritesToStandardOutput(paths[REQUEST_S2P]) && !WritesToStandardOutput(paths[REQUEST_SVG]);
+}
+
+// The report as text or as a JSON array's member.
+void WriteReport(void *context, const Session *worked)
+{
+    Command *command = (Command *)context;
+    if (command->line->request.json) {
+        WriteSessionJson(&command->out, worked);
         return;
     }
-    if ((*blocks)++ > 0)
-        WriteText(out, "\n");
-    WriteTextReport(out, &session.report, addenda);
+    if (command->blocks++ > 0)
+        WriteText(&command->out, "\n");
+    WriteSessionText(&command->out, worked);
+}
+
+// Among many frequencies, a refused one is named on standard error after
+// what came before it, and has its object in the JSON.
+void RefuseAmongMany(void *context, const Refusal *refusal)
+{
+    Command *command = (Command *)context;
+    FlushBufferedSink(&command->output);
+    ReportRefusal(refusal->value, refusal->verdict);
+    if (command->line->request.json)
+        WriteJsonRefusal(&command->out, refusal->value, refusal->verdict);
 }
 
 // Every frequency in turn, refused ones reported and skipped; returns the
 // exit status.
 int ReportFrequencies(const CommandLine *line, FrequencyList *list)
 {
-    static ReportBuffer buffer;
-    TextSink out = ReportBufferSink(&buffer, stdout);
+    static Command command;
+    StartCommand(&command, line);
+    WorkSteps steps = {&command, RefuseAmongMany, NULL, NULL, NULL, WriteReport};
     int status = EXIT_ALL_CALCULATED;
-    int blocks = 0;
-    if (line->json)
-        WriteJsonArrayStart(&out);
+    if (line->request.json)
+        WriteJsonArrayStart(&command.out);
     for (int i = 0;; ++i) {
         // Each report reaches the stream before the next word of standard
         // input is waited for.
-        FlushReportBuffer(&buffer);
+        FlushBufferedSink(&command.output);
         const char *argument = NextFrequency(list);
         if (argument == NULL)
             break;
         // Every argument has its object; a blank line only between blocks.
-        if (line->json && i > 0)
-            WriteJsonSeparator(&out);
-        Refusal refusal;
-        if (!CalculateSession(&session, argument, &refusal)) {
-            // Its message on standard error after what came before it.
-            FlushReportBuffer(&buffer);
-            ReportRefusal(argument, refusal.verdict);
-            if (line->json)
-                WriteJsonRefusal(&out, argument, refusal.verdict);
+        if (line->request.json && i > 0)
+            WriteJsonSeparator(&command.out);
+        if (!WorkOnFrequency(&session, argument, &steps))
             status = EXIT_SOME_REFUSED;
-            continue;
-        }
-        ReportAddenda addenda = SessionAddenda(&session);
-        WriteReport(&out, line->json, argument, &addenda, &blocks);
     }
-    if (line->json)
-        WriteJsonArrayEnd(&out);
-    FlushReportBuffer(&buffer);
+    if (line->request.json)
+        WriteJsonArrayEnd(&command.out);
+    FlushBufferedSink(&command.output);
     if (StandardInputFailed(list))
         status = EXIT_SOME_REFUSED;
     return status;
@@ -257,7 +246,7 @@ char *TakeOneFrequency(const CommandLine *line, FrequencyList *list, int *status
         return NULL;
     }
     if (first == NULL || more) {
-        const char *const pieces[] = {OneFrequencyOption(line), " needs exactly one frequency",
+        const char *const pieces[] = {OneFrequencyOptionName(line), " needs exactly one frequency",
                                       first == NULL ? "; none was given" : "; more were given"};
         free(taken);
         *status = UsageError(pieces, sizeof pieces / sizeof pieces[0]);
@@ -266,29 +255,18 @@ char *TakeOneFrequency(const CommandLine *line, FrequencyList *list, int *status
     return taken;
 }
 
-bool WritesToStandardOutput(const char *path)
+bool WriteTouchstoneJob(const TextSink *sink, const Session *worked)
 {
-    return path != NULL && strcmp(path, STANDARD_STREAM) == 0;
+    return WriteSessionTouchstone(sink, worked);
 }
 
-struct FileJob {
-    const Sweep *sweep;
-    const Measurement *measurement;  // or NULL
-};
-
-bool WriteTouchstoneJob(const TextSink *sink, const FileJob *job)
+bool WriteSvgJob(const TextSink *sink, const Session *worked)
 {
-    WriteAsBuiltTouchstone(sink, &session.report, &session.response, job->sweep);
-    return true;
-}
-
-bool WriteSvgJob(const TextSink *sink, const FileJob *job)
-{
-    return WriteResponseSvg(sink, &session.report, &session.response, job->sweep, job->measurement, PLOT_WIDE);
+    return WriteSessionPlot(sink, worked, PLOT_WIDE);
 }
 
 // One file, whole or not at all; false with the message written.
-bool WriteOutputFile(const char *path, bool (*write)(const TextSink *, const FileJob *), const FileJob *job)
+bool WriteOutputFile(const char *path, bool (*write)(const TextSink *, const Session *), const Session *worked)
 {
     OutputFile output;
     if (!OpenOutputFile(&output, path)) {
@@ -296,7 +274,7 @@ bool WriteOutputFile(const char *path, bool (*write)(const TextSink *, const Fil
         return false;
     }
     TextSink sink = OutputFileSink(&output);
-    if (!write(&sink, job)) {
+    if (!write(&sink, worked)) {
         AbandonOutputFile(&output);
         ReportFileError(path, ENOMEM, FILE_WRITTEN);
         return false;
@@ -308,83 +286,76 @@ bool WriteOutputFile(const char *path, bool (*write)(const TextSink *, const Fil
     return true;
 }
 
-// The measurement read, checked against the frequency and analysed;
-// false with the message written.
-bool AnalyseMeasuredFile(const CommandLine *line)
+// The frequency refused: its message, and its object when the report
+// goes to standard output.
+void RefuseOne(void *context, const Refusal *refusal)
 {
-    if (!ReadMeasurementFile(line->measured_path, session.report.frequency_mhz * HZ_PER_MHZ, &session.reader))
-        return false;
-    session.file = line->measured_path;
-    session.file_read = true;
-    Refusal refusal;
-    if (AnalyseSessionMeasurement(&session, &refusal))
-        return true;
-    // The reader has checked both already; this is the last guard.
-    TextSink err = FileSink(stderr);
-    StartMessage();
-    WriteRefusalWords(&err, &refusal, WriteShortened);
-    EndMessage();
-    FreeTouchstone(&session.reader);
+    Command *command = (Command *)context;
+    ReportRefusal(refusal->value, refusal->verdict);
+    if (command->line->request.json && command->report_out) {
+        WriteJsonArrayStart(&command->out);
+        WriteJsonRefusal(&command->out, refusal->value, refusal->verdict);
+        WriteJsonArrayEnd(&command->out);
+    }
+}
+
+bool ReadMeasured(void *context, Session *worked)
+{
+    const char *path = ((Command *)context)->line->request.paths[REQUEST_MEASURED];
+    return path == NULL || ReadMeasurementFile(path, worked);
+}
+
+// A measurement that does not cover the frequency stops the work.
+bool RefuseMeasured(void *, const Refusal *refusal)
+{
+    ReportRefusalWords(refusal);
     return false;
 }
 
 // The files asked for, each whole; false at the first that fails.
-bool WriteFiles(const CommandLine *line, const Measurement *measurement)
+bool WriteFiles(void *context, const Session *worked)
 {
-    if ((line->s2p_path != NULL || line->svg_path != NULL) && !session.response.has_as_built) {
-        const char *const pieces[] = {OneFrequencyOption(line), ": no core suits the frequency, so nothing is built"};
+    const CommandLine *line = ((Command *)context)->line;
+    const char *const *paths = line->request.paths;
+    if ((paths[REQUEST_S2P] != NULL || paths[REQUEST_SVG] != NULL) && !SessionBuilt(worked)) {
+        const char *const pieces[] = {OneFrequencyOptionName(line),
+                                      ": no core suits the frequency, so nothing is built"};
         WriteMessage(pieces, sizeof pieces / sizeof pieces[0]);
         return false;
     }
-    Sweep sweep = SessionSweep(&session);
-    FileJob job = {&sweep, measurement};
-    if (line->s2p_path != NULL && !WriteOutputFile(line->s2p_path, WriteTouchstoneJob, &job))
+    if (paths[REQUEST_S2P] != NULL && !WriteOutputFile(paths[REQUEST_S2P], WriteTouchstoneJob, worked))
         return false;
-    return line->svg_path == NULL || WriteOutputFile(line->svg_path, WriteSvgJob, &job);
+    return paths[REQUEST_SVG] == NULL || WriteOutputFile(paths[REQUEST_SVG], WriteSvgJob, worked);
 }
 
-// The one frequency: its files, then its report, which goes to standard
-// output only when no file does. Nothing is written to standard output
-// until the measurement is read and every file is in place, so a failure
-// never leaves half a report.
+// Its report goes to standard output only when no file does.
+void WriteOneReport(void *context, const Session *worked)
+{
+    Command *command = (Command *)context;
+    if (!command->report_out)
+        return;
+    if (command->line->request.json)
+        WriteJsonArrayStart(&command->out);
+    WriteReport(command, worked);
+    if (command->line->request.json)
+        WriteJsonArrayEnd(&command->out);
+}
+
+// The one frequency: its measurement, its files, then its report.
+// Nothing is written to standard output until the measurement is read
+// and every file is in place, so a failure never leaves half a report.
 int ReportOneFrequency(const CommandLine *line, FrequencyList *list)
 {
     int status;
     char *argument = TakeOneFrequency(line, list, &status);
     if (argument == NULL)
         return status;
-    bool report_out = !WritesToStandardOutput(line->s2p_path) && !WritesToStandardOutput(line->svg_path);
-    TextSink out = FileSink(stdout);
-    Refusal refusal;
-    status = EXIT_ALL_CALCULATED;
-    if (!CalculateSession(&session, argument, &refusal)) {
-        ReportRefusal(argument, refusal.verdict);
-        if (line->json && report_out) {
-            WriteJsonArrayStart(&out);
-            WriteJsonRefusal(&out, argument, refusal.verdict);
-            WriteJsonArrayEnd(&out);
-        }
-        free(argument);
-        return EXIT_SOME_REFUSED;
-    }
-    bool measured = line->measured_path != NULL;
-    if (measured && !AnalyseMeasuredFile(line)) {
-        free(argument);
-        return EXIT_SOME_REFUSED;
-    }
-    if (!WriteFiles(line, measured ? &session.measurement : NULL)) {
-        status = EXIT_SOME_REFUSED;
-    } else if (report_out) {
-        ReportAddenda addenda = SessionAddenda(&session);
-        int blocks = 0;
-        if (line->json)
-            WriteJsonArrayStart(&out);
-        WriteReport(&out, line->json, argument, &addenda, &blocks);
-        if (line->json)
-            WriteJsonArrayEnd(&out);
-    }
-    if (measured)
-        FreeTouchstone(&session.reader);
+    static Command command;
+    StartCommand(&command, line);
+    WorkSteps steps = {&command, RefuseOne, ReadMeasured, RefuseMeasured, WriteFiles, WriteOneReport};
+    status = WorkOnFrequency(&session, argument, &steps) ? EXIT_ALL_CALCULATED : EXIT_SOME_REFUSED;
+    FlushBufferedSink(&command.output);
+    CloseSessionMeasurement(&session);
     free(argument);
     return status;
 }
@@ -403,10 +374,11 @@ int CheckStandardOutput(int status)
 
 int main(int argc, char **argv)
 {
+    OptionTable table = TheOptions();
     CommandLine line;
-    switch (ReadCommandLine(argc, argv, &line)) {
+    switch (ReadCommandLine(&table, argc, argv, &line)) {
     case COMMAND_HELP:
-        WriteUsage();
+        WriteUsage(&table);
         return CheckStandardOutput(EXIT_ALL_CALCULATED);
     case COMMAND_VERSION: {
         const char *const pieces[] = {PROGRAM, " ", VANTREL_VERSION_TEXT, "\n"};
@@ -419,17 +391,18 @@ int main(int argc, char **argv)
     case COMMAND_RUN:
         break;
     }
+    const char *one_frequency = OneFrequencyOptionName(&line);
     if (line.frequency_count == 0) {
-        const char *const pieces[] = {WantsOneFrequency(&line) ? OneFrequencyOption(&line) : "no frequency given",
-                                      WantsOneFrequency(&line) ? " needs exactly one frequency; none was given" : ""};
+        const char *const pieces[] = {one_frequency != NULL ? one_frequency : "no frequency given",
+                                      one_frequency != NULL ? " needs exactly one frequency; none was given" : ""};
         return UsageError(pieces, sizeof pieces / sizeof pieces[0]);
     }
-    StartSession(&session, &line.settings);
+    StartSession(&session, &line.request.settings);
     // White space in the list, a CR among it, is only white space.
     UseBinaryMode(stdin);
     StartWordReader(&standard_input, stdin);
     FrequencyList list = {line.frequencies, line.frequency_count, 0, NULL};
-    int status = WantsOneFrequency(&line) ? ReportOneFrequency(&line, &list) : ReportFrequencies(&line, &list);
+    int status = one_frequency != NULL ? ReportOneFrequency(&line, &list) : ReportFrequencies(&line, &list);
     EndWordReader(&standard_input);
     return CheckStandardOutput(status);
 }

@@ -3,8 +3,6 @@
 #include "console.h"
 #include "options.h"
 
-#include "session/session.h"
-
 #include <errno.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -14,15 +12,11 @@ namespace {
 char chunk[MEASUREMENT_CHUNK_SIZE];
 
 // "vantrel-parts: FILE:LINE: reason", in the session's words.
-void ReportRefusedFile(const char *path, const TouchstoneError *error)
+void ReportRefusedFile(const Refusal *refusal)
 {
-    Refusal refusal;
-    refusal.code = REFUSED_FILE;
-    refusal.file = path;
-    refusal.file_error = *error;
     TextSink err = FileSink(stderr);
     StartMessage();
-    WriteRefusalWords(&err, &refusal, WriteShortened);
+    WriteRefusalWords(&err, refusal, WriteShortened);
     EndMessage();
 }
 
@@ -46,13 +40,14 @@ FILE *OpenMeasurement(const char *path)
     return file;
 }
 
-// Every chunk into the reader; false with the message written.
-bool FeedWholeFile(const char *path, FILE *file, TouchstoneReader *reader)
+// Every chunk into the session; false with the message written.
+bool FeedWholeFile(const char *path, FILE *file, Session *session)
 {
+    Refusal refusal;
     for (;;) {
         size_t length = fread(chunk, 1, sizeof chunk, file);
-        if (length > 0 && !FeedTouchstone(reader, chunk, length)) {
-            ReportRefusedFile(path, &reader->error);
+        if (length > 0 && !FeedSessionMeasurement(session, chunk, length, &refusal)) {
+            ReportRefusedFile(&refusal);
             return false;
         }
         if (length < sizeof chunk) {
@@ -64,8 +59,8 @@ bool FeedWholeFile(const char *path, FILE *file, TouchstoneReader *reader)
                 break;
         }
     }
-    if (!FinishTouchstone(reader)) {
-        ReportRefusedFile(path, &reader->error);
+    if (!FinishSessionMeasurement(session, &refusal)) {
+        ReportRefusedFile(&refusal);
         return false;
     }
     return true;
@@ -73,23 +68,17 @@ bool FeedWholeFile(const char *path, FILE *file, TouchstoneReader *reader)
 
 }  // namespace
 
-bool ReadMeasurementFile(const char *path, double frequency_hz, TouchstoneReader *reader)
+bool ReadMeasurementFile(const char *path, Session *session)
 {
-    StartTouchstone(reader, TouchstonePortsFromName(path));
     FILE *file = OpenMeasurement(path);
-    if (file == NULL) {
-        FreeTouchstone(reader);
+    if (file == NULL)
         return false;
-    }
-    bool read = FeedWholeFile(path, file, reader);
+    bool read = OpenSessionMeasurement(session, path, NULL);
+    if (!read)
+        ReportFileError(path, ENOMEM, FILE_READ);
+    else
+        read = FeedWholeFile(path, file, session);
     if (file != stdin)
         fclose(file);
-    TouchstoneError error;
-    if (read && !SweepCovers(reader, frequency_hz, &error)) {
-        ReportRefusedFile(path, &error);
-        read = false;
-    }
-    if (!read)
-        FreeTouchstone(reader);
     return read;
 }

@@ -9,7 +9,6 @@ const char STANDARD_STREAM[] = "-";
 namespace {
 
 const char END_OF_OPTIONS[] = "--";
-const char OPTION_START[] = "--";
 const char VALUE_MARK = '=';
 
 // A negative number is a frequency (refused later), not an option.
@@ -32,9 +31,8 @@ bool Refuse(const char *before, const char *text, const char *after)
     return false;
 }
 
-// "vantrel-parts: " and the words of a refused value, and the hint;
-// false, for the readers below.
-bool RefuseSetting(const Refusal *refusal)
+// "vantrel-parts: " and the words of a refused value, and the hint.
+bool RefuseOption(const Refusal *refusal)
 {
     TextSink err = FileSink(stderr);
     StartMessage();
@@ -43,117 +41,53 @@ bool RefuseSetting(const Refusal *refusal)
     return false;
 }
 
-// A value of the settings: the resistor, the coils' Q, the sweep, the turns.
-bool ReadSettingValue(CommandLine *line, const char *option, char *value)
-{
-    Refusal refusal;
-    return ReadSetting(&line->settings, option, value, &refusal) || RefuseSetting(&refusal);
-}
-
-bool ReadPath(const char *option, char *value, const char **path)
-{
-    if (value[0] == '\0')
-        return Refuse(option, "", " needs a file name");
-    *path = value;
-    return true;
-}
-
-bool ReadS2p(CommandLine *line, const char *option, char *value)
-{
-    return ReadPath(option, value, &line->s2p_path);
-}
-
-bool ReadSvg(CommandLine *line, const char *option, char *value)
-{
-    return ReadPath(option, value, &line->svg_path);
-}
-
-bool ReadMeasured(CommandLine *line, const char *option, char *value)
-{
-    return ReadPath(option, value, &line->measured_path);
-}
-
-bool SetJson(CommandLine *line, const char *, char *)
-{
-    line->json = true;
-    return true;
-}
-
-struct OptionRule {
-    const char *name;
-    bool takes_value;
-    // Reads the value into the line; false when it is refused, its
-    // message written.
-    bool (*read)(CommandLine *line, const char *option, char *value);
-};
-
-const OptionRule OPTIONS[] = {
-    {"--json", false, SetJson},
-    {"--resistor", true, ReadSettingValue},
-    {"--coil-q", true, ReadSettingValue},
-    {"--sweep", true, ReadSettingValue},
-    {"--s2p", true, ReadS2p},
-    {"--svg", true, ReadSvg},
-    {"--measured", true, ReadMeasured},
-    {"--turns", true, ReadSettingValue},
-    {"--port-delay", true, ReadSettingValue},
-};
-
-// The rule for "--name" or "--name=value"; NULL for an unknown option.
-const OptionRule *FindOption(const char *argument, char **inline_value)
+// The row for "--name" or "--name=value"; NULL for an unknown option.
+// --help and --version are words alone.
+const OptionRow *FindOptionRow(const OptionTable *table, const char *argument, char **inline_value)
 {
     *inline_value = NULL;
-    if (strncmp(argument, OPTION_START, sizeof OPTION_START - 1) != 0)
-        return NULL;
     const char *mark = strchr(argument, VALUE_MARK);
     size_t length = mark != NULL ? (size_t)(mark - argument) : strlen(argument);
-    for (const OptionRule &rule : OPTIONS) {
-        if (strlen(rule.name) == length && strncmp(argument, rule.name, length) == 0) {
-            if (mark != NULL)
-                *inline_value = (char *)mark + 1;
-            return &rule;
-        }
-    }
-    return NULL;
+    const OptionRow *row = FindOption(table, argument, length);
+    if (row == NULL || (mark != NULL && (row->kind == OPTION_HELP || row->kind == OPTION_VERSION)))
+        return NULL;
+    if (mark != NULL)
+        *inline_value = (char *)mark + 1;
+    return row;
+}
+
+bool IsStandardStream(const char *path)
+{
+    return path != NULL && strcmp(path, STANDARD_STREAM) == 0;
 }
 
 // What no single option shows: options that contradict each other.
 bool CheckTogether(const CommandLine *line)
 {
-    if (line->settings.turns[0] != 0 && line->measured_path == NULL)
+    const Request *request = &line->request;
+    const char *const *paths = request->paths;
+    if (request->settings.turns[0] != 0 && paths[REQUEST_MEASURED] == NULL)
         return Refuse("--turns is for --measured", "", "");
-    if (line->settings.has_port_delay && line->measured_path == NULL)
+    if (request->settings.has_port_delay && paths[REQUEST_MEASURED] == NULL)
         return Refuse("--port-delay is for --measured", "", "");
-    if (line->settings.has_sweep && line->s2p_path == NULL && line->svg_path == NULL)
+    if (request->settings.has_sweep && paths[REQUEST_S2P] == NULL && paths[REQUEST_SVG] == NULL)
         return Refuse("--sweep is for --s2p and --svg", "", "");
-    bool s2p_out = line->s2p_path != NULL && strcmp(line->s2p_path, STANDARD_STREAM) == 0;
-    bool svg_out = line->svg_path != NULL && strcmp(line->svg_path, STANDARD_STREAM) == 0;
-    if (s2p_out && svg_out)
+    if (IsStandardStream(paths[REQUEST_S2P]) && IsStandardStream(paths[REQUEST_SVG]))
         return Refuse("--s2p and --svg cannot both write to standard output", "", "");
-    bool measured_in = line->measured_path != NULL && strcmp(line->measured_path, STANDARD_STREAM) == 0;
-    for (int i = 0; measured_in && i < line->frequency_count; ++i) {
+    for (int i = 0; IsStandardStream(paths[REQUEST_MEASURED]) && i < line->frequency_count; ++i) {
         if (IsStandardInput(line->frequencies[i]))
             return Refuse("standard input cannot hold both the frequencies and the measurement", "", "");
     }
     return true;
 }
 
-void StartCommandLine(CommandLine *line, char **argv)
-{
-    line->json = false;
-    line->settings = DefaultSettings();
-    line->s2p_path = NULL;
-    line->svg_path = NULL;
-    line->measured_path = NULL;
-    line->frequencies = (const char **)argv + 1;
-    line->frequency_count = 0;
-}
-
 }  // namespace
 
-CommandVerdict ReadCommandLine(int argc, char **argv, CommandLine *line)
+CommandVerdict ReadCommandLine(const OptionTable *table, int argc, char **argv, CommandLine *line)
 {
-    StartCommandLine(line, argv);
+    line->request = DefaultRequest();
+    line->frequencies = (const char **)argv + 1;
+    line->frequency_count = 0;
     bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
         char *a = argv[i];
@@ -167,30 +101,34 @@ CommandVerdict ReadCommandLine(int argc, char **argv, CommandLine *line)
             options_ended = true;
             continue;
         }
-        if (strcmp(a, "--help") == 0)
-            return COMMAND_HELP;
-        if (strcmp(a, "--version") == 0)
-            return COMMAND_VERSION;
         char *value;
-        const OptionRule *rule = FindOption(a, &value);
-        if (rule == NULL) {
+        const OptionRow *row = FindOptionRow(table, a, &value);
+        if (row == NULL) {
             Refuse("unknown option ", a, "");
             return COMMAND_USAGE_ERROR;
         }
-        if (!rule->takes_value && value != NULL) {
-            Refuse(rule->name, "", " takes no value");
+        if (row->kind == OPTION_HELP)
+            return COMMAND_HELP;
+        if (row->kind == OPTION_VERSION)
+            return COMMAND_VERSION;
+        bool takes_value = row->kind == OPTION_VALUE;
+        if (!takes_value && value != NULL) {
+            Refuse(row->name, "", " takes no value");
             return COMMAND_USAGE_ERROR;
         }
         // The next argument is the value, whatever it looks like ("-").
-        if (rule->takes_value && value == NULL) {
+        if (takes_value && value == NULL) {
             if (i + 1 >= argc) {
-                Refuse(rule->name, "", " needs a value");
+                Refuse(row->name, "", " needs a value");
                 return COMMAND_USAGE_ERROR;
             }
             value = argv[++i];
         }
-        if (!rule->read(line, rule->name, value))
+        Refusal refusal;
+        if (!ReadOption(&line->request, row, value, &refusal)) {
+            RefuseOption(&refusal);
             return COMMAND_USAGE_ERROR;
+        }
     }
     return CheckTogether(line) ? COMMAND_RUN : COMMAND_USAGE_ERROR;
 }
@@ -200,13 +138,9 @@ bool IsStandardInput(const char *frequency)
     return frequency == STANDARD_STREAM;
 }
 
-bool WantsOneFrequency(const CommandLine *line)
+const char *OneFrequencyOptionName(const CommandLine *line)
 {
-    return OneFrequencyOption(line) != NULL;
-}
-
-const char *OneFrequencyOption(const CommandLine *line)
-{
-    return line->s2p_path != NULL ? "--s2p" : line->svg_path != NULL ? "--svg"
-                                          : line->measured_path != NULL ? "--measured" : NULL;
+    OptionTable table = TheOptions();
+    const OptionRow *row = OneFrequencyOption(&table, &line->request);
+    return row != NULL ? row->name : NULL;
 }

@@ -1,7 +1,7 @@
 // The command line of vantrel-parts: options anywhere among the
-// frequencies, as in any GNU program, until "--"; each option's value read
-// and checked here, so that a wrong command line is refused before
-// anything is calculated.
+// frequencies, as in any GNU program, until "--"; each option found, and
+// its value read and checked, by the session's one table of options, so
+// that a wrong command line is refused before anything is calculated.
 #ifndef VANTREL_COMMAND_OPTIONS_H
 #define VANTREL_COMMAND_OPTIONS_H
 
@@ -12,14 +12,8 @@
 extern const char STANDARD_STREAM[];
 
 struct CommandLine {
-    bool json;
-    // The resistor, the coils' Q, the sweep and the turns wound, read by
-    // the session's table of ranges.
-    Settings settings;
-    // The files asked for, or NULL; STANDARD_STREAM for standard output.
-    const char *s2p_path;
-    const char *svg_path;
-    const char *measured_path;
+    // The settings, the form and the files, as the table's rows read them.
+    Request request;
     // The frequencies in the order given, gathered at argv's start. A "-"
     // before "--" is STANDARD_STREAM itself (IsStandardInput); after it,
     // "-" is a frequency's text like any other.
@@ -37,13 +31,12 @@ enum CommandVerdict {
     COMMAND_USAGE_ERROR,  // its message is on standard error
 };
 
-// Reads argv into line. The first of --help, --version or a wrong option
-// decides, in the order given.
-CommandVerdict ReadCommandLine(int argc, char **argv, CommandLine *line);
+// Reads argv into line by the table. The first of --help, --version or a
+// wrong option decides, in the order given.
+CommandVerdict ReadCommandLine(const OptionTable *table, int argc, char **argv, CommandLine *line);
 
-// Whether an option asks for a file that describes one frequency.
-bool WantsOneFrequency(const CommandLine *line);
-// The first such option's name ("--s2p"), for its message.
-const char *OneFrequencyOption(const CommandLine *line);
+// The first option that asks for a file of one frequency's ("--s2p"), for
+// its message; NULL when none does.
+const char *OneFrequencyOptionName(const CommandLine *line);
 
 #endif

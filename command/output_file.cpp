@@ -147,8 +147,9 @@ bool WriteWhole(int descriptor, const char *text, size_t length, int *error)
 // through one is called an invalid argument), so the same bytes are tried
 // again in pieces of the C library's size, which a file system takes
 // whole or not at all, for the reason; the file is given up either way.
-void PassOn(OutputFile *output, const char *text, size_t length)
+void PassToDescriptor(void *context, const char *text, size_t length)
 {
+    OutputFile *output = (OutputFile *)context;
     int descriptor = fileno(output->file);
     int error = 0;
     if (output->error != 0 || WriteWhole(descriptor, text, length, &error))
@@ -161,39 +162,20 @@ void PassOn(OutputFile *output, const char *text, size_t length)
     Fail(output, error);
 }
 
-void FlushBuffer(OutputFile *output)
-{
-    if (output->buffered != 0)
-        PassOn(output, output->buffer, output->buffered);
-    output->buffered = 0;
-}
-
 void WriteToOutput(void *context, const char *text, size_t length)
 {
     OutputFile *output = (OutputFile *)context;
     if (output->error != 0)
         return;
-    if (output->buffer == NULL) {
-        PassOn(output, text, length);
-        return;
-    }
-    if (output->buffered + length > OUTPUT_BUFFER_SIZE) {
-        FlushBuffer(output);
-        // A text as long as the buffer itself goes straight through.
-        if (length >= OUTPUT_BUFFER_SIZE) {
-            PassOn(output, text, length);
-            return;
-        }
-    }
-    memcpy(output->buffer + output->buffered, text, length);
-    output->buffered += length;
+    TextSink buffered = BufferedTextSink(&output->buffered);
+    buffered.write(buffered.context, text, length);
 }
 
 void FreeBuffer(OutputFile *output)
 {
     free(output->buffer);
     output->buffer = NULL;
-    output->buffered = 0;
+    StartBufferedSink(&output->buffered, NULL, 0, PassToDescriptor, output);
 }
 
 bool OpenInPlace(OutputFile *output)
@@ -269,12 +251,13 @@ bool OpenOutputFile(OutputFile *output, const char *path)
     output->temporary = NULL;
     output->file = NULL;
     output->buffer = NULL;
-    output->buffered = 0;
+    StartBufferedSink(&output->buffered, NULL, 0, PassToDescriptor, output);
     output->error = 0;
     output->is_standard_output = strcmp(path, STANDARD_STREAM) == 0;
     if (!OpenStream(output))
         return false;
     output->buffer = (char *)malloc(OUTPUT_BUFFER_SIZE);
+    StartBufferedSink(&output->buffered, output->buffer, OUTPUT_BUFFER_SIZE, PassToDescriptor, output);
     return true;
 }
 
@@ -288,7 +271,7 @@ bool CloseOutputFile(OutputFile *output)
 {
     if (output->file == NULL)
         return false;
-    FlushBuffer(output);
+    FlushBufferedSink(&output->buffered);
     FreeBuffer(output);
     if (fflush(output->file) != 0)
         Fail(output, errno);

@@ -7,6 +7,7 @@
 #ifndef VANTREL_COMMAND_OUTPUT_FILE_H
 #define VANTREL_COMMAND_OUTPUT_FILE_H
 
+#include "num/buffer.h"
 #include "num/sink.h"
 
 #include <stdio.h>
@@ -17,10 +18,10 @@ struct OutputFile {
     FILE *file;
     // The bytes not yet written to the file's descriptor (the C library
     // would pass them on 4 KiB at a time, or a line at a time to a
-    // console); NULL when there was no room for it, and then every write
-    // goes straight through.
+    // console); no buffer when there was no room for it, and then every
+    // write goes straight through.
     char *buffer;
-    size_t buffered;
+    BufferedSink buffered;
     bool is_standard_output;
     int error;  // errno of the first failure, or 0
 };

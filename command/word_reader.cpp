@@ -29,24 +29,12 @@ bool FillChunk(WordReader *reader)
     return false;
 }
 
-// Room for the word so far, the new bytes and a terminator, doubled as it
-// grows so that a long word costs few copies.
 bool AppendToWord(WordReader *reader, const char *bytes, size_t count)
 {
-    size_t needed = reader->word_length + count + 1;
-    if (needed > reader->word_capacity) {
-        size_t capacity = reader->word_capacity * 2 > needed ? reader->word_capacity * 2 : needed;
-        char *grown = (char *)realloc(reader->word, capacity);
-        if (grown == NULL) {
-            reader->error = ENOMEM;
-            return false;
-        }
-        reader->word = grown;
-        reader->word_capacity = capacity;
-    }
-    memcpy(reader->word + reader->word_length, bytes, count);
-    reader->word_length += count;
-    return true;
+    if (AppendGrowing(&reader->word, bytes, count))
+        return true;
+    reader->error = ENOMEM;
+    return false;
 }
 
 }  // namespace
@@ -58,14 +46,12 @@ void StartWordReader(WordReader *reader, FILE *file)
     reader->length = 0;
     reader->at_end = false;
     reader->error = 0;
-    reader->word = NULL;
-    reader->word_length = 0;
-    reader->word_capacity = 0;
+    StartGrowingText(&reader->word);
 }
 
 const char *NextWord(WordReader *reader)
 {
-    reader->word_length = 0;
+    ClearGrowingText(&reader->word);
     for (;;) {
         while (reader->position < reader->length && IsSeparator(reader->chunk[reader->position]))
             ++reader->position;
@@ -86,13 +72,10 @@ const char *NextWord(WordReader *reader)
     }
     if (reader->error != 0)
         return NULL;
-    reader->word[reader->word_length] = '\0';
-    return reader->word;
+    return reader->word.text;
 }
 
 void EndWordReader(WordReader *reader)
 {
-    free(reader->word);
-    reader->word = NULL;
-    reader->word_capacity = 0;
+    FreeGrowingText(&reader->word);
 }

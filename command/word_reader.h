@@ -5,6 +5,8 @@
 #ifndef VANTREL_COMMAND_WORD_READER_H
 #define VANTREL_COMMAND_WORD_READER_H
 
+#include "num/buffer.h"
+
 #include <stddef.h>
 #include <stdio.h>
 
@@ -17,9 +19,7 @@ struct WordReader {
     size_t length;
     bool at_end;
     int error;  // errno of a failed read or allocation, or 0
-    char *word;
-    size_t word_length;
-    size_t word_capacity;
+    GrowingText word;  // the word being read
 };
 
 void StartWordReader(WordReader *reader, FILE *file);

@@ -133,12 +133,13 @@ const int MAX_TURNS = 100000;
 CoilChoice WindCoil(const ToroidCore *core, double ideal_microhenries);
 bool CoreCoversFrequency(const ToroidCore *core, double frequency_mhz);
 
-// The circuit as built from the best E12 pair where it is nearer the ideal
+// The nearest parts: the best E12 pair where it is nearer the ideal
 // than the single E12 value, or else that single capacitor, and the coil
 // of smallest absolute error among those with a wire of AWG 30 or thicker
 // (a tie keeps the table's order), with true pi: the crossover and
 // impedance it really has. When no coil has such a wire, the coil of
-// smallest error of all.
+// smallest error of all. Where they land far from f or 50 ohms, the
+// circuit is built from the parts weighed below.
 const int THINNEST_BUILT_AWG = 30;
 
 // With the capacitors chosen, the coil that brings the arms exactly to the
@@ -148,8 +149,62 @@ const int THINNEST_BUILT_AWG = 30;
 // same core nearest the target is the way.
 const double MAX_TUNE_PERCENT = 5;
 
+// Weighing the parts, where the nearest parts land more than
+// MAX_NEAREST_ERROR_PERCENT from f or from 50 ohms. A set is a coil and
+// the capacitance mounted for each of C1 and C2; its worse error is the
+// larger of its crossover's and its impedance's, in percent (and the
+// nearest parts stand where that is MAX_NEAREST_ERROR_PERCENT or less).
+//
+// The sets weighed: each coil of the report's cores with its turns and
+// one turn either side, where that coil takes a wire of
+// THINNEST_BUILT_AWG or thicker (the nearest parts' coil always), with
+// each total of one E12 value or of an E12 pair (as the pair's search
+// builds them) within CAPACITOR_WINDOW_PERCENT of the ideal. The set of
+// the smallest worse error is built where it betters the nearest parts'
+// by MIN_WEIGHED_GAIN_PERCENT or more: a smaller gain is not worth a
+// different part. Equal worse errors go to the coil higher in the
+// report, then to fewer turns, then to the smaller total.
+//
+// To first order a coil dL off and capacitors dC off give the crossover
+// -(dL + dC) / 2 and the impedance (dL - dC) / 2, so the worse error is
+// (|dL| + |dC|) / 2 and the nearest parts are nearly always best: what
+// weighing finds is a better balance where the parts are far off, and
+// the alternatives a builder has.
+const double MAX_NEAREST_ERROR_PERCENT = 1;
+const double CAPACITOR_WINDOW_PERCENT = 20;
+const double MIN_WEIGHED_GAIN_PERCENT = 0.1;
+// The alternatives said: the best set on each of the ALTERNATIVE_COILS
+// other coils whose best sets are best, then, on the coil built, the
+// total whose crossover is nearest f, where it is not the one built.
+const int ALTERNATIVE_COILS = 2;
+const int MAX_ALTERNATIVES = ALTERNATIVE_COILS + 1;
+
+struct PartsSet {
+    int coil;  // index into the report's coils: the core
+    int turns;
+    double microhenries;
+    // Picofarads in all, as one capacitor and one in parallel with it
+    // (0 when there is none).
+    double picofarads;
+    double capacitor_picofarads;
+    double added_picofarads;
+    double crossover_error_percent;
+    double impedance_error_percent;
+};
+
+enum AlternativeAim {
+    AIM_BOTH,       // the best worse error on its coil
+    AIM_CROSSOVER,  // the built coil, the crossover nearest f
+};
+
+struct Alternative {
+    AlternativeAim aim;
+    PartsSet set;
+};
+
 struct AsBuilt {
-    int coil;  // index into the report's coils
+    int coil;  // index into the report's coils: the core
+    int turns;
     bool needs_thinner_wire;  // than THINNEST_BUILT_AWG
     double picofarads;
     // What is mounted for each of C1 and C2, picofarads in all: a
@@ -164,6 +219,15 @@ struct AsBuilt {
     double target_microhenries;
     double tune_percent;  // (target / wound - 1) in percent
     int target_turns;     // on the built coil's core, nearest the target
+    // Where the nearest parts miss by more than MAX_NEAREST_ERROR_PERCENT:
+    // the set built, its worse error, whether it replaced the nearest
+    // parts, those parts, and the alternatives best first.
+    bool weighed;
+    bool replaced;
+    double worse_error_percent;
+    PartsSet nearest;
+    Alternative alternatives[MAX_ALTERNATIVES];
+    int alternative_count;
 };
 
 // Everything the command reports for one accepted frequency. The core
@@ -187,9 +251,14 @@ struct PartsReport {
 };
 
 AsBuilt BuildCircuit(double frequency_mhz, double picofarads, double microhenries);
-// The index of the report's coil to build by the rule above, or -1 when
-// the report has none.
+// The index of the report's coil for the nearest parts, or -1 when the
+// report has none.
 int ChooseBuiltCoil(const PartsReport *report, bool *needs_thinner_wire);
+double WorseErrorPercent(const PartsSet *set);
+// With the nearest parts in report->as_built, and where they miss by
+// more than MAX_NEAREST_ERROR_PERCENT, the circuit built from the sets
+// weighed and the alternatives.
+void WeighParts(PartsReport *report);
 void ChooseParts(double frequency_mhz, PartsReport *report);
 
 #endif

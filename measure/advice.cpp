@@ -6,14 +6,10 @@
 #include "design/parts.h"
 #include "num/ieee.h"
 #include "num/units.h"
-
-#include <math.h>
+#include "measure/stages.h"
 
 namespace {
 
-// How much of the measured uncertainty the arm must be off before it is
-// worth touching: twice it, so that an arm within it is left alone.
-const double LEAVE_WITHIN_UNCERTAINTIES = 2;
 // Ways that land alike are told apart by what they cost the builder: a
 // turn is worth this many percent of the resonance's error, a percent of
 // spread or squeeze a hundredth of that, so a spread that lands within

@@ -6,7 +6,7 @@
 #include "num/decibels.h"
 #include "num/ieee.h"
 #include "num/units.h"
-#include "measure/bench.h"
+#include "measure/stages.h"
 
 namespace {
 
@@ -155,7 +155,7 @@ MeasuredVerdict AnalyseMeasurement(const Measurement *measurement, const Measure
     if (measurement->repeated_frequencies > 0)
         AddMeasuredWarning(&result, WARNING_REPEATED_FREQUENCY);
     if (measurement->port_count == 2)
-        AnalyseBench(measurement, design, &result);
+        AnalyseArms(measurement, design, &result);
     *figures = result;
     return MEASURED_ANALYSED;
 }

@@ -25,7 +25,6 @@ const double HALF_POWER = 0.5;
 
 // An arm within twice its resonance's uncertainty of f, and whose
 // capacitor lies within its tolerance of the design's, is left as it is.
-const double LEAVE_WITHIN_UNCERTAINTIES = 2;
 const double CAPACITOR_TOLERANCE_PERCENT = 5;
 
 // Courses are ranked by the worst return loss they predict; those within

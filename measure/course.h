@@ -7,7 +7,7 @@
 #ifndef VANTREL_MEASURE_COURSE_H
 #define VANTREL_MEASURE_COURSE_H
 
-#include "measure/fit.h"
+#include "measure/bench_model.h"
 #include "measure/measure.h"
 
 // The fitted board's response with the bench taken out.

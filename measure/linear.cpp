@@ -1,15 +1,12 @@
 // The measured arms: de-embedding at each frequency and straight-line
 // fits over the window, which start the bench model's fit
-// (measure/bench.cpp). Every pass reads the points again rather than
+// (measure/arms.cpp). Every pass reads the points again rather than
 // keeping the arms, so a long file costs no memory beyond its points.
 #include "measure.h"
 
-#include "num/elementary.h"
 #include "num/ieee.h"
 #include "num/units.h"
-#include "measure/bench.h"
-
-#include <math.h>
+#include "measure/stages.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // the bridge arm's L1 and C1, the shunt arm's L2 and C2, their resonances,
 // the coils' Q and how many turns to wind. Pure: the points go in, plain
 // figures come out, nothing is allocated. The figures are the bench
-// model's (rf/fit_arms.h), fitted from f/3 to 3f and started from the
-// straight-line fit of the de-embedded arms below.
+// model's (measure/bench_model.h), fitted from f/3 to 3f and started from
+// the straight-line fit of the de-embedded arms below.
 //
 // The circuit: two equal series resistors R from the ports to a centre
 // junction; the bridge arm Za (L1 in series with C1) from port to port;
@@ -62,7 +62,7 @@ struct MeasuredDesign {
 };
 
 // What the builder is told to do with a coil.
-enum ArmAdvice {
+enum CoilAdvice {
     ADVICE_NONE,  // nothing the measurement can stand behind
     ADVICE_LEAVE,  // within what the measurement can tell
     ADVICE_SPREAD,
@@ -120,7 +120,7 @@ struct ArmFigures {
     // Within its uncertainty of f, with its capacitor within tolerance:
     // left as it is whatever the rest of the board does.
     bool within_uncertainty;
-    ArmAdvice advice;
+    CoilAdvice advice;
     // False when a warning says the measurement cannot stand behind any.
     bool advice_allowed;
     // The capacitor's own value as fitted (without the coil's

@@ -29,24 +29,49 @@ inline Complex MakeComplex(double re, double im)
     return c;
 }
 
-inline Complex Add(Complex a, Complex b)
+// Each step is written once, as an operator for the formulas written out
+// (the bench model's), and named below for the code that reads better
+// with names. The formulas take the operators direct: the 32-bit build,
+// optimised for size, keeps more of a long formula's temporaries on the
+// stack for each level of inline call they pass through.
+inline Complex operator+(Complex a, Complex b)
 {
     return MakeComplex(a.re + b.re, a.im + b.im);
 }
 
-inline Complex Subtract(Complex a, Complex b)
+inline Complex operator-(Complex a, Complex b)
 {
     return MakeComplex(a.re - b.re, a.im - b.im);
 }
 
-inline Complex Multiply(Complex a, Complex b)
+inline Complex operator*(Complex a, Complex b)
 {
     return MakeComplex(a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re);
 }
 
-inline Complex Scale(Complex a, double factor)
+inline Complex operator*(Complex a, double factor)
 {
     return MakeComplex(a.re * factor, a.im * factor);
+}
+
+inline Complex Add(Complex a, Complex b)
+{
+    return a + b;
+}
+
+inline Complex Subtract(Complex a, Complex b)
+{
+    return a - b;
+}
+
+inline Complex Multiply(Complex a, Complex b)
+{
+    return a * b;
+}
+
+inline Complex Scale(Complex a, double factor)
+{
+    return a * factor;
 }
 
 // j a.
@@ -100,28 +125,6 @@ inline Complex DivideOrNan(Complex a, Complex b)
     double re = (a.re * b.re + a.im * b.im) * inverse;
     double im = (a.im * b.re - a.re * b.im) * inverse;
     return MakeComplex(zero ? NOT_A_NUMBER : re, zero ? NOT_A_NUMBER : im);
-}
-
-// The same steps as operators, for formulas that read better written out
-// (the bench model's).
-inline Complex operator+(Complex a, Complex b)
-{
-    return Add(a, b);
-}
-
-inline Complex operator-(Complex a, Complex b)
-{
-    return Subtract(a, b);
-}
-
-inline Complex operator*(Complex a, Complex b)
-{
-    return Multiply(a, b);
-}
-
-inline Complex operator*(Complex a, double factor)
-{
-    return Scale(a, factor);
 }
 
 // a / b, scaled so that no intermediate overflows for any finite b != 0.

@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 const double NOT_A_NUMBER = __builtin_nan("");
+const double LARGEST_FINITE = 1.7976931348623157e308;
 
 // False for NaN and the infinities.
 inline bool IsFinite(double x)

@@ -1,6 +1,7 @@
 #include "plot/layout.h"
 
 #include "num/elementary.h"
+#include "num/ieee.h"
 #include "circuit/circuit.h"
 
 namespace plot {
@@ -99,8 +100,7 @@ const PlotGeometry *GeometryOf(PlotLayout layout)
 
 bool LayOutFrame(const PlotData *data, PlotFrame *frame)
 {
-    const double largest = 1.7976931348623157e308;
-    if (!(data->low_mhz > 0 && data->high_mhz <= largest))
+    if (!(data->low_mhz > 0 && data->high_mhz <= LARGEST_FINITE))
         return false;
     const PlotGeometry *g = GeometryOf(data->layout);
     frame->geometry = g;

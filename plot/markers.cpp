@@ -1,6 +1,7 @@
 #include "plot/markers.h"
 
 #include "num/elementary.h"
+#include "num/ieee.h"
 #include "plot/palette.h"
 
 #include <string.h>
@@ -131,7 +132,7 @@ void WriteReadout(SvgOut *out, const PlotFrame *frame, const Panel *panel, int i
 
 bool MarkerX(const PlotFrame *frame, const PlotMarker *marker, double *x)
 {
-    if (!(marker->mhz > 0) || !(marker->mhz <= 1.7976931348623157e308))
+    if (!(marker->mhz > 0) || !(marker->mhz <= LARGEST_FINITE))
         return false;
     *x = FrameXOfLog(frame, Log10(marker->mhz));
     return IsInsideFrame(&frame->main, *x);

@@ -10,7 +10,7 @@
 #include "num/ieee.h"
 #include "num/units.h"
 #include "measure/measure.h"
-#include "measure/fit.h"
+#include "measure/bench_model.h"
 #include "circuit/circuit.h"
 
 #include <string.h>
@@ -887,7 +887,6 @@ void AddWarnings(View *view, const MeasuredFigures *measured)
 
 void BuildMeasuredView(View *view, const MeasuredFigures *measured)
 {
-    StartView(view, "measured");
     AddSource(view, measured);
     AddWindow(view, measured);
     AddLosses(view, measured);

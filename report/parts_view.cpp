@@ -26,6 +26,33 @@ const int RANK_INDUCTANCE = 1;
 const int RANK_PARTS = 2;
 const int RANK_TUNING = 3;
 const int RANK_WIRE_RULE = 4;
+const int RANK_WEIGHING = 5;
+const int WORSE_DECIMALS = 2;
+
+// Where a set's figures go in the JSON.
+struct SetPaths {
+    const char *core;
+    const char *turns;
+    const char *microhenries;
+    const char *picofarads;
+    const char *capacitors;
+    const char *crossover_error;
+    const char *impedance_error;
+};
+
+const SetPaths NEAREST_PATHS = {
+    "as_built.nearest_parts.core",         "as_built.nearest_parts.turns",
+    "as_built.nearest_parts.microhenries", "as_built.nearest_parts.picofarads",
+    "as_built.nearest_parts.capacitors_picofarads", "as_built.nearest_parts.crossover_error_percent",
+    "as_built.nearest_parts.impedance_error_percent",
+};
+const SetPaths ALTERNATIVE_PATHS = {
+    "as_built.alternatives.#.core",         "as_built.alternatives.#.turns",
+    "as_built.alternatives.#.microhenries", "as_built.alternatives.#.picofarads",
+    "as_built.alternatives.#.capacitors_picofarads", "as_built.alternatives.#.crossover_error_percent",
+    "as_built.alternatives.#.impedance_error_percent",
+};
+const char *const AIM_NAMES[] = {"both", "crossover"};
 
 // "+1.78 %"
 void AppendError(View *view, double percent)
@@ -252,7 +279,7 @@ void AddTuning(View *view, const AsBuilt *built, const CoilChoice *coil)
     AddLine(view, "tuning_turns", "", RANK_TUNING);
     AddTextCell(view, "", VALUE_WIDTH);
     AddCell(view, 0);
-    bool as_wound = built->target_turns == coil->turns;
+    bool as_wound = built->target_turns == built->turns;
     AppendCellText(view, as_wound ? "" : "wind ");
     AppendFormatted(view, FormatRoundTrip, built->target_turns);
     AppendCellText(view, " turns on ");
@@ -272,6 +299,98 @@ void AddMeasure(View *view, const char *key, const char *label, size_t (*format)
     AppendError(view, error_percent);
 }
 
+// "120 pF" or "112 pF = 100 pF + 12 pF".
+void AppendMounted(View *view, const PartsSet *set)
+{
+    AppendCapacitance(view, set->picofarads);
+    if (set->added_picofarads == 0)
+        return;
+    AppendCellText(view, " = ");
+    AppendCapacitance(view, set->capacitor_picofarads);
+    AppendCellText(view, " + ");
+    AppendCapacitance(view, set->added_picofarads);
+}
+
+void AddSetMembers(View *view, const SetPaths *paths, const PartsReport *report, const PartsSet *set, int i)
+{
+    const double capacitors[] = {set->capacitor_picofarads, set->added_picofarads};
+    AddStringMember(view, paths->core, report->coils[set->coil].core->name, i);
+    AddNumberMember(view, paths->turns, set->turns, i);
+    AddNumberMember(view, paths->microhenries, set->microhenries, i);
+    AddNumberMember(view, paths->picofarads, set->picofarads, i);
+    AddNumbersMember(view, paths->capacitors, capacitors, set->added_picofarads == 0 ? 1 : 2, i);
+    AddNumberMember(view, paths->crossover_error, set->crossover_error_percent, i);
+    AddNumberMember(view, paths->impedance_error, set->impedance_error_percent, i);
+}
+
+// "with T68-10, 9 turns"
+void AppendCoil(View *view, const PartsReport *report, const PartsSet *set)
+{
+    AppendCellText(view, "with ");
+    AppendCellText(view, report->coils[set->coil].core->name);
+    AppendCellText(view, ", ");
+    AppendFormatted(view, FormatRoundTrip, set->turns);
+    AppendCellText(view, " turns");
+}
+
+// An alternative on a line of its own, under the first one's label.
+void AddAlternative(View *view, const PartsReport *report, const Alternative *alternative, int i)
+{
+    const PartsSet *set = &alternative->set;
+    AddLine(view, "alternative", i == 0 ? "alternatives" : "", RANK_WEIGHING);
+    AddCell(view, VALUE_WIDTH, true);
+    AppendMounted(view, set);
+    AddCell(view, 0);
+    AppendCoil(view, report, set);
+    AppendCellText(view, ": crossover ");
+    AppendError(view, set->crossover_error_percent);
+    AppendCellText(view, ", impedance ");
+    AppendError(view, set->impedance_error_percent);
+    if (alternative->aim == AIM_CROSSOVER)
+        AppendCellText(view, " (the crossover nearest f)");
+    AddStringMember(view, "as_built.alternatives.#.aim", AIM_NAMES[alternative->aim], i);
+    AddSetMembers(view, &ALTERNATIVE_PATHS, report, set, i);
+}
+
+// Where the nearest parts miss by more than the rule allows: how near
+// the set built keeps both figures, the nearest parts where they were
+// bettered, and the alternatives.
+void AddWeighing(View *view, const PartsReport *report)
+{
+    const AsBuilt *built = &report->as_built;
+    const PartsSet *nearest = &built->nearest;
+    AddLine(view, "weighed", "both within", RANK_WEIGHING);
+    AddCell(view, VALUE_WIDTH);
+    AppendFixed(view, built->worse_error_percent, WORSE_DECIMALS);
+    AppendCellText(view, " %");
+    AddCell(view, 0);
+    if (built->replaced) {
+        AppendCellText(view, "where the nearest parts, ");
+        AppendCapacitance(view, nearest->picofarads);
+        AppendCellText(view, " ");
+        AppendCoil(view, report, nearest);
+        AppendCellText(view, ", leave ");
+        AppendFixed(view, WorseErrorPercent(nearest), WORSE_DECIMALS);
+        AppendCellText(view, " %");
+    } else {
+        AppendCellText(view, "with the nearest parts: no set weighed betters them by ");
+        AppendFormatted(view, FormatRoundTrip, MIN_WEIGHED_GAIN_PERCENT);
+        AppendCellText(view, " %");
+    }
+    const double capacitors[] = {built->capacitor_picofarads, built->added_picofarads};
+    AddNumberMember(view, "as_built.turns", built->turns);
+    AddNumbersMember(view, "as_built.capacitors_picofarads", capacitors, built->added_picofarads == 0 ? 1 : 2);
+    AddNumberMember(view, "as_built.worse_error_percent", built->worse_error_percent);
+    if (built->replaced)
+        AddSetMembers(view, &NEAREST_PATHS, report, nearest, -1);
+    else
+        AddNullMember(view, "as_built.nearest_parts");
+    if (built->alternative_count == 0)
+        AddNumbersMember(view, "as_built.alternatives", NULL, 0);
+    for (int i = 0; i < built->alternative_count; ++i)
+        AddAlternative(view, report, &built->alternatives[i], i);
+}
+
 void AddAsBuilt(View *view, const PartsReport *report)
 {
     AddLine(view, "as_built", "as built", RANK_PARTS);
@@ -288,7 +407,7 @@ void AddAsBuilt(View *view, const PartsReport *report)
     AppendCellText(view, "with ");
     AppendCellText(view, coil->core->name);
     AppendCellText(view, ", ");
-    AppendFormatted(view, FormatRoundTrip, coil->turns);
+    AppendFormatted(view, FormatRoundTrip, built->turns);
     AppendCellText(view, " turns, ");
     AppendFormatted(view, FormatCoilMicrohenries, built->microhenries);
     AppendCellText(view, " uH");
@@ -305,13 +424,14 @@ void AddAsBuilt(View *view, const PartsReport *report)
                built->impedance_error_percent);
     AddNumberMember(view, "as_built.impedance_ohms", built->impedance_ohms);
     AddNumberMember(view, "as_built.impedance_error_percent", built->impedance_error_percent);
+    if (built->weighed)
+        AddWeighing(view, report);
 }
 
 }  // namespace
 
 void BuildPartsView(View *view, const char *argument, const PartsReport *report)
 {
-    StartView(view, "parts");
     AddHeading(view, argument, report);
     AddIdealValues(view, report);
     AddCapacitor(view, "e12", "E12", "capacitors.e12.picofarads", "capacitors.e12.error_percent", &report->e12);

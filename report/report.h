@@ -1,37 +1,16 @@
-// What vantrel-parts prints: one block of text, or one JSON object, for
-// each frequency argument. Written through a sink so the same reports go
-// to a console, a file or a page's buffer.
+// The report's face: the numbers as the reports write them, the JSON
+// primitives (json.h), the views of a block (view.h) and the builders of
+// the blocks' views (views.h). Which blocks a report has, and in which
+// order, is the session's table of blocks; every writer renders views
+// through a sink, so the same report goes to a console, a file or a
+// page's buffer.
 #ifndef VANTREL_REPORT_REPORT_H
 #define VANTREL_REPORT_REPORT_H
 
-#include "design/parts.h"
-#include "num/sink.h"
+#include "json.h"
+#include "views.h"
 
 #include <stddef.h>
-
-// What a frequency's report holds beyond the parts: the circuit's
-// response, and what a measurement of the built board says. Either may be
-// missing (NULL), and then its block is left out.
-struct ResponseFigures;
-struct MeasuredFigures;
-struct ReportAddenda {
-    const ResponseFigures *response;
-    const MeasuredFigures *measured;
-};
-
-void WriteTextReport(const TextSink *sink, const PartsReport *report, const ReportAddenda *addenda);
-
-// The report's blocks as views (see views.h), each built once for all its
-// renderings; argument is the text the frequency was read from. The views
-// are the report module's own and hold until the next report is built.
-struct ReportViews;
-ReportViews BuildReportViews(const char *argument, const PartsReport *report, const ReportAddenda *addenda);
-
-void WriteJsonArrayStart(const TextSink *sink);
-void WriteJsonSeparator(const TextSink *sink);
-void WriteJsonArrayEnd(const TextSink *sink);
-void WriteJsonReport(const TextSink *sink, const char *argument, const PartsReport *report,
-                     const ReportAddenda *addenda);
 
 // Number texts shared by both forms. Each returns the length written into
 // a buffer of NUMBER_TEXT_CAPACITY.
@@ -59,24 +38,5 @@ size_t FormatResponseMhz(char *text, double mhz);
 // dropped ("22", "31.8319"); empty below 1000 pF, where pF alone reads well.
 size_t FormatNanofarads(char *text, const char *picofarads);
 size_t FormatImpedanceOhms(char *text, double ohms);
-
-// A JSON member's key and its colon; a number member, its separator
-// unless it is the last (NaN and the infinities are null); a number.
-void WriteJsonKey(const TextSink *sink, const char *key);
-void WriteJsonNumberMember(const TextSink *sink, const char *key, double value, bool last = false);
-void WriteJsonNumber(const TextSink *sink, double value);
-
-// A JSON string of any bytes (see the JSON report); its content alone;
-// and a sink that escapes what is written through it as string content.
-void WriteJsonString(const TextSink *sink, const char *text);
-void WriteJsonStringContent(const TextSink *sink, const char *text);
-TextSink JsonEscapingSink(const TextSink *out);
-
-// The blocks of the addenda alone: the text ones end in a new line; the
-// JSON ones write their member ("response": {...}) without a separator.
-void WriteResponseText(const TextSink *sink, const ResponseFigures *response);
-void WriteResponseJson(const TextSink *sink, const ResponseFigures *response);
-void WriteMeasuredText(const TextSink *sink, const MeasuredFigures *measured);
-void WriteMeasuredJson(const TextSink *sink, const MeasuredFigures *measured);
 
 #endif

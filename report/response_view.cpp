@@ -168,7 +168,6 @@ void AddCircuitLine(View *view, const ResponseFigures *response)
 // missing band edge, and the loss of a perfect match, are null.
 void BuildResponseView(View *view, const ResponseFigures *response)
 {
-    StartView(view, "response");
     AddCircuitLine(view, response);
     AddLine(view, "columns", "");
     MarkColumnHeads(view);

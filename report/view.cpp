@@ -2,6 +2,7 @@
 // lines as the page draws them.
 #include "view.h"
 
+#include "json.h"
 #include "report.h"
 
 #include "num/text_append.h"
@@ -341,7 +342,7 @@ void WriteMemberValue(const TextSink *sink, const ViewMember *member)
     }
 }
 
-void WriteNode(const TextSink *sink, int index, bool braces = true)
+void WriteNode(const TextSink *sink, int index)
 {
     const JsonNode *node = &tree.nodes[index];
     if (node->member != NULL) {
@@ -349,8 +350,7 @@ void WriteNode(const TextSink *sink, int index, bool braces = true)
         return;
     }
     bool array = node->first_child != NO_NODE && tree.nodes[node->first_child].segment.index >= 0;
-    if (braces)
-        WriteText(sink, array ? "[" : "{");
+    WriteText(sink, array ? "[" : "{");
     for (int child = node->first_child; child != NO_NODE; child = tree.nodes[child].next) {
         if (child != node->first_child)
             WriteText(sink, ", ");
@@ -362,8 +362,7 @@ void WriteNode(const TextSink *sink, int index, bool braces = true)
         }
         WriteNode(sink, child);
     }
-    if (braces)
-        WriteText(sink, array ? "]" : "}");
+    WriteText(sink, array ? "]" : "}");
 }
 
 void AddLineMembers(const View *view, const ViewLine *line)
@@ -400,12 +399,6 @@ void WriteViewsJson(const TextSink *sink, const View *const *views, int count)
 {
     BuildTree(views, count);
     WriteNode(sink, 0);
-}
-
-void WriteViewsJsonMembers(const TextSink *sink, const View *const *views, int count)
-{
-    BuildTree(views, count);
-    WriteNode(sink, 0, false);
 }
 
 void WriteViewLinesJson(const TextSink *sink, const View *view)

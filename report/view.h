@@ -114,10 +114,8 @@ void WriteCellText(const TextSink *sink, const View *view, const ViewCell *cell)
 // none), then the cells padded to their widths, and a new line.
 void WriteViewText(const TextSink *sink, const View *view);
 
-// The members of the views in turn as one JSON object, "{...}"; or the
-// members alone, parted by ", ", to go in an object written around them.
+// The members of the views in turn as one JSON object, "{...}".
 void WriteViewsJson(const TextSink *sink, const View *const *views, int count);
-void WriteViewsJsonMembers(const TextSink *sink, const View *const *views, int count);
 
 // The shown lines for the page, a JSON array:
 // [{"key": "e12", "label": "E12", "cells": ["220 pF", "-3.24 %"]}, ...],

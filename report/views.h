@@ -1,5 +1,6 @@
-// The views of a report's blocks, each built once from its figures (see
-// view.h): the parts, the response and the measurement.
+// The builders of the blocks' views, each from its block's figures (see
+// view.h): the parts, the response and the measurement. Which blocks a
+// report shows is the session's table of blocks.
 #ifndef VANTREL_REPORT_VIEWS_H
 #define VANTREL_REPORT_VIEWS_H
 
@@ -15,17 +16,10 @@ struct MeasuredFigures;
 void AppendFormatted(View *view, size_t (*format)(char *, double), double value);
 void AppendFixed(View *view, double value, int decimals);
 
+// Each adds its block's lines to a view started with the block's name;
 // argument is the text the frequency was read from, for the JSON's input.
 void BuildPartsView(View *view, const char *argument, const PartsReport *report);
 void BuildResponseView(View *view, const ResponseFigures *response);
 void BuildMeasuredView(View *view, const MeasuredFigures *measured);
-
-// A report's views in the order they are shown: the parts, then the
-// response and the measurement when there are such figures.
-const int MAX_REPORT_VIEWS = 3;
-struct ReportViews {
-    const View *views[MAX_REPORT_VIEWS];
-    int count;
-};
 
 #endif

@@ -13,8 +13,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 host_build=${VANTREL_HOST_BUILD:-build/host}
 win32_build=${VANTREL_WIN32_BUILD:-build/win32}
-# Twenty pairs: the median of each side holds still to a few per cent.
-parts_pairs=20
+# Two hundred pairs, in about a second: on a machine shared with other
+# work the ratio of twenty pairs' medians swung from 1.15 to 1.40 within
+# the hour, of two hundred it held to 1.20-1.26.
+parts_pairs=200
 
 cmake --preset host -B "$host_build" >/dev/null
 cmake --build "$host_build" --target vantrel-parts bare_program process_startup_bench >/dev/null

@@ -20,11 +20,23 @@ echo "$out" | awk '/VantrelResponse_median/ {v=$2} /ModelSweep_median/ {m=$2}
 
 scripts/bench-startup.sh
 
-# What a user downloads, against the window alone: the exes and the page's
-# module, as the presets build them.
+# What a user downloads, against the window alone: the exes, the page's
+# module and the whole page, as the presets build them.
 for file in build/win32/vantrel.exe build/win32/vantrel-parts.exe build/wasm/web/vantrel.wasm; do
   if [ -f "$file" ]; then
     printf '%s: %d bytes, %.1f times the window\n' "$file" "$(stat -c %s "$file")" \
       "$(awk -v a="$(stat -c %s "$file")" -v b="$(stat -c %s build/win32/vantrel.exe 2>/dev/null || echo 1)" 'BEGIN {print a / b}')"
   fi
 done
+# The page as a browser downloads it: every file of its folder, and each
+# compressed by gzip -9, as a web server that compresses would send it.
+if [ -d build/wasm/web ]; then
+  files=0 total=0 compressed=0
+  for file in build/wasm/web/*; do
+    files=$((files + 1))
+    total=$((total + $(stat -c %s "$file")))
+    compressed=$((compressed + $(gzip -9 -n -c "$file" | wc -c)))
+  done
+  printf 'the page: %d bytes in %d files (bound 131,072), %d gzip -9, %.1f times the window\n' \
+    "$total" "$files" "$compressed" "$(awk -v a="$total" -v b="$(stat -c %s build/win32/vantrel.exe 2>/dev/null || echo 1)" 'BEGIN {print a / b}')"
+fi

@@ -15,8 +15,17 @@ refuse() { echo "release: $*" >&2; exit 1; }
 
 checkout=$(git rev-parse --show-toplevel 2>&1) ||
   refuse "$(pwd) is not a git checkout; a release is made from a commit ($checkout)"
-# Files that git ignores (build/, dist/) are not the release's source.
-changes=$(git status --porcelain --untracked-files=normal)
+# A folder inside another checkout (a copy unpacked in its temporary
+# folder) is no checkout of its own.
+[ "$(realpath "$checkout")" = "$(pwd -P)" ] ||
+  refuse "$(pwd) is not a git checkout; a release is made from a commit (it lies inside $checkout)"
+# Files that git ignores (build/, dist/) are not the release's source, nor
+# is a temporary folder kept inside the checkout (TMPDIR, as some CI
+# machines set it), which the compilers and everything else write in.
+temporary=$(realpath -m "${TMPDIR:-/tmp}")
+outside_temporary=()
+case $temporary/ in "$checkout"/?*) outside_temporary=(":(exclude)${temporary#"$checkout"/}") ;; esac
+changes=$(git status --porcelain --untracked-files=normal -- . "${outside_temporary[@]}")
 [ -z "$changes" ] ||
   refuse "the working tree has changes that are not committed; commit them or set them aside first:"$'\n'"$changes"
 version=$(sed -n 's/^#define VANTREL_VERSION_TEXT "\(.*\)"$/\1/p' res/version.h)
@@ -43,7 +52,7 @@ python3 scripts/zip_release.py "$out/$zip" "$SOURCE_DATE_EPOCH" \
   "vantrel.exe=$build/vantrel.exe" "vantrel-parts.exe=$build/vantrel-parts.exe" "README.txt=$build/README.txt"
 web_zip=vantrel-$version-web.zip
 site=()
-for f in index.html style.css app.js vantrel.wasm schematic.bmp; do site+=("$f=$web_build/web/$f"); done
+for f in index.html style.css app.js vantrel.wasm schematic.png; do site+=("$f=$web_build/web/$f"); done
 python3 scripts/zip_release.py "$out/$web_zip" "$SOURCE_DATE_EPOCH" "${site[@]}"
 (cd "$out" && sha256sum "$zip" "$web_zip" >SHA256SUMS)
 for z in "$zip" "$web_zip"; do echo "release: $out/$z ($(stat -c %s "$out/$z") bytes)"; done

@@ -15,6 +15,8 @@ PACKAGES=(
   chromium chromium-driver python3-selenium
   libfast-float-dev libc++-14-dev-wasm32 libc++abi-14-dev-wasm32
   python3-scikit-rf python3-numpy libxml2-utils libfmt-dev
+  binaryen minify
+  ngspice poppler-utils
 )
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }

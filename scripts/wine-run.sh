@@ -17,7 +17,10 @@ if [ -t 0 ]; then
   exec </dev/null
 fi
 status=0
-wine "$@" >"$output" 2>"$errors" || status=$?
+# The program takes no lease of the display's (descriptor 7): this script
+# holds one while it runs, and Wine's processes that outlive it must not.
+wine "$@" >"$output" 2>"$errors" 7>&- || status=$?
 cat "$output"
 cat "$errors" >&2
+report_lost_display "$1" || true
 exit $status

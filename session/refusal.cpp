@@ -1,8 +1,9 @@
-// The words for a refused argument, shared by the console's messages and
-// the JSON report.
+// The words of every refusal, shared by the console's messages, the JSON
+// report and the page.
 #include "session.h"
 
 #include "calc/number_grammar.h"
+#include "num/decimal.h"
 #include "num/utf8.h"
 
 #include <string.h>
@@ -11,13 +12,10 @@ namespace {
 
 const char ELLIPSIS[] = "\xE2\x80\xA6";  // U+2026
 const char NOT_A_NUMBER_TEXT[] = "not a number";
-const char OUTSIDE_BAND[] = "outside the band: above 0.09 MHz, up to 54 MHz";
+const char OUTSIDE_BAND[] = "outside the band: ";
 const char DECIMAL_COMMA[] = "comma used as the decimal point; write \"";
 const char MEGAHERTZ_WRITTEN[] = "the unit is not written; write \"";
 const char OTHER_UNIT_WRITTEN[] = "the unit is not written; frequencies are in MHz";
-// The band's true lower bound, 0.0900000035762786865234375, to as many
-// decimals as show it above the 0.09 typed.
-const int BOUND_DECIMALS = 10;
 
 const char *SkipSpaces(const char *text)
 {
@@ -37,13 +35,13 @@ void WriteNumberAlone(const TextSink *sink, const char *argument)
         sink->write(sink->context, *p == ',' ? "." : p, 1);
 }
 
-void WriteBelowBound(const TextSink *sink)
+// "outside the band: above 0.09 MHz, up to 54 MHz", from the band's row;
+// exact for a number that reads as the bound typed but is below it.
+void WriteOutsideBand(const TextSink *sink, bool exact)
 {
-    char bound[NUMBER_TEXT_CAPACITY];
-    FormatFixed(bound, sizeof bound, MIN_FREQUENCY_MHZ, BOUND_DECIMALS);
-    WriteText(sink, "outside the band: above ");
-    WriteText(sink, bound);
-    WriteText(sink, " MHz, up to 54 MHz");
+    OptionTable table = TheOptions();
+    WriteText(sink, OUTSIDE_BAND);
+    WriteBounds(sink, &FrequencyRow(&table)->ranges[0], true, exact);
 }
 
 void WriteUnitWritten(const TextSink *sink, const char *argument)
@@ -70,10 +68,10 @@ void WriteRefusalReason(const TextSink *sink, const char *argument, FrequencyVer
         WriteText(sink, NOT_A_NUMBER_TEXT);
         break;
     case FREQUENCY_OUTSIDE_BAND:
-        WriteText(sink, OUTSIDE_BAND);
+        WriteOutsideBand(sink, false);
         break;
     case FREQUENCY_BELOW_BOUND:
-        WriteBelowBound(sink);
+        WriteOutsideBand(sink, true);
         break;
     case FREQUENCY_DECIMAL_COMMA:
         WriteText(sink, DECIMAL_COMMA);
@@ -112,4 +110,95 @@ void WriteJsonRefusal(const TextSink *sink, const char *argument, FrequencyVerdi
     WriteText(sink, "\"");
     WriteRefusalReason(&escaped, argument, verdict);
     WriteText(sink, "\"}");
+}
+
+namespace {
+
+// "--OPTION: PART " before the value.
+void WriteValueStart(const TextSink *sink, const Refusal *refusal)
+{
+    WriteText(sink, refusal->option->name);
+    WriteText(sink, ": ");
+    WriteText(sink, refusal->part);
+    if (refusal->part[0] != '\0')
+        WriteText(sink, " ");
+}
+
+void WriteLineNumber(const TextSink *sink, long line)
+{
+    char digits[DECIMAL_DIGITS_CAPACITY];
+    sink->write(sink->context, digits, FormatDecimal(digits, (uint64_t)line));
+}
+
+}  // namespace
+
+void WriteRefusalWords(const TextSink *sink, const Refusal *refusal, QuoteWriter quote)
+{
+    switch (refusal->code) {
+    case REFUSED_NOTHING:
+        break;
+    case REFUSED_FREQUENCY:
+        WriteRefusalReason(sink, refusal->value, refusal->verdict);
+        break;
+    case REFUSED_NOT_A_NUMBER:
+        WriteValueStart(sink, refusal);
+        WriteText(sink, "\"");
+        quote(sink, refusal->value);
+        WriteText(sink, "\" is not a number");
+        break;
+    case REFUSED_OUT_OF_RANGE:
+        WriteValueStart(sink, refusal);
+        quote(sink, refusal->value);
+        WriteText(sink, " is out of range: ");
+        WriteBounds(sink, refusal->range, true, false);
+        break;
+    case REFUSED_NOT_WHOLE:
+        WriteValueStart(sink, refusal);
+        quote(sink, refusal->value);
+        WriteText(sink, " is not a whole number");
+        break;
+    case REFUSED_TOO_MANY_VALUES:
+        WriteValueStart(sink, refusal);
+        quote(sink, refusal->value);
+        if (refusal->option->values_form != NULL) {
+            WriteText(sink, " is not ");
+            WriteText(sink, refusal->option->values_form);
+        } else {
+            WriteText(sink, " is more than one value");
+        }
+        break;
+    case REFUSED_SWEEP_FORM:
+        WriteValueStart(sink, refusal);
+        quote(sink, refusal->value);
+        WriteText(sink, " is not START:STOP:POINTS");
+        break;
+    case REFUSED_START_NOT_BELOW_STOP:
+        WriteValueStart(sink, refusal);
+        quote(sink, refusal->value);
+        WriteText(sink, " is not below STOP ");
+        quote(sink, refusal->other);
+        break;
+    case REFUSED_NO_FILE_NAME:
+        WriteText(sink, refusal->option->name);
+        WriteText(sink, " needs a file name");
+        break;
+    case REFUSED_UNKNOWN_SETTING:
+        WriteText(sink, "unknown option ");
+        quote(sink, refusal->value);
+        break;
+    case REFUSED_FILE:
+        WriteText(sink, refusal->file);
+        WriteText(sink, ":");
+        if (refusal->file_error.line > 0) {
+            WriteLineNumber(sink, refusal->file_error.line);
+            WriteText(sink, ":");
+        }
+        WriteText(sink, " ");
+        WriteText(sink, refusal->file_error.reason);
+        break;
+    case REFUSED_SWEEP_NOT_COVERED:
+        WriteText(sink, refusal->file);
+        WriteText(sink, ": the sweep does not cover the frequency");
+        break;
+    }
 }

@@ -78,7 +78,7 @@ void PlotSubtitle(TextBuffer *subtitle, const PartsReport *report, const Respons
     Append(subtitle, " uH (");
     Append(subtitle, BuiltCoil(report)->core->name);
     Append(subtitle, ", ");
-    AppendShortest(subtitle, BuiltCoil(report)->turns);
+    AppendShortest(subtitle, report->as_built.turns);
     Append(subtitle, " turns), R = ");
     AppendShortest(subtitle, response->resistor_ohms);
     Append(subtitle, " ohms");
@@ -206,7 +206,7 @@ void WriteAsBuiltTouchstone(const TextSink *sink, const PartsReport *report, con
                                built->microhenries,
                                built->microhenries,
                                coil->core->name,
-                               coil->turns,
+                               built->turns,
                                response->resistor_ohms,
                                response->coil_q};
     WriteTouchstoneHeader(sink, &header);

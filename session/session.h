@@ -1,9 +1,9 @@
-// What the command and the page share beyond the report itself: the
-// settings a user gives (the resistor, the coils' Q, the sweep, the turns
-// wound and the ports' delays), each read and checked by one table of
-// ranges, and one frequency's work with them: the report, the response
-// and a measurement's analysis. Refusals come back as values, a code and
-// what the words are made of, for each front end to show in its place.
+// What the command and the page share beyond the report's views: the one
+// table of options (each read, checked, helped and shown by its row), the
+// refusals as values with their words, the sources a measurement comes
+// from, the one table of the report's blocks, and one frequency's work in
+// its one order. The front ends call these; they never set a session's
+// fields.
 #ifndef VANTREL_SESSION_SESSION_H
 #define VANTREL_SESSION_SESSION_H
 
@@ -13,6 +13,7 @@
 #include "num/sink.h"
 #include "measure/measure.h"
 #include "circuit/circuit.h"
+#include "plot/plot.h"
 #include "touchstone/touchstone.h"
 
 // ---- A refused frequency
@@ -31,7 +32,7 @@ void WriteShortened(const TextSink *sink, const char *text);
 // The JSON object of a refused frequency: its input and the reason.
 void WriteJsonRefusal(const TextSink *sink, const char *argument, FrequencyVerdict verdict);
 
-// ---- The settings and their ranges
+// ---- The settings
 
 // Each arm's coil, and each port; a setting has a value for each at most.
 const int ARMS = 2;
@@ -56,76 +57,167 @@ struct Settings {
 
 Settings DefaultSettings();
 
-// What a value may be, the words that say it is not, and the help's text
-// for its option; one row a range, used by the command's parser and its
-// --help and by the page.
-enum RangeName {
-    RANGE_RESISTOR,
-    RANGE_COIL_Q,
-    RANGE_SWEEP_MHZ,
-    RANGE_SWEEP_POINTS,
-    RANGE_TURNS,
-    RANGE_PORT_DELAY,
-    RANGE_COUNT,
+// The files a frequency's work may write or read, each asked for by an
+// option: they describe one frequency.
+enum RequestFile {
+    REQUEST_NO_FILE = -1,
+    REQUEST_S2P,
+    REQUEST_SVG,
+    REQUEST_MEASURED,
+    REQUEST_FILE_COUNT,
 };
 
+// What a front end asks for beside the frequencies: the settings, the
+// report's form and the files, as the options give them.
+struct Request {
+    Settings settings;
+    bool json;
+    // The files asked for, or NULL; "-" for a standard stream.
+    const char *paths[REQUEST_FILE_COUNT];
+};
+
+Request DefaultRequest();
+
+// ---- The options: one table
+
+// What a value may be. Its bounds are written from these numbers
+// wherever words give them: a refusal, the help, the page's hints.
 struct ValueRange {
-    const char *option;  // "--resistor"
     double lowest;
     bool lowest_included;
     double highest;
     bool highest_included;
     bool whole;  // a whole number
-    int most_values;  // parted by commas ("11,12"), MOST_SETTING_VALUES at most
-    const char *words;  // after the value: " is out of range: 1 to 1000 ohms"
-    // The help's entry for the option, its synopsis and what it does in
-    // lines parted by new lines (the page shows the lines as its hint).
-    // The synopsis is NULL where the command has no such option yet (the
-    // ports' delay), both where another row's say it (the sweep's points).
-    const char *synopsis;  // "--resistor OHMS"
-    const char *description;
-    // Of a range of more values: each value's name in a refusal ("N2"),
-    // and the forms the option takes ("N or N1,N2").
-    const char *value_names[MOST_SETTING_VALUES];
-    const char *values_form;
+    // The bounds are single-precision values (the band's), each written
+    // as the shortest text that reads back to it in single precision.
+    bool single_precision;
+    const char *unit;  // after the bounds in a refusal: " ohms", or ""
+    bool unit_at_each_bound;  // "above 0.09 MHz, up to 54 MHz"
+    double usual;  // the value unless one is given, for the help's words
 };
 
-// The help's entry of a row: the synopsis, and the description in its
-// column (on the next line when the synopsis is too wide for its own).
-void WriteUsageEntry(const TextSink *sink, const ValueRange *range);
+enum OptionKind {
+    OPTION_FREQUENCY,  // no option: the frequencies themselves, in their band
+    OPTION_FLAG,       // takes no value
+    OPTION_VALUE,      // takes one, which its reader reads
+    OPTION_HELP,       // decides alone, in the order given
+    OPTION_VERSION,
+};
 
-extern const ValueRange VALUE_RANGES[RANGE_COUNT];
+// Where the page shows a setting's field: its own entry (the
+// frequency's, whose hint the row gives), among the circuit's settings,
+// or beside the measurement.
+enum PageGroup {
+    PAGE_NO_FIELD,
+    PAGE_ENTRY,
+    PAGE_CIRCUIT,
+    PAGE_MEASUREMENT,
+};
 
-bool InRange(double value, const ValueRange *range);
+struct PageField {
+    PageGroup group;
+    const char *label;        // "Resistors in ohms"
+    const char *placeholder;  // shown while the field is empty, or NULL
+    bool decimal;             // a phone shows its keys for numbers
+};
 
-// The table as a JSON array, a row an object of its fields.
-void WriteRangesJson(const TextSink *sink);
+const int MOST_OPTION_RANGES = 2;
+
+struct OptionRow;
+struct Refusal;
+// Reads the value into the request; false with the refusal.
+typedef bool (*OptionReader)(Request *request, const OptionRow *row, char *value, Refusal *refusal);
+
+// One row an option. The texts of the help and the page may name the
+// row's numbers: {bounds} and {bounds2} the first and second range's
+// bounds ("1 to 1000", "above 0, up to 1000"), {lowest}, {highest} and
+// {exact} (the lowest to as many decimals as show it) the first's, and
+// {usual} and {usual2} their values unless given.
+struct OptionRow {
+    const char *name;  // "--resistor"; "FREQUENCY" for the frequencies
+    OptionKind kind;
+    // The file it asks for (--s2p's), or REQUEST_NO_FILE.
+    RequestFile file;
+    ValueRange ranges[MOST_OPTION_RANGES];
+    int range_count;
+    // Of a value of more parts, parted by commas ("11,12"): how many at
+    // most, each one's name in a refusal ("N2"), and the forms the option
+    // takes ("N or N1,N2").
+    int most_values;
+    const char *value_names[MOST_SETTING_VALUES];
+    const char *values_form;
+    OptionReader read;
+    // The help's entry: a heading before it, or NULL; its synopsis, or
+    // NULL for none; what it does, in lines parted by new lines (the
+    // page shows them on one line as the field's hint).
+    const char *heading;
+    const char *synopsis;  // "--resistor OHMS"
+    const char *description;
+    PageField field;
+};
+
+extern const OptionRow OPTION_ROWS[];
+extern const int OPTION_COUNT;
+
+// The rows as one list, so that a test may read by a list of its own.
+struct OptionTable {
+    const OptionRow *rows;
+    int count;
+};
+OptionTable TheOptions();
+
+// The row named so ("--resistor", or "--resistor=75" up to its mark)
+// among those a command line may give, or NULL.
+const OptionRow *FindOption(const OptionTable *table, const char *name, size_t length);
+// The frequencies' row, whose range is the band.
+const OptionRow *FrequencyRow(const OptionTable *table);
+// The first row of a file the request asks for, or NULL: what asks for
+// one frequency alone.
+const OptionRow *OneFrequencyOption(const OptionTable *table, const Request *request);
+
+// A range's bounds in words: "1 to 1000", "above 0, up to 1000"; with
+// the unit when with_unit; with the lowest written exactly when exact.
+void WriteBounds(const TextSink *sink, const ValueRange *range, bool with_unit, bool exact);
+// A text with the row's numbers in place of its marks (see OptionRow).
+void WriteOptionText(const TextSink *sink, const char *text, const OptionRow *row);
+// The help's entries of the rows in turn, each with its heading: the
+// synopsis, and the description in its column (on the next line when
+// the synopsis is too wide for its own).
+void WriteOptionsUsage(const TextSink *sink, const OptionTable *table);
+// The rows for the page, a JSON array: each option's name, its hint on
+// one line, and its field ({"id", "label", "placeholder", "group",
+// "decimal"}) or null.
+void WriteOptionsJson(const TextSink *sink, const OptionTable *table);
 
 // ---- Refusals as values
 
 enum RefusalCode {
     REFUSED_NOTHING,
     REFUSED_FREQUENCY,       // verdict and value
-    REFUSED_NOT_A_NUMBER,    // range and value
-    REFUSED_OUT_OF_RANGE,    // range and value
-    REFUSED_NOT_WHOLE,       // range and value
-    REFUSED_TOO_MANY_VALUES, // range and value
-    REFUSED_SWEEP_FORM,      // value: not START:STOP:POINTS
-    REFUSED_START_NOT_BELOW_STOP,  // value (START) and other (STOP)
+    REFUSED_NOT_A_NUMBER,    // option, range and value
+    REFUSED_OUT_OF_RANGE,    // option, range and value
+    REFUSED_NOT_WHOLE,       // option, range and value
+    REFUSED_TOO_MANY_VALUES, // option and value
+    REFUSED_SWEEP_FORM,      // option and value: not START:STOP:POINTS
+    REFUSED_START_NOT_BELOW_STOP,  // option, value (START) and other (STOP)
+    REFUSED_NO_FILE_NAME,    // option
     REFUSED_UNKNOWN_SETTING, // value: the option's name
-    REFUSED_FILE,            // file, line and reason: the reader's refusal
+    REFUSED_FILE,            // file, line and reason: the source's refusal
     REFUSED_SWEEP_NOT_COVERED,  // file
 };
 
 struct Refusal {
     RefusalCode code;
     FrequencyVerdict verdict;
+    const OptionRow *option;
     const ValueRange *range;
     const char *part;  // of the option's value: "START", or ""
     const char *value;  // the text refused, the caller's
     const char *other;
     const char *file;
-    TouchstoneError file_error;  // the line and the reader's reason
+    // The line and the source's reason; a source without lines (a
+    // device) gives line 0, and its words then name no line.
+    TouchstoneError file_error;
 };
 
 // The words of a refusal: "--resistor: 0 is out of range: 1 to 1000
@@ -134,46 +226,162 @@ struct Refusal {
 typedef void (*QuoteWriter)(const TextSink *sink, const char *text);
 void WriteRefusalWords(const TextSink *sink, const Refusal *refusal, QuoteWriter quote);
 
-// Reads "--option" and its value as the command line gives them into the
-// settings; false with the refusal. The value is trimmed in place.
-bool ReadSetting(Settings *settings, const char *option, char *value, Refusal *refusal);
-// Whether an option is one of the settings.
-bool IsSettingOption(const char *option);
+// Reads a value of the row as the command line gives it into the
+// request; false with the refusal. The value is trimmed in place.
+bool ReadOption(Request *request, const OptionRow *row, char *value, Refusal *refusal);
+// Reads "--option" and its value as the page gives them into the
+// settings: an option with a field of the page alone; false with the
+// refusal.
+bool ReadPageSetting(Settings *settings, const char *option, char *value, Refusal *refusal);
+
+// ---- Where a measurement comes from
+
+// A source of a measurement's points: fed what comes from it in pieces
+// (a file's bytes, a device's answers), then finished, it yields the
+// points (referred to 50 ohms, frequencies increasing), or a refusal with
+// a line and a reason. A source is a row of SOURCE_KINDS; nothing above
+// it knows which.
+struct SourceKind {
+    const char *name;  // "file"
+    // Whether a measurement of that name comes from this source; the
+    // table's last row takes any name.
+    bool (*takes)(const char *name);
+    // A new state for the measurement of that name, or NULL when there is
+    // no room; what must be sent to get the points (a device's request
+    // for a sweep, on this call or a later one) goes to request, which a
+    // file leaves empty.
+    void *(*start)(const char *name, const TextSink *request);
+    // The next piece, of any length; false once the measurement is
+    // refused, and then later calls do nothing.
+    bool (*feed)(void *state, const char *bytes, size_t length);
+    // The end of what comes; false when the whole is refused.
+    bool (*finish)(void *state);
+    // Once finished: the points, the names the caller's.
+    Measurement (*points)(const void *state, const char *name);
+    // Whether the points reach frequency_hz, both ends included; if not,
+    // error says which range they cover.
+    bool (*covers)(const void *state, double frequency_hz, TouchstoneError *error);
+    // Why it is refused, once a call has returned false.
+    const TouchstoneError *(*refusal)(const void *state);
+    void (*release)(void *state);
+};
+
+extern const SourceKind *const SOURCE_KINDS[];
+extern const int SOURCE_KIND_COUNT;
+
+// A Touchstone file (.s1p, .s2p).
+extern const SourceKind TOUCHSTONE_FILE_SOURCE;
+
+// ---- The report's blocks: one table
+
+struct Session;
+
+enum BlockVerdict {
+    BLOCK_SHOWN,
+    BLOCK_LEFT_OUT,  // nothing to show (no measurement open)
+    BLOCK_REFUSED,   // with the refusal: the measurement does not cover it
+};
+
+// One row a block, in the order the report shows them: the text, the
+// JSON and the page render its view, and the page makes a section for a
+// block it has no place for.
+struct ReportBlock {
+    const char *name;  // the view's: its JSON member, the page's key
+    const char *heading;  // the page's section
+    // Works the block's figures out for the session's frequency, after
+    // the blocks above it.
+    BlockVerdict (*compute)(Session *session, Refusal *refusal);
+    // Adds the block's lines to a started view.
+    void (*build)(View *view, const Session *session);
+};
+
+extern const ReportBlock REPORT_BLOCKS[];
+extern const int REPORT_BLOCK_COUNT;
+const int MOST_REPORT_BLOCKS = 8;
+
+// The table for the page, a JSON array: [{"name": ..., "heading": ...}].
+void WriteBlocksJson(const TextSink *sink);
 
 // ---- One frequency's work
 
+// The measurement open in a session: its source, the source's state and
+// the measurement's name.
+struct SessionSource {
+    const SourceKind *kind;  // NULL when none is open
+    void *state;
+    char *name;  // a copy of the caller's
+    bool finished;  // its points whole
+    bool refused;
+};
+
 struct Session {
     Settings settings;
-    bool calculated;  // the report and the response are of an accepted text
+    const char *text;  // the frequency's, the caller's, while its work runs
+    double frequency_mhz;
+    bool calculated;  // the blocks are of an accepted text
+    bool shown[MOST_REPORT_BLOCKS];
+    // What the blocks and the files are made of: the parts, both
+    // circuits' response, and the measurement's points where they cover
+    // the frequency (analysed).
     PartsReport report;
     ResponseFigures response;
-    // The measurement open, read into the reader; analysed at the
-    // report's frequency when analysed.
-    const char *file;
-    bool file_read;
-    TouchstoneReader reader;
-    Measurement measurement;
+    SessionSource source;
+    Measurement points;
     bool analysed;
-    MeasuredFigures measured;
 };
 
 void StartSession(Session *session, const Settings *settings);
+// New settings; calculate again to see the report with them.
+void SetSessionSettings(Session *session, const Settings *settings);
 
-// The parts and the response for a frequency's text; false with the
-// refusal when it is not one.
-bool CalculateSession(Session *session, const char *text, Refusal *refusal);
+// Opens a measurement of that name from the source that takes it,
+// closing the one before; what the source asks to send goes to request
+// (NULL where nothing can be sent back, as to a file). False when there
+// is no room for it.
+bool OpenSessionMeasurement(Session *session, const char *name, const TextSink *request);
+// The next piece of it; false, with the refusal, once it is refused (or
+// none is open: then REFUSED_NOTHING).
+bool FeedSessionMeasurement(Session *session, const char *bytes, size_t length, Refusal *refusal);
+// Its end; false, with the refusal, when it is refused.
+bool FinishSessionMeasurement(Session *session, Refusal *refusal);
+void CloseSessionMeasurement(Session *session);
 
-// The measurement read into the reader (named file), analysed at the
-// report's frequency: the turns are the settings' or else the report's
-// choice. False with the refusal when its sweep does not cover it.
-bool AnalyseSessionMeasurement(Session *session, Refusal *refusal);
+// What one frequency's work hands its front end, in the work's order.
+// Each step that returns false stops the work, the front end having said
+// why; a NULL step is skipped.
+struct WorkSteps {
+    void *context;
+    // The frequency's text is refused.
+    void (*refused)(void *context, const Refusal *refusal);
+    // Reads the measurement into the session (OpenSessionMeasurement and
+    // the rest), when the front end has one to read now.
+    bool (*read_measurement)(void *context, Session *session);
+    // A block is refused: true to go on without it.
+    bool (*block_refused)(void *context, const Refusal *refusal);
+    bool (*write_files)(void *context, const Session *session);
+    void (*write_report)(void *context, const Session *session);
+};
 
-// The blocks of the report: the response, and the measurement when it has
-// been analysed.
-ReportAddenda SessionAddenda(const Session *session);
+// One frequency's work, in its one order: the frequency read, the
+// measurement read, the blocks worked out (the parts, the response, the
+// measurement's analysis), the files written, the report written. False
+// when any step refused or stopped it.
+bool WorkOnFrequency(Session *session, const char *text, const WorkSteps *steps);
 
-// The sweep of the files: the settings', or the default around the
-// report's frequency.
-Sweep SessionSweep(const Session *session);
+// The report as text, block after block; as one JSON object; and each
+// block's lines for the page, {"parts": [...], ...} (see
+// report/view.h). Of the last frequency worked on.
+void WriteSessionText(const TextSink *sink, const Session *session);
+void WriteSessionJson(const TextSink *sink, const Session *session);
+void WriteSessionLines(const TextSink *sink, const Session *session);
+
+// The files of the last frequency worked on, over the settings' sweep:
+// the circuit as built as a Touchstone file, and the plot with the
+// measurement's traces where it covers the frequency. False, with
+// nothing written, when nothing is built (no core suits the frequency)
+// or, for the plot, there is no room for the sweep's levels.
+bool SessionBuilt(const Session *session);
+bool WriteSessionTouchstone(const TextSink *sink, const Session *session);
+bool WriteSessionPlot(const TextSink *sink, const Session *session, PlotLayout layout);
 
 #endif

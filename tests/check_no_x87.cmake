@@ -3,8 +3,48 @@
 # comparison may run on it. Its loads and stores stay: the 32-bit calling
 # convention returns a double on the x87 stack.
 set(X87_ARITHMETIC "f(add|sub|subr|mul|div|divr|sqrt|abs|chs|prem1?|rndint|scale|xtract|2xm1|yl2x|yl2xp1|ptan|patan|sin|cos|sincos|comp?p?|comip?|ucomp?p?|ucomip?|tst|cmov[a-z]+|i[a-z]+|b(ld|stp))")
+
+# Where an exe's code ends: the linker puts the lists of constructors and
+# destructors at the end of .text, each a word of all ones, addresses and
+# a zero. They are data, and an address in them can read as an x87
+# instruction ("da 41 00" is fiaddl), so the disassembly stops at the
+# first list, the second word of all ones from the end.
+function(code_end file out)
+  execute_process(COMMAND ${OBJDUMP} -h ${file} OUTPUT_VARIABLE sections)
+  string(REGEX MATCH " \\.text +([0-9a-f]+) +([0-9a-f]+)" text "${sections}")
+  math(EXPR tail "0x${CMAKE_MATCH_2} + 0x${CMAKE_MATCH_1} - 64" OUTPUT_FORMAT HEXADECIMAL)
+  execute_process(COMMAND ${OBJDUMP} -s -j .text --start-address=${tail} ${file} OUTPUT_VARIABLE dump)
+  set(ones)
+  string(REGEX MATCHALL "\n +[0-9a-f]+( [0-9a-f]+)+" lines "${dump}")
+  foreach(line ${lines})
+    string(REGEX MATCHALL "[0-9a-f]+" words "${line}")
+    list(POP_FRONT words address)
+    set(offset 0)
+    foreach(word ${words})
+      if(word STREQUAL "ffffffff")
+        math(EXPR at "0x${address} + ${offset}" OUTPUT_FORMAT HEXADECIMAL)
+        list(APPEND ones ${at})
+      endif()
+      string(LENGTH "${word}" length)
+      math(EXPR offset "${offset} + ${length} / 2")
+    endforeach()
+  endforeach()
+  list(LENGTH ones count)
+  if(count LESS 2)
+    message(FATAL_ERROR "no lists of constructors at the end of ${file}'s code")
+  endif()
+  math(EXPR second "${count} - 2")
+  list(GET ones ${second} end)
+  set(${out} ${end} PARENT_SCOPE)
+endfunction()
+
 foreach(file ${FILES})
-  execute_process(COMMAND ${OBJDUMP} -d --no-show-raw-insn ${file} OUTPUT_VARIABLE code RESULT_VARIABLE failed)
+  set(range)
+  if(file MATCHES "\\.exe$")
+    code_end(${file} end)
+    set(range --stop-address=${end})
+  endif()
+  execute_process(COMMAND ${OBJDUMP} -d --no-show-raw-insn ${range} ${file} OUTPUT_VARIABLE code RESULT_VARIABLE failed)
   if(failed)
     message(FATAL_ERROR "objdump could not read ${file}")
   endif()

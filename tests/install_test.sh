@@ -10,8 +10,8 @@ set -euo pipefail
 host_build=$1 win32_build=$2 probe=$3
 source "$(dirname "$0")/../scripts/display.sh"
 work=$(mktemp -d)
-# A display of the test's own: the shared test display lives only as long
-# as the tests' Wine server, and this test runs in a prefix of its own.
+# A display of the test's own, for the prefix of its own that the launcher
+# makes: nothing of the tests' shared display and Wine server is used.
 start_xvfb 120
 trap 'WINEPREFIX="$work/data/vantrel/wineprefix" wineserver -k 2>/dev/null || true; kill $XVFB_PID; rm -rf "$work"' EXIT
 export DISPLAY=":$XVFB_NUMBER"

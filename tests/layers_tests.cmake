@@ -20,6 +20,10 @@ set(LAYER_CASES
   "measure     report/report.h            no"
   "report      measure/measure.h          yes"
   "report      session/session.h          no"
+  "spice       circuit/circuit.h          yes"
+  "spice       report/report.h            no"
+  "sheet       report/report.h            yes"
+  "sheet       session/session.h          no"
   "session     report/report.h            yes"
   "session     command/options.h          no")
 set(index 0)

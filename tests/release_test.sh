@@ -11,12 +11,16 @@
 # - SOURCE_DATE_EPOCH=0 dates every entry 1980-01-01, the zip format's
 #   first day; without SOURCE_DATE_EPOCH the build and the entries carry
 #   the last commit's date. These runs find build/ and dist/ in the clone,
-#   which the refusal of untracked files must let pass.
+#   which the refusal of untracked files must let pass;
+# - a temporary folder (TMPDIR) inside the checkout, as some CI machines
+#   keep it, is neither cloned nor refused: the clones are made from a
+#   clone of the source that holds the temporary folder they are made in,
+#   and the first release runs with its TMPDIR inside its own clone.
 #   release_test.sh SOURCE_DIR
 set -euo pipefail
 source_dir=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+top=$(mktemp -d)
+trap 'rm -rf "$top"' EXIT
 fail() { echo "release_test: $*" >&2; exit 1; }
 
 export GIT_AUTHOR_NAME="Release test" GIT_AUTHOR_EMAIL="release-test@example.invalid"
@@ -28,19 +32,32 @@ chosen_epoch=1767225600  # 2026-01-01 00:00 UTC
 far_zone=Pacific/Kiritimati
 [ "$(TZ=$far_zone date -d @$chosen_epoch +%z)" = +1400 ] || fail "no time zone data for $far_zone"
 
-# A clone of the source with its working tree, untracked files too, as one
-# more commit on top, dated commit_date.
+# A clone of a source with its working tree, untracked files too, as one
+# more commit on top, dated commit_date; the temporary folder, where this
+# test and whatever else runs keep their files, is no part of the tree.
 clone()
 {
-  local dir=$1
-  git clone -q "$source_dir" "$dir"
-  (cd "$source_dir" && git ls-files -z -co --exclude-standard |
+  local from dir=$2 temporary outside_temporary=()
+  from=$(realpath "$1")
+  temporary=$(realpath -m "${TMPDIR:-/tmp}")
+  case $temporary/ in "$from"/?*) outside_temporary=(":(exclude)${temporary#"$from"/}") ;; esac
+  git clone -q "$from" "$dir"
+  (cd "$from" && git ls-files -z -co --exclude-standard -- . "${outside_temporary[@]}" |
     while IFS= read -r -d '' f; do [ -e "$f" ] && printf '%s\0' "$f"; done |
     tar --null -T - -cf -) | tar -xf - -C "$dir"
-  (cd "$source_dir" && git ls-files -z --deleted) | (cd "$dir" && xargs -0r rm -f --)
+  (cd "$from" && git ls-files -z --deleted) | (cd "$dir" && xargs -0r rm -f --)
   git -C "$dir" add --all
   GIT_AUTHOR_DATE=$commit_date GIT_COMMITTER_DATE=$commit_date git -C "$dir" commit -q --allow-empty -m "The tree under test"
 }
+
+# The source as a CI machine with TMPDIR inside its checkout has it, with a
+# file of another program in that folder; everything below is made there.
+outer=$top/source
+clone "$source_dir" "$outer"
+export TMPDIR=$outer/tmp
+mkdir "$TMPDIR"
+echo "another program's file" >"$TMPDIR/other-program.tmp"
+work=$(mktemp -d)
 
 version=$(sed -n 's/^#define VANTREL_VERSION_TEXT "\(.*\)"$/\1/p' "$source_dir/res/version.h")
 zip=vantrel-$version-win32.zip
@@ -57,7 +74,7 @@ expect_refusal()
 }
 
 refused=$work/refused
-clone "$refused"
+clone "$outer" "$refused"
 mkdir "$work/copy"
 git -C "$refused" archive HEAD | tar -xf - -C "$work/copy"
 expect_refusal "$work/copy" "$work/copy is not a git checkout"
@@ -93,9 +110,15 @@ expect_entry_dates()
 
 first=$work/first
 second=$work/second/deeper
-clone "$first"
-clone "$second"
-TZ=UTC SOURCE_DATE_EPOCH=$chosen_epoch "$first/scripts/release.sh" "$first/dist" >/dev/null
+clone "$outer" "$first"
+clone "$outer" "$second"
+[ "$(git -C "$first" ls-files)" = "$(git -C "$outer" ls-files)" ] ||
+  fail "the clone holds more than the source's files: $(git -C "$first" ls-files tmp | head -n 3)"
+mkdir "$first/tmp"
+echo "a compiler's file" >"$first/tmp/compiler.tmp"
+TMPDIR=$first/tmp TZ=UTC SOURCE_DATE_EPOCH=$chosen_epoch "$first/scripts/release.sh" "$first/dist" >/dev/null ||
+  fail "the release refuses a clone that keeps its TMPDIR inside"
+rm -r "$first/tmp"
 TZ=$far_zone SOURCE_DATE_EPOCH=$chosen_epoch "$second/scripts/release.sh" "$second/dist" >/dev/null
 a=$first/dist/$zip
 cmp "$a" "$second/dist/$zip" || fail "two runs gave different zips"
@@ -108,7 +131,7 @@ listing=$(list_zip "$a")
 vantrel-parts.exe 2026-01-01 00:00:00 0o100644
 README.txt 2026-01-01 00:00:00 0o100644" ] || fail "the zip holds:"$'\n'"$listing"
 listing=$(list_zip "$first/dist/$web" | cut -d' ' -f1 | tr '\n' ' ')
-[ "$listing" = "index.html style.css app.js vantrel.wasm schematic.bmp " ] || fail "the page zip holds: $listing"
+[ "$listing" = "index.html style.css app.js vantrel.wasm schematic.png " ] || fail "the page zip holds: $listing"
 expect_entry_dates "$second/dist" "2026-01-01 00:00:00"
 
 mkdir "$work/unpacked"

@@ -53,6 +53,10 @@ add_test(NAME install_and_launch
           $<TARGET_FILE:window_probe>)
 set_tests_properties(install_and_launch PROPERTIES RESOURCE_LOCK display TIMEOUT 300)
 
+# The display those tests share lives as long as they use it.
+add_test(NAME display_lifetime COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/display_test.sh)
+set_tests_properties(display_lifetime PROPERTIES TIMEOUT 120)
+
 add_test(NAME release_is_reproducible COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/release_test.sh ${PROJECT_SOURCE_DIR})
 set_tests_properties(release_is_reproducible PROPERTIES TIMEOUT 600)
 

@@ -1,8 +1,38 @@
 // The Touchstone reader's numbers: the one place that decides what a
 // number is. Every number is correctly rounded, with no locale, through
 // fast_float's public from_chars, except on a 32-bit x86 build (below).
-#include <fast_float/fast_float.h>
 #include <stdint.h>
+
+#if defined(__wasm__)
+// On the page, fast_float's 10 KB table of powers of five is not shipped,
+// since every download of the page would carry it: it is worked out the
+// first time a number is read (touchstone/five_powers.cpp, whose test
+// holds it to fast_float's own table word for word). fast_float reads the
+// table through powers_template<>, declared here for that one type before
+// fast_float's code that reads it, with the same members and the table as
+// zeroed memory, for which a WebAssembly module takes no room. This is the
+// only file of the page's that includes fast_float.
+#include <fast_float/float_common.h>
+#include <fast_float/fast_table.h>
+
+#include "touchstone/five_powers.h"
+
+namespace fast_float {
+template <>
+struct powers_template<void> {
+    constexpr static int smallest_power_of_five = binary_format<double>::smallest_power_of_ten();
+    constexpr static int largest_power_of_five = binary_format<double>::largest_power_of_ten();
+    constexpr static int number_of_entries = 2 * (largest_power_of_five - smallest_power_of_five + 1);
+    static uint64_t power_of_five_128[number_of_entries];
+};
+uint64_t powers_template<void>::power_of_five_128[powers_template<void>::number_of_entries];
+static_assert(powers::smallest_power_of_five == touchstone::FIRST_FIVE_POWER &&
+                  powers::number_of_entries == touchstone::FIVE_POWER_WORDS,
+              "fast_float's powers of five are not those touchstone/five_powers.cpp works out");
+}  // namespace fast_float
+#endif
+
+#include <fast_float/fast_float.h>
 
 #include "touchstone/stages.h"
 
@@ -69,12 +99,26 @@ const char *ConvertDecimal(const char *first, const char *last, double *value)
     return number.lastmatch;
 }
 #else
+#if defined(__wasm__)
+bool five_powers_ready = false;
+
+void NeedFivePowers()
+{
+    if (!five_powers_ready)
+        ComputeFivePowers(fast_float::powers::power_of_five_128);
+    five_powers_ready = true;
+}
+#else
+void NeedFivePowers() {}
+#endif
+
 // Where the number that begins at first ends, or NULL when none does. A
 // value beyond the largest double is infinite, one below the smallest is
 // zero, whether or not this version of fast_float also says it is out of
 // range.
 const char *ConvertDecimal(const char *first, const char *last, double *value)
 {
+    NeedFivePowers();
     fast_float::from_chars_result read = fast_float::from_chars(first, last, *value);
     return read.ec == std::errc::invalid_argument ? NULL : read.ptr;
 }

@@ -1,5 +1,5 @@
 // The Touchstone reader's entry points. The reading itself is in stages,
-// each in a file of its own (rf/touchstone_stages.h): one pass over lines
+// each in a file of its own (touchstone/stages.h): one pass over lines
 // with a small state (before the option line, network data, noise data),
 // every refusal one of a table of reasons with the line it applies to.
 #include "touchstone/touchstone.h"

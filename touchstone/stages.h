@@ -1,9 +1,8 @@
 // The Touchstone reader's stages, shared between its files and seen by
-// nothing else: scanning lines (touchstone_lines.cpp), numbers
-// (touchstone_numbers.cpp), the option line (touchstone_options.cpp),
-// the keywords (touchstone_keywords.cpp), the refusals
-// (touchstone_refusals.cpp) and the records (touchstone_records.cpp).
-// touchstone_read.cpp holds the entry points of rf/touchstone_read.h.
+// nothing else: scanning lines (lines.cpp), numbers (numbers.cpp), the
+// option line (options.cpp), the keywords (keywords.cpp), the refusals
+// (refusals.cpp) and the records (records.cpp). read.cpp holds the
+// reader's entry points in touchstone/touchstone.h.
 // They share short names (Is, NextToken, Refuse) that are the reader's
 // alone, kept apart from the rest of the library by a namespace.
 #ifndef VANTREL_TOUCHSTONE_STAGES_H

@@ -7,7 +7,7 @@
 // feeds what fread gives, the page feeds the file's bytes. Memory is the
 // points themselves and one line's buffer, however long the file. The
 // reading is done in stages, each in a file of its own
-// (rf/touchstone_stages.h).
+// (touchstone/stages.h).
 //
 // The points hold S-parameters as real and imaginary parts referred to
 // 50 ohms, whatever the file's format and reference. Every refusal is

@@ -17,8 +17,6 @@
   const s2p = byId('s2p');
   const measurement = byId('measurement');
   const measured = byId('measured');
-  // The settings' fields, each named by its option: the command's own.
-  const settingFields = [...document.querySelectorAll('[data-option]')];
 
   // What the core writes comes a buffer at a time, each copied out, since
   // the core's memory moves when it grows.
@@ -90,12 +88,71 @@
     return element;
   }
 
-  // The ranges' words for each field, from the table the core reads the
-  // settings by.
-  call('vantrel_ranges');
-  for (const range of JSON.parse(text())) {
-    const hint = document.querySelector('[data-hint="' + range.option + '"]');
-    if (hint && range.description) hint.textContent = range.description.replace(/\n/g, ' ');
+  // The settings' fields, a row of the core's table of options each: its
+  // label, the field named by its option (the command's own) and its
+  // hint, with the bounds the core reads it by; the entry's hint too.
+  call('vantrel_options');
+  for (const { option, hint, field } of JSON.parse(text())) {
+    if (field.group === 'entry') {
+      document.querySelector('[data-hint="' + option + '"]').textContent = hint;
+      continue;
+    }
+    const place = document.querySelector('[data-fields="' + field.group + '"]');
+    const label = Object.assign(document.createElement('label'), { htmlFor: field.id, textContent: field.label });
+    const input = Object.assign(document.createElement('input'), { id: field.id, type: 'text' });
+    input.dataset.option = option;
+    if (field.decimal) input.inputMode = 'decimal';
+    input.setAttribute('autocomplete', 'off');
+    input.setAttribute('spellcheck', 'false');
+    if (field.placeholder) input.placeholder = field.placeholder;
+    input.setAttribute('aria-describedby', field.id + '-hint');
+    if (!form.contains(place)) input.setAttribute('form', form.id);
+    const note = Object.assign(document.createElement('p'), { id: field.id + '-hint', className: 'hint', textContent: hint });
+    place.append(label, input, note);
+  }
+  const settingFields = [...document.querySelectorAll('[data-option]')];
+
+  // The report's blocks, a row of the core's table each, in its order:
+  // those the page shows beside something of their own (the plot, the
+  // measurement's file) have their place in the page; any other gets a
+  // section made here, after the block before it.
+  call('vantrel_blocks');
+  const blocks = JSON.parse(text());
+  const madeSections = [];
+  blocks.reduce((previous, { name, heading }) => {
+    let section = document.querySelector('[data-block="' + name + '"]');
+    if (!section) {
+      section = Object.assign(document.createElement('section'), { hidden: true });
+      section.dataset.block = name;
+      const title = Object.assign(document.createElement('h2'), { id: name + '-heading', textContent: heading });
+      section.setAttribute('aria-labelledby', title.id);
+      const view = Object.assign(table(), { className: 'view' });
+      view.dataset.view = name;
+      section.append(title, view);
+      previous.after(section);
+      madeSections.push(section);
+    }
+    return section;
+  }, document.querySelector('.layout'));
+
+  // Each block's lines in its place: a table, or a table made anew in a
+  // place that otherwise says why the block is missing (a measurement
+  // that does not cover the frequency).
+  function showBlocks(result) {
+    for (const { name } of blocks) {
+      const place = document.querySelector('[data-view="' + name + '"]');
+      const lines = result.views[name];
+      if (place.tagName === 'TABLE') {
+        if (lines) draw(place, lines);
+      } else if (lines) {
+        const shown = table();
+        draw(shown, lines);
+        place.replaceChildren(shown);
+      } else {
+        place.textContent = result[name + '_message'] || '';
+      }
+    }
+    for (const section of madeSections) section.hidden = !result.views[section.dataset.block];
   }
 
   // The fields into the core, as the command line gives them; the
@@ -111,9 +168,8 @@
     return JSON.parse(text());
   }
 
-  function showParts(report, lines) {
+  function showParts(lines) {
     set('parts-frequency', lines.find((line) => line.label === null).cells.join(''));
-    draw(byId('parts-view'), lines);
   }
 
   // A file the core writes, as an address the page can show or offer.
@@ -138,8 +194,7 @@
       .map(([name, key]) => name + ' ' + built(key)).join(', ');
   }
 
-  function showResponse({ report, views, measured_message: refusal }) {
-    draw(byId('figures'), views.response);
+  function showResponse({ report, views }) {
     plots = { wide: blobUrl('vantrel_svg', 'image/svg+xml', plots.wide),
       narrow: blobUrl('vantrel_svg_narrow', 'image/svg+xml', plots.narrow) };
     showPlot();
@@ -147,13 +202,6 @@
         (views.measured ? ', with the measurement' : '') + '; as built: ' + describe(views.response) + '.';
     s2p.href = blobUrl('vantrel_s2p', 'application/octet-stream', s2p.href);
     s2p.download = 'vantrel-' + report.frequency_mhz + '-MHz.s2p';
-    if (views.measured) {
-      const shown = table();
-      draw(shown, views.measured);
-      measured.replaceChildren(shown);
-    } else {
-      measured.textContent = refusal || '';
-    }
   }
 
   // The old values go, so nobody takes them for the new ones.
@@ -164,6 +212,7 @@
     parts.hidden = true;
     response.hidden = true;
     measured.textContent = '';
+    for (const section of madeSections) section.hidden = true;
   }
 
   let shownText = field.value;
@@ -183,7 +232,8 @@
     message.textContent = '';
     set('capacitance', result.report.capacitance.text);
     set('inductance', result.report.inductance.text);
-    showParts(result.report, result.views.parts);
+    showParts(result.views.parts);
+    showBlocks(result);
     showResponse(result);
     parts.hidden = false;
     response.hidden = false;

@@ -5,26 +5,25 @@
 // a time, so a plot or a Touchstone file of any length passes through
 // 64 KiB.
 //
-// vantrel_settings takes the settings as the command line gives them, an
-// option a line ("--resistor=75"), and vantrel_ranges writes the table
-// they are read by, for the page's fields. vantrel_calculate writes one
-// JSON object: "report" is what vantrel-parts --json gives for the text
-// with the same settings, with the response and, when a measurement is
-// open and covers the frequency, the measured block; "views" holds each
-// block's lines as the command prints them for a person (see
-// report/view.h), so the page never rounds a number itself; "message" the
-// command's words for a refused text, and "measured_message" for a
-// measurement that does not cover the frequency. vantrel_svg and
-// vantrel_s2p then write the files that vantrel-parts --svg - and
-// --s2p - write for the same frequency and settings. A measurement is
-// opened by its name, read a piece at a time and closed, and stays open,
-// analysed at each frequency calculated, until the next.
-#include "report/report.h"
-#include "session/response_files.h"
+// vantrel_options writes the table of options, whose rows give the
+// page's fields and hints, and vantrel_blocks the table of the report's
+// blocks, whose rows give its sections. vantrel_settings takes the
+// settings as the command line gives them, an option a line
+// ("--resistor=75"). vantrel_calculate writes one JSON object: "report"
+// is what vantrel-parts --json gives for the text with the same
+// settings, with the response and, when a measurement is open and covers
+// the frequency, the measured block; "views" holds each block's lines as
+// the command prints them for a person (see report/view.h), so the page
+// never rounds a number itself; "message" the command's words for a
+// refused text, and "measured_message" for a measurement that does not
+// cover the frequency. vantrel_svg and vantrel_s2p then write the files
+// that vantrel-parts --svg - and --s2p - write for the same frequency and
+// settings. A measurement is opened by its name, read a piece at a time
+// and closed, and stays open, analysed at each frequency calculated,
+// until the next.
+#include "num/buffer.h"
 #include "session/session.h"
-#include "report/views.h"
 
-#include <stdlib.h>
 #include <string.h>
 
 // Hands the page what the core wrote; the page copies it out at once.
@@ -41,37 +40,31 @@ const char SETTING_END = '\n';
 
 char Input[INPUT_CAPACITY];
 char Output[OUTPUT_CAPACITY];
-size_t OutputLength;
+BufferedSink output;
+TextSink out;
+
+void PassToPage(void *, const char *text, size_t length)
+{
+    PageWrite(text, length);
+}
+
+// What a call writes, from nothing.
+void StartOutput()
+{
+    StartBufferedSink(&output, Output, OUTPUT_CAPACITY, PassToPage, NULL);
+    out = BufferedTextSink(&output);
+}
 
 void Flush()
 {
-    if (OutputLength > 0)
-        PageWrite(Output, OutputLength);
-    OutputLength = 0;
+    FlushBufferedSink(&output);
 }
-
-void Append(void *, const char *text, size_t length)
-{
-    while (length > 0) {
-        if (OutputLength == OUTPUT_CAPACITY)
-            Flush();
-        size_t room = OUTPUT_CAPACITY - OutputLength;
-        size_t n = length < room ? length : room;
-        memcpy(Output + OutputLength, text, n);
-        OutputLength += n;
-        text += n;
-        length -= n;
-    }
-}
-
-const TextSink OUT = {Append, NULL};
 
 // The last frequency calculated with the page's settings, and the
 // measurement open, as the command holds one frequency's work. Static: a
 // report is large for a stack.
 Session session;
 bool started;
-char *file;  // the measurement's name, the session's file, or NULL
 
 // The session with the default settings until the page gives its own.
 void Start()
@@ -86,44 +79,69 @@ void Start()
 // A refusal's words as a JSON string's content.
 void WriteRefusalContent(const Refusal *refusal)
 {
-    TextSink escaped = JsonEscapingSink(&OUT);
+    TextSink escaped = JsonEscapingSink(&out);
     WriteRefusalWords(&escaped, refusal, WriteShortened);
 }
 
-void CloseMeasurement()
+// The refusal of a measurement that cannot be read at all; the page has
+// no measurement after it.
+void RefuseMeasurement(const Refusal *refusal)
 {
-    if (file != NULL)
-        FreeTouchstone(&session.reader);
-    free(file);
-    file = NULL;
-    session.file = NULL;
-    session.file_read = false;
-    session.analysed = false;
-}
-
-// The refusal of a measurement that cannot be read at all.
-void RefuseMeasurement()
-{
-    Refusal refusal;
-    refusal.code = REFUSED_FILE;
-    refusal.file = file;
-    refusal.file_error = session.reader.error;
-    WriteRefusalWords(&OUT, &refusal, WriteShortened);
+    WriteRefusalWords(&out, refusal, WriteShortened);
     Flush();
-    CloseMeasurement();
+    CloseSessionMeasurement(&session);
 }
 
-// "views": each block's lines for the page to draw.
-void WriteViewLines(const ReportViews *views)
+// What vantrel_calculate's steps write: the object around the report,
+// and a measurement's refusal beside it.
+struct Calculation {
+    bool measured_refused;
+    Refusal measured_refusal;
+};
+
+void RefuseText(void *, const Refusal *refusal)
 {
-    WriteText(&OUT, "\"views\": {");
-    for (int i = 0; i < views->count; ++i) {
-        if (i > 0)
-            WriteText(&OUT, ", ");
-        WriteJsonKey(&OUT, views->views[i]->name);
-        WriteViewLinesJson(&OUT, views->views[i]);
+    WriteText(&out, "{\"report\": ");
+    WriteJsonRefusal(&out, refusal->value, refusal->verdict);
+    // The console's message, without the program's name in front.
+    WriteText(&out, ", \"message\": \"\\\"");
+    WriteJsonStringContent(&out, refusal->value);
+    WriteText(&out, "\\\": ");
+    WriteRefusalContent(refusal);
+    WriteText(&out, "\"}");
+}
+
+// The page shows the report without the measurement, and says why.
+bool KeepMeasuredRefusal(void *context, const Refusal *refusal)
+{
+    Calculation *calculation = (Calculation *)context;
+    calculation->measured_refused = true;
+    calculation->measured_refusal = *refusal;
+    return true;
+}
+
+void WriteCalculation(void *context, const Session *worked)
+{
+    const Calculation *calculation = (const Calculation *)context;
+    WriteText(&out, "{\"report\": ");
+    WriteSessionJson(&out, worked);
+    WriteText(&out, ", \"views\": ");
+    WriteSessionLines(&out, worked);
+    if (calculation->measured_refused) {
+        WriteText(&out, ", \"measured_message\": \"");
+        WriteRefusalContent(&calculation->measured_refusal);
+        WriteText(&out, "\"");
     }
-    WriteText(&OUT, "}");
+    WriteText(&out, "}");
+}
+
+// The plot of the last frequency calculated, in the layout asked for.
+bool WritePlot(PlotLayout layout)
+{
+    StartOutput();
+    bool written = WriteSessionPlot(&out, &session, layout);
+    Flush();
+    return written;
 }
 
 }  // namespace
@@ -138,11 +156,21 @@ extern "C" __attribute__((export_name("vantrel_input_capacity"))) size_t Vantrel
     return INPUT_CAPACITY;
 }
 
-// The table the settings are read by, a JSON array of its rows.
-extern "C" __attribute__((export_name("vantrel_ranges"))) void VantrelRanges()
+// The table of options, whose rows with a field the page shows (see
+// WriteOptionsJson).
+extern "C" __attribute__((export_name("vantrel_options"))) void VantrelOptions()
 {
-    OutputLength = 0;
-    WriteRangesJson(&OUT);
+    StartOutput();
+    OptionTable table = TheOptions();
+    WriteOptionsJson(&out, &table);
+    Flush();
+}
+
+// The table of the report's blocks, in the order they show.
+extern "C" __attribute__((export_name("vantrel_blocks"))) void VantrelBlocks()
+{
+    StartOutput();
+    WriteBlocksJson(&out);
     Flush();
 }
 
@@ -154,7 +182,7 @@ extern "C" __attribute__((export_name("vantrel_ranges"))) void VantrelRanges()
 extern "C" __attribute__((export_name("vantrel_settings"))) bool VantrelSettings()
 {
     Input[INPUT_CAPACITY - 1] = '\0';
-    OutputLength = 0;
+    StartOutput();
     Start();
     Settings settings = DefaultSettings();
     for (char *line = Input; *line != '\0';) {
@@ -167,15 +195,14 @@ extern "C" __attribute__((export_name("vantrel_settings"))) bool VantrelSettings
         if (mark != NULL)
             *mark = '\0';
         Refusal refusal;
-        if (*value != '\0' && !ReadSetting(&settings, line, value, &refusal)) {
-            WriteRefusalWords(&OUT, &refusal, WriteShortened);
+        if (*value != '\0' && !ReadPageSetting(&settings, line, value, &refusal)) {
+            WriteRefusalWords(&out, &refusal, WriteShortened);
             Flush();
             return false;
         }
         line = next;
     }
-    session.settings = settings;
-    session.calculated = false;
+    SetSessionSettings(&session, &settings);
     return true;
 }
 
@@ -184,54 +211,19 @@ extern "C" __attribute__((export_name("vantrel_settings"))) bool VantrelSettings
 extern "C" __attribute__((export_name("vantrel_calculate"))) void VantrelCalculate()
 {
     Input[INPUT_CAPACITY - 1] = '\0';
-    OutputLength = 0;
+    StartOutput();
     Start();
-    Refusal refusal;
-    WriteText(&OUT, "{\"report\": ");
-    if (!CalculateSession(&session, Input, &refusal)) {
-        WriteJsonRefusal(&OUT, Input, refusal.verdict);
-        // The console's message, without the program's name in front.
-        WriteText(&OUT, ", \"message\": \"\\\"");
-        WriteJsonStringContent(&OUT, Input);
-        WriteText(&OUT, "\\\": ");
-        WriteRefusalContent(&refusal);
-        WriteText(&OUT, "\"}");
-        Flush();
-        return;
-    }
-    Refusal measured_refusal;
-    bool analysed = session.file_read && AnalyseSessionMeasurement(&session, &measured_refusal);
-    ReportAddenda addenda = SessionAddenda(&session);
-    ReportViews views = BuildReportViews(Input, &session.report, &addenda);
-    WriteViewsJson(&OUT, views.views, views.count);
-    WriteText(&OUT, ", ");
-    WriteViewLines(&views);
-    if (session.file_read && !analysed) {
-        WriteText(&OUT, ", \"measured_message\": \"");
-        WriteRefusalContent(&measured_refusal);
-        WriteText(&OUT, "\"");
-    }
-    WriteText(&OUT, "}");
+    Calculation calculation = {false, {}};
+    WorkSteps steps = {&calculation, RefuseText, NULL, KeepMeasuredRefusal, NULL, WriteCalculation};
+    WorkOnFrequency(&session, Input, &steps);
     Flush();
 }
 
-// The plot of the last frequency calculated over the settings' sweep,
-// with the open measurement's traces when it covers the frequency; false,
-// and nothing written, when there is nothing built to plot (the command
+// The plot as vantrel-parts --svg writes it over the settings' sweep,
+// with the open measurement's traces when it covers the frequency, and
+// the same in the narrow layout the page shows on a phone; false, and
+// nothing written, when there is nothing built to plot (the command
 // refuses such a --svg).
-bool WritePlot(PlotLayout layout)
-{
-    if (!session.calculated || !session.response.has_as_built)
-        return false;
-    Sweep sweep = SessionSweep(&session);
-    const Measurement *measurement = session.analysed ? &session.measurement : NULL;
-    bool written = WriteResponseSvg(&OUT, &session.report, &session.response, &sweep, measurement, layout);
-    Flush();
-    return written;
-}
-
-// The plot as vantrel-parts --svg writes it, and the same in the narrow
-// layout the page shows on a phone.
 extern "C" __attribute__((export_name("vantrel_svg"))) bool VantrelSvg()
 {
     return WritePlot(PLOT_WIDE);
@@ -246,12 +238,10 @@ extern "C" __attribute__((export_name("vantrel_svg_narrow"))) bool VantrelSvgNar
 // settings' sweep, as a Touchstone file.
 extern "C" __attribute__((export_name("vantrel_s2p"))) bool VantrelS2p()
 {
-    if (!session.calculated || !session.response.has_as_built)
-        return false;
-    Sweep sweep = SessionSweep(&session);
-    WriteAsBuiltTouchstone(&OUT, &session.report, &session.response, &sweep);
+    StartOutput();
+    bool written = WriteSessionTouchstone(&out, &session);
     Flush();
-    return true;
+    return written;
 }
 
 // Opens a measurement named by the text in the input buffer, closing the
@@ -260,25 +250,19 @@ extern "C" __attribute__((export_name("vantrel_open_measurement"))) void Vantrel
 {
     Input[INPUT_CAPACITY - 1] = '\0';
     Start();
-    CloseMeasurement();
-    size_t length = strlen(Input);
-    file = (char *)malloc(length + 1);
-    if (file == NULL)
-        return;
-    memcpy(file, Input, length + 1);
-    session.file = file;
-    StartTouchstone(&session.reader, TouchstonePortsFromName(file));
+    OpenSessionMeasurement(&session, Input, NULL);
 }
 
 // The next length bytes of the file, from the input buffer; false, with
 // the refusal written, once the file is refused.
 extern "C" __attribute__((export_name("vantrel_read_measurement"))) bool VantrelReadMeasurement(size_t length)
 {
-    if (file == NULL)
-        return false;
-    if (FeedTouchstone(&session.reader, Input, length < INPUT_CAPACITY ? length : INPUT_CAPACITY))
+    StartOutput();
+    Refusal refusal;
+    if (FeedSessionMeasurement(&session, Input, length < INPUT_CAPACITY ? length : INPUT_CAPACITY, &refusal))
         return true;
-    RefuseMeasurement();
+    if (refusal.code != REFUSED_NOTHING)
+        RefuseMeasurement(&refusal);
     return false;
 }
 
@@ -286,12 +270,11 @@ extern "C" __attribute__((export_name("vantrel_read_measurement"))) bool Vantrel
 // refused. Calculate again to see it.
 extern "C" __attribute__((export_name("vantrel_close_measurement"))) bool VantrelCloseMeasurement()
 {
-    if (file == NULL)
-        return false;
-    if (!FinishTouchstone(&session.reader)) {
-        RefuseMeasurement();
-        return false;
-    }
-    session.file_read = true;
-    return true;
+    StartOutput();
+    Refusal refusal;
+    if (FinishSessionMeasurement(&session, &refusal))
+        return true;
+    if (refusal.code != REFUSED_NOTHING)
+        RefuseMeasurement(&refusal);
+    return false;
 }

@@ -1,6 +1,7 @@
 // Draws the program's two pictures, the circuit schematic and the icon,
 // and writes them as the bitmap and icon files the resource script uses,
-// and the icon once more as the PNG that desktops on Linux show:
+// the schematic once more as the PNG the page shows, and the icon as the
+// PNG that desktops on Linux show:
 //   draw_images OUTPUT_DIRECTORY
 // Change the picture here, run it, and commit the files it writes.
 #include <stdint.h>
@@ -423,6 +424,155 @@ void PutChunk(std::string *out, const char *type, const std::string &data)
     PutBig32(out, Crc32(typed));
 }
 
+// Deflate's bits, packed into bytes from the lowest bit up.
+struct BitPacker {
+    std::string bytes;
+    uint32_t pending;
+    int count;
+};
+
+void PutBits(BitPacker *p, uint32_t value, int count)
+{
+    p->pending |= value << p->count;
+    p->count += count;
+    for (; p->count >= 8; p->count -= 8) {
+        p->bytes.push_back((char)(p->pending & 0xFF));
+        p->pending >>= 8;
+    }
+}
+
+// A Huffman code goes out from its highest bit down.
+void PutCode(BitPacker *p, uint32_t code, int length)
+{
+    for (int bit = length - 1; bit >= 0; --bit)
+        PutBits(p, (code >> bit) & 1, 1);
+}
+
+// A symbol of deflate's fixed literal and length code (RFC 1951, 3.2.6).
+void PutFixedSymbol(BitPacker *p, int symbol)
+{
+    if (symbol < 144)
+        PutCode(p, 0x30 + (uint32_t)symbol, 8);
+    else if (symbol < 256)
+        PutCode(p, 0x190 + (uint32_t)(symbol - 144), 9);
+    else if (symbol < 280)
+        PutCode(p, (uint32_t)(symbol - 256), 7);
+    else
+        PutCode(p, 0xC0 + (uint32_t)(symbol - 280), 8);
+}
+
+// Deflate's lengths and distances, each a code's first value and the
+// extra bits that follow it.
+struct Span {
+    int first;
+    int extra_bits;
+};
+const Span LENGTHS[] = {
+    {3, 0},  {4, 0},  {5, 0},  {6, 0},   {7, 0},   {8, 0},   {9, 0},   {10, 0},  {11, 1}, {13, 1},
+    {15, 1}, {17, 1}, {19, 2}, {23, 2},  {27, 2},  {31, 2},  {35, 3},  {43, 3},  {51, 3}, {59, 3},
+    {67, 4}, {83, 4}, {99, 4}, {115, 4}, {131, 5}, {163, 5}, {195, 5}, {227, 5}, {258, 0},
+};
+const Span DISTANCES[] = {
+    {1, 0},     {2, 0},     {3, 0},     {4, 0},     {5, 1},     {7, 1},     {9, 2},     {13, 2},
+    {17, 3},    {25, 3},    {33, 4},    {49, 4},    {65, 5},    {97, 5},    {129, 6},   {193, 6},
+    {257, 7},   {385, 7},   {513, 8},   {769, 8},   {1025, 9},  {1537, 9},  {2049, 10}, {3073, 10},
+    {4097, 11}, {6145, 11}, {8193, 12}, {12289, 12}, {16385, 13}, {24577, 13},
+};
+const int FIRST_LENGTH_SYMBOL = 257;
+const int END_OF_BLOCK = 256;
+const int SHORTEST_MATCH = 3;
+const int LONGEST_MATCH = 258;
+const int WINDOW = 32768;
+
+// The code whose span holds value, and value's extra bits after it.
+template <size_t N>
+int SpanIndex(const Span (&spans)[N], int value)
+{
+    int i = (int)N - 1;
+    while (spans[i].first > value)
+        --i;
+    return i;
+}
+
+void PutMatch(BitPacker *p, int length, int distance)
+{
+    int l = SpanIndex(LENGTHS, length);
+    PutFixedSymbol(p, FIRST_LENGTH_SYMBOL + l);
+    PutBits(p, (uint32_t)(length - LENGTHS[l].first), LENGTHS[l].extra_bits);
+    int d = SpanIndex(DISTANCES, distance);
+    PutCode(p, (uint32_t)d, 5);
+    PutBits(p, (uint32_t)(distance - DISTANCES[d].first), DISTANCES[d].extra_bits);
+}
+
+// The longest earlier copy of what starts at at, as its length (0 when
+// shorter than deflate's shortest) and how far back it is. A picture of a
+// few kilobytes is searched whole.
+int LongestMatch(const std::string &data, size_t at, int *distance)
+{
+    int best = 0;
+    size_t limit = data.size() - at < (size_t)LONGEST_MATCH ? data.size() - at : (size_t)LONGEST_MATCH;
+    for (size_t from = at > (size_t)WINDOW ? at - WINDOW : 0; from < at; ++from) {
+        size_t n = 0;
+        while (n < limit && data[from + n] == data[at + n])
+            ++n;
+        if ((int)n > best) {
+            best = (int)n;
+            *distance = (int)(at - from);
+        }
+    }
+    return best >= SHORTEST_MATCH ? best : 0;
+}
+
+// One final block of deflate's fixed code, each byte either a literal or
+// the start of the longest earlier copy, unless a longer one starts at the
+// next byte: line art repeats itself, and this takes the schematic to a
+// seventh of its bitmap with no table in the file.
+std::string Deflate(const std::string &data)
+{
+    BitPacker p = {std::string(), 0, 0};
+    PutBits(&p, 1, 1);  // the final block
+    PutBits(&p, 1, 2);  // of the fixed code
+    for (size_t at = 0; at < data.size();) {
+        int distance = 0, later_distance = 0;
+        int length = LongestMatch(data, at, &distance);
+        if (length == 0 || (at + 1 < data.size() && LongestMatch(data, at + 1, &later_distance) > length)) {
+            PutFixedSymbol(&p, (unsigned char)data[at]);
+            ++at;
+        } else {
+            PutMatch(&p, length, distance);
+            at += (size_t)length;
+        }
+    }
+    PutFixedSymbol(&p, END_OF_BLOCK);
+    PutBits(&p, 0, 7);  // the last byte filled
+    return p.bytes;
+}
+
+uint32_t Adler32(const std::string &data)
+{
+    uint32_t a = 1, b = 0;
+    for (unsigned char byte : data) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    return b << 16 | a;
+}
+
+// A PNG of one image chunk: IHDR's size, then header_tail (depth, colour
+// type, compression, filter and interlace), and the zlib stream z.
+std::string PngFileFromRows(int width, int height, const std::string &header_tail, const std::string &z)
+{
+    std::string header;
+    PutBig32(&header, (uint32_t)width);
+    PutBig32(&header, (uint32_t)height);
+    header += header_tail;
+    std::string out = "\x89PNG\r\n\x1a\n";
+    PutChunk(&out, "IHDR", header);
+    PutChunk(&out, "IDAT", z);
+    PutChunk(&out, "IEND", "");
+    return out;
+}
+
 // The icon in full colour with its transparency, as a PNG whose one
 // deflate block is stored: small pictures need no compression.
 std::string PngFile(const Canvas &c)
@@ -437,27 +587,32 @@ std::string PngFile(const Canvas &c)
             raw.push_back(v == TRANSPARENT ? '\0' : (char)0xFF);
         }
     }
-    std::string header;
-    PutBig32(&header, (uint32_t)c.width);
-    PutBig32(&header, (uint32_t)c.height);
-    header += std::string("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA, no interlace
-
     std::string z = "\x78\x01\x01";  // zlib header, then the final stored block
     Put16(&z, (unsigned)raw.size());
     Put16(&z, (unsigned)raw.size() ^ 0xFFFF);
     z += raw;
-    uint32_t a = 1, b = 0;
-    for (unsigned char byte : raw) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    PutBig32(&z, b << 16 | a);
+    PutBig32(&z, Adler32(raw));
+    return PngFileFromRows(c.width, c.height, std::string("\x08\x06\x00\x00\x00", 5), z);  // 8-bit RGBA, no interlace
+}
 
-    std::string out = "\x89PNG\r\n\x1a\n";
-    PutChunk(&out, "IHDR", header);
-    PutChunk(&out, "IDAT", z);
-    PutChunk(&out, "IEND", "");
-    return out;
+// The schematic for the page: its bits as the bitmap's, one bit a pixel
+// (0 black, 1 white, as PNG's grey levels take them), top row first, and
+// compressed.
+std::string SchematicPngFile(const Canvas &c)
+{
+    std::string raw;
+    int row_bytes = (c.width + 7) / 8;
+    for (int y = 0; y < c.height; ++y) {
+        raw.push_back('\0');  // no filter
+        std::string row((size_t)row_bytes, '\0');
+        for (int x = 0; x < c.width; ++x)
+            row[(size_t)(x / 8)] = (char)(row[(size_t)(x / 8)] | (c.pixels[(size_t)(y * c.width + x)] << (7 - x % 8)));
+        raw += row;
+    }
+    std::string z = "\x78\x01";  // zlib's header: deflate, a 32 KiB window
+    z += Deflate(raw);
+    PutBig32(&z, Adler32(raw));
+    return PngFileFromRows(c.width, c.height, std::string("\x01\x00\x00\x00\x00", 5), z);  // 1-bit grey
 }
 
 bool WriteFile(const std::string &path, const std::string &data)
@@ -479,6 +634,7 @@ int main(int argc, char **argv)
     }
     std::string dir = argv[1];
     if (!WriteFile(dir + "/schematic.bmp", SchematicFile(DrawSchematic()))
+        || !WriteFile(dir + "/schematic.png", SchematicPngFile(DrawSchematic()))
         || !WriteFile(dir + "/vantrel.ico", IconFile(DrawIcon()))
         || !WriteFile(dir + "/vantrel.png", PngFile(DrawIcon()))) {
         perror("draw_images");

@@ -25,6 +25,7 @@
 
 #include <stdint.h>
 #include <stdio.h>
+#include <string>
 #include <stdlib.h>
 #include <string.h>
 
@@ -44,6 +45,22 @@ double ReadNumber(const char *text)
 void WriteToStdout(void *, const char *text, size_t length)
 {
     fwrite(text, 1, length, stdout);
+}
+
+void AppendToString(void *context, const char *text, size_t length)
+{
+    ((std::string *)context)->append(text, length);
+}
+
+// The view's JSON members alone, without the braces of their object, for
+// the test to put in an object of its own.
+void WriteJsonMembers(const View *view)
+{
+    std::string json;
+    TextSink sink = {AppendToString, &json};
+    const View *views[] = {view};
+    WriteViewsJson(&sink, views, 1);
+    fwrite(json.data() + 1, 1, json.size() - 2, stdout);
 }
 
 void PrintS(double hz, const Matrix2 &s)
@@ -131,9 +148,12 @@ int PrintReport(int argc, char **argv)
     if (argc == 4 && strcmp(argv[3], "--no-as-built") == 0)
         response.has_as_built = false;
     TextSink sink = {WriteToStdout, NULL};
-    WriteResponseText(&sink, &response);
+    static View view;
+    StartView(&view, "response");
+    BuildResponseView(&view, &response);
+    WriteViewText(&sink, &view);
     printf("--\n");
-    WriteResponseJson(&sink, &response);
+    WriteJsonMembers(&view);
     printf("\n");
     return 0;
 }

@@ -9,7 +9,7 @@ independently.
 
     network_test.py PROBE [--host-probe HOST_PROBE]
 
-PROBE is tests/rf/network_probe (an .exe runs under Wine); with
+PROBE is build/host/tests/network_probe (an .exe runs under Wine); with
 --host-probe, every text the probe prints must also be byte for byte the
 host probe's.
 """

@@ -124,9 +124,82 @@ class Table(unittest.TestCase):
         self.assertEqual(list(reports[0]["coils"][0]), ["core", "al", "turns", "microhenries", "error_percent",
                                                         "wire", "od_mm", "id_mm", "height_mm"])
         self.assertEqual(list(reports[0]["coils"][0]["wire"]), ["awg", "diameter_mm", "fill_percent", "length_mm"])
-        self.assertEqual(list(reports[0]["as_built"]), [
-            "core", "picofarads", "microhenries", "crossover_mhz", "crossover_error_percent", "impedance_ohms",
-            "impedance_error_percent", "target_microhenries", "tune_percent", "target_turns", "needs_thinner_wire"])
+        # At 9 MHz the impedance is 1.13 % off, and the parts are weighed.
+        self.assertEqual(list(reports[0]["as_built"]), AS_BUILT_KEYS + WEIGHED_KEYS)
+        self.assertEqual(list(reports[0]["as_built"]["alternatives"][0]), ["aim"] + SET_KEYS)
+
+    def test_parts_are_weighed_where_the_nearest_miss_by_more_than_1_percent(self):
+        # Worked out by hand from the rules. At 28.5 MHz 9 turns on a
+        # T68-10, 0.2592 uH, with 112 pF cross over at 29.539 MHz, 3.65 %
+        # high, at 48.11 ohms, 3.79 % low; 10 turns on a T37-6, 0.3 uH,
+        # with the same capacitors cross over at 27.457 MHz at 51.75 ohms,
+        # 3.66 % and 3.51 % off: 0.13 % better. With 0.3 uH, 103.95 pF
+        # would land on f, and 82 + 22 pF come nearest. At 44.5 MHz 8
+        # turns on a T37-10 (0.16 uH, -10.5 %) with 68 + 3.3 pF leave
+        # 5.89 %, 8 on a T50-10 (0.1984 uH) with 68 + 3.9 pF 5.31 %, and 9
+        # turns on the T37-10, a turn beyond its nearest, are second among
+        # the other coils. At 9 and 54 MHz no set betters the nearest parts
+        # by 0.1 %; at 14 and 10 MHz they are within 1 % and nothing is
+        # weighed.
+        cases = [
+            # frequency, built (core, turns, capacitors), nearest parts (core, turns, pF) where replaced,
+            # alternatives (aim, core, turns, capacitors), the text from the as-built line on
+            ("28.5", ("T37-6", 10, [100, 12]), ("T68-10", 9, 112),
+             [("both", "T68-10", 9, [100, 12]), ("both", "T68-6", 8, [100, 12]), ("crossover", "T37-6", 10, [82, 22])],
+             WEIGHED_28_5),
+            ("44.5", ("T50-10", 8, [68, 3.9]), ("T37-10", 8, 71.3),
+             [("both", "T37-10", 8, [68, 3.9]), ("both", "T37-10", 9, [68, 3.9]),
+              ("crossover", "T50-10", 8, [56, 8.2])], None),
+            ("9.0", ("T37-2", 15, [330, 22]), None,
+             [("both", "T50-6", 15, [330, 22]), ("both", "T37-6", 17, [330, 22]),
+              ("crossover", "T37-2", 15, [330, 18])], None),
+            ("54", ("T50-10", 7, [47, 12]), None,
+             [("both", "T68-10", 7, [47, 12]), ("both", "T37-10", 8, [47, 12]),
+              ("crossover", "T50-10", 7, [56, 1.2])], None),
+            ("14", None, None, None, None),
+            ("10", None, None, None, None),
+        ]
+        _, reports, _ = run_json([c[0] for c in cases])
+        for (text, built, nearest, alternatives, block), r in zip(cases, reports):
+            with self.subTest(frequency=text):
+                assert_report(self, r, oracle.report(text))
+                b = r["as_built"]
+                _, out, _ = run([text])
+                if built is None:
+                    self.assertEqual(list(b), AS_BUILT_KEYS)
+                    self.assertNotIn("  both within ", out)
+                    continue
+                self.assertEqual(list(b), AS_BUILT_KEYS + WEIGHED_KEYS)
+                self.assertEqual((b["core"], b["turns"], b["capacitors_picofarads"]), built)
+                self.assertEqual(sum(built[2]), b["picofarads"])
+                self.assertEqual(None if b["nearest_parts"] is None else
+                                 tuple(b["nearest_parts"][k] for k in ("core", "turns", "picofarads")), nearest)
+                self.assertEqual([(a["aim"], a["core"], a["turns"], a["capacitors_picofarads"])
+                                  for a in b["alternatives"]], alternatives)
+                if block is not None:
+                    self.assertIn(block, out)
+        # The Touchstone file's parts are those built.
+        status, s2p, err = run(["--s2p", "-", "28.5"])
+        self.assertEqual((status, err), (0, ""))
+        self.assertEqual(s2p.splitlines(True)[2],
+                         "! C1 100 pF + 12 pF, C2 100 pF + 12 pF, L1 0.3 uH, L2 0.3 uH (T37-6, 10 turns)\n")
+
+    def test_weighed_parts_across_the_band_match_the_independent_account(self):
+        # Every 0.05 MHz, and every 0.001 MHz below 0.1 MHz.
+        texts = ["%.3f" % (k / 1000) for k in range(91, 100)] + ["%.2f" % (k / 100) for k in range(10, 5401, 5)]
+        status, reports, _ = run_json(texts)
+        self.assertEqual(status, 0)
+        weighed = replaced = 0
+        for text, r in zip(texts, reports):
+            with self.subTest(frequency=text):
+                close = []
+                assert_report(self, r, oracle.report(text, close))
+                self.assertEqual(close, [])
+                weighed += "alternatives" in r["as_built"]
+                replaced += r["as_built"].get("nearest_parts") is not None
+        self.assertGreater(replaced, 5)
+        print("the parts are weighed at %d of %d frequencies, and other parts built at %d"
+              % (weighed, len(texts), replaced))
 
     def test_equal_inductances_tie_to_the_core_higher_in_the_table(self):
         # T50-1 with 21 turns and T50-2 with 30 give exactly 4.41 uH; 28 and
@@ -220,13 +293,18 @@ class Table(unittest.TestCase):
         print("the wire changes the built coil at %d of %d frequencies" % (len(changed), len(texts)))
 
     def test_how_far_the_coil_must_move_to_land_on_the_frequency(self):
-        # 1 / ((2 pi f)^2 C) worked out by hand: at 28.5 MHz 112 pF want
-        # 0.27844 uH, 7.42 % more than 9 turns on a T68-10 give, which no
-        # squeezing reaches; at 9 MHz 352 pF want 0.88841 uH.
+        # 1 / ((2 pi f)^2 C) worked out by hand: at 28.7 MHz 110 pF want
+        # 0.27957 uH, 7.86 % more than 9 turns on a T68-10 give, which no
+        # squeezing reaches; at 28.5 MHz, with 112 pF, the 0.27844 uH wanted
+        # are 7.19 % below the 0.3 uH of 10 turns on a T37-6, built there;
+        # at 9 MHz 352 pF want 0.88841 uH.
         cases = [
-            ("28.5", "0.27844", "7.42", 9,
-             "  to land on f  0.278 uH                raise L by 7.42 %: more than squeezing reaches\n"
+            ("28.7", "0.27957", "7.86", 9,
+             "  to land on f  0.280 uH                raise L by 7.86 %: more than squeezing reaches\n"
              "                                        9 turns on T68-10 are already the nearest whole number\n"),
+            ("28.5", "0.27844", "-7.19", 10,
+             "  to land on f  0.278 uH                lower L by 7.19 %: more than spreading reaches\n"
+             "                                        10 turns on T37-6 are already the nearest whole number\n"),
             ("9.0", "0.88841", "-1.29", 15,
              "  to land on f  0.888 uH                spread the turns to lower L by 1.29 %\n"),
             ("14", "0.56932", "0.11", 11,
@@ -242,8 +320,8 @@ class Table(unittest.TestCase):
                 self.assertEqual(built["target_turns"], turns)
                 _, out, _ = run([text])
                 self.assertIn(lines, out)
-                self.assertEqual(list(built)[-4:], ["target_microhenries", "tune_percent", "target_turns",
-                                                    "needs_thinner_wire"])
+                self.assertEqual(list(built)[7:11], ["target_microhenries", "tune_percent", "target_turns",
+                                                     "needs_thinner_wire"])
 
     def test_the_e12_pair_only_where_it_is_nearer_and_the_capacitors_mounted(self):
         # At 14 MHz 180 + 47 pF miss 227.37 pF by 0.37 pF, 220 pF alone by
@@ -315,6 +393,25 @@ class Table(unittest.TestCase):
         self.assertEqual(parts_block(out), PLAIN_0_0901)
 
 
+AS_BUILT_KEYS = ["core", "picofarads", "microhenries", "crossover_mhz", "crossover_error_percent", "impedance_ohms",
+                 "impedance_error_percent", "target_microhenries", "tune_percent", "target_turns", "needs_thinner_wire"]
+# Where the parts are weighed.
+WEIGHED_KEYS = ["turns", "capacitors_picofarads", "worse_error_percent", "nearest_parts", "alternatives"]
+SET_KEYS = ["core", "turns", "microhenries", "picofarads", "capacitors_picofarads", "crossover_error_percent",
+            "impedance_error_percent"]
+
+WEIGHED_28_5 = """\
+  as built      112 pF                  with T37-6, 10 turns, 0.300 uH
+  to land on f  0.278 uH                lower L by 7.19 %: more than spreading reaches
+                                        10 turns on T37-6 are already the nearest whole number
+  crossover     27.457 MHz              -3.66 %
+  impedance     51.75 ohms              +3.51 %
+  both within   3.66 %                  where the nearest parts, 112 pF with T68-10, 9 turns, leave 3.79 %
+  alternatives  112 pF = 100 pF + 12 pF with T68-10, 9 turns: crossover +3.65 %, impedance -3.79 %
+                112 pF = 100 pF + 12 pF with T68-6, 8 turns: crossover -3.79 %, impedance +3.65 %
+                104 pF = 82 pF + 22 pF  with T37-6, 10 turns: crossover -0.02 %, impedance +7.42 % (the crossover nearest f)
+"""
+
 PLAIN_9 = """\
 9 MHz
   C1 and C2     353.7 pF                window's value 353.68807694453454 pF
@@ -338,6 +435,10 @@ PLAIN_9 = """\
   to land on f  0.888 uH                spread the turns to lower L by 1.29 %
   crossover     8.942 MHz               -0.65 %
   impedance     50.56 ohms              +1.13 %
+  both within   1.13 %                  with the nearest parts: no set weighed betters them by 0.1 %
+  alternatives  352 pF = 330 pF + 22 pF with T50-6, 15 turns: crossover -0.65 %, impedance +1.13 %
+                352 pF = 330 pF + 22 pF with T37-6, 17 turns: crossover +1.23 %, impedance -0.74 %
+                348 pF = 330 pF + 18 pF with T37-2, 15 turns: crossover -0.08 %, impedance +1.71 % (the crossover nearest f)
 """
 
 PLAIN_0_0901 = """\
@@ -530,10 +631,11 @@ class BothBuilds(unittest.TestCase):
         argument_lists = [
             [row[0] for row in TABLE] + ["0.15", "2", "40", ".0974", "60", "14,2", "abc", "", "0.137", "28.5",
                                          "0.0901", "1.8", "9 ", "14 MHz", "3.5 kHz", "0.09", "26.5", "0.097", "1.9",
-                                         "1", "0.148"],
+                                         "1", "0.148", "44.5", "54", "28.7", "23.27"],
             ["--json"] + [row[0] for row in TABLE] + ["0.25", "1", "60", "14,2", "a\"b", "0.137", "28.5", "0.0901",
-                                                     "14 MHz", "0.09", "26.5", "0.097", "1.9", "0.148"],
-            ["--s2p", "-", "26.5"], ["--s2p", "-", "14"],
+                                                     "14 MHz", "0.09", "26.5", "0.097", "1.9", "0.148", "44.5", "54",
+                                                     "23.27"],
+            ["--s2p", "-", "26.5"], ["--s2p", "-", "14"], ["--s2p", "-", "28.5"],
             ["--help"], ["--version"], [], ["--bogus"],
         ]
         for args in argument_lists:

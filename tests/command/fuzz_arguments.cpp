@@ -355,9 +355,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         ChooseParts(frequency, &report);
         if (report.coil_count == 0 || !report.has_as_built)
             abort();
-        ReportAddenda addenda = {NULL, NULL};
-        WriteTextReport(&nowhere, &report, &addenda);
-        WriteJsonReport(&to_json, text, &report, &addenda);
+        static View view;
+        StartView(&view, "parts");
+        BuildPartsView(&view, text, &report);
+        WriteViewText(&nowhere, &view);
+        const View *views[] = {&view};
+        WriteViewsJson(&to_json, views, 1);
     }
     if (!IsStrictJson(json))
         abort();

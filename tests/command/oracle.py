@@ -6,7 +6,10 @@ program.
 
 A figure the program computes with a few roundings of its own is given as
 Near: the exact value's nearest double, which the program's may miss by a
-few units in the last place."""
+few units in the last place. A choice between parts weighed by their
+crossover and impedance is made in doubles and taken as decided only
+where the figures that decide it lie further apart than any rounding
+could move them; report() says which were not (the tests use none)."""
 
 import functools
 import math
@@ -189,6 +192,114 @@ def coil(al, ideal):
     return n, inductance(al, n)
 
 
+# Where the nearest parts miss f or 50 ohms by more than this, in percent,
+# the sets of a coil and capacitors are weighed by the worse of their two
+# errors: coils within a turn of each core's nearest that take AWG 30 or
+# thicker (and the nearest parts' own), with every E12 value or pair whose
+# total is within a fifth of the ideal. The best is built where it is a
+# tenth of a percent better than the nearest parts.
+NEAREST_LIMIT = 1
+WINDOW = Fraction(1, 5)
+GAIN = 0.1
+ALTERNATIVE_COILS = 2
+# Figures (in percent) nearer than this decide nothing: doubles a few
+# roundings off the exact values could fall either way.
+CLOSE = 1e-9
+
+
+def set_errors(f, l, c):
+    """(crossover error, impedance error) in percent, as doubles, for a coil
+    of l uH and c pF: the crossover 1 / (2 pi sqrt(L C)), the impedance
+    sqrt(L / C)."""
+    crossover = 1 / (2 * math.pi * math.sqrt(l * 1e-6 * c * 1e-12))
+    impedance = math.sqrt(l * 1e-6 / (c * 1e-12))
+    return (crossover / (f * 1e6) - 1) * 100, (impedance / 50 - 1) * 100
+
+
+def worse(errors):
+    return max(abs(errors[0]), abs(errors[1]))
+
+
+def mounted(total, e12):
+    """The capacitors for a total: the E12 value itself, or the pair of E12
+    values that make it with the larger first, as large as it goes."""
+    if total in e12:
+        return [total]
+    return list(max((a, b) for a in e12 for b in e12 if b <= a and a + b == total))
+
+
+def weigh(f, capacitance, coils, nearest, close):
+    """The sets weighed where the nearest parts miss by more than the limit.
+    coils: (index, core, AL, turns, whether it takes a wire to build with)
+    in the report's order, the nearest parts' own among them; a set is
+    (index, core, turns, uH, total). Returns the set built, whether it
+    replaced the nearest parts, the alternatives as (aim, set), and whether
+    the coil built takes a wire to build with; adds to close each choice
+    too close to call."""
+    e12 = series(E12)
+    totals = sorted(set(e12) | {a + b for a in e12 for b in e12 if b <= a})
+    window = []
+    for t in totals:
+        slack = WINDOW * Fraction(capacitance) - abs(Fraction(t) - Fraction(capacitance))
+        if abs(slack) < Fraction(capacitance) * Fraction(CLOSE) / 100:
+            close.append(("window", t))
+        if slack >= 0:
+            window.append(t)
+    weighed = []
+    for index, name, al, n, wire_ok in coils:
+        l = float(inductance(al, n))
+        scored = [(worse(e), abs(e[0]), t) for t, e in ((t, set_errors(f, l, t)) for t in window)]
+        # Equal figures go to the smaller total.
+        best = min(scored, key=lambda s: (s[0], s[2]))
+        landing = min(scored, key=lambda s: (s[1], s[2]))
+        doubtful = [("capacitor", name, n, pick[2]) for pick, k in ((best, 0), (landing, 1))
+                    if any(s[2] != pick[2] and abs(s[k] - pick[k]) < CLOSE for s in scored)]
+        weighed.append({"index": index, "core": name, "turns": n, "uH": l, "wire_ok": wire_ok,
+                        "best": best, "landing": landing, "doubtful": doubtful})
+    own = next(w for w in weighed if (w["index"], w["turns"]) == (nearest[0], nearest[2]))
+    # Best first; equal worse errors keep the report's order.
+    ranked = sorted((w for w in weighed if w["wire_ok"] or w is own), key=lambda w: w["best"][0])
+    for a, b in zip(ranked, ranked[1:ALTERNATIVE_COILS + 2]):
+        if (a["uH"], a["best"][2]) != (b["uH"], b["best"][2]) and abs(a["best"][0] - b["best"][0]) < CLOSE:
+            close.append(("rank", a["core"], b["core"]))
+    gain = worse(set_errors(f, nearest[3], nearest[4])) - ranked[0]["best"][0]
+    if abs(gain - GAIN) < CLOSE:
+        close.append(("gain", gain))
+    replaced = gain >= GAIN
+    wound = ranked[0] if replaced else own
+    built_total = wound["best"][2] if replaced else nearest[4]
+    as_set = lambda w, t: (w["index"], w["core"], w["turns"], w["uH"], t)
+    others = [w for w in ranked if w is not wound][:ALTERNATIVE_COILS]
+    alternatives = [("both", as_set(w, w["best"][2])) for w in others]
+    if wound["landing"][2] != built_total:
+        alternatives.append(("crossover", as_set(wound, wound["landing"][2])))
+    for w in [wound] + others:
+        close.extend(w["doubtful"])
+    return as_set(wound, built_total), replaced, alternatives, wound["wire_ok"]
+
+
+def set_figures(f, l, total):
+    """The JSON's crossover and impedance errors of a set, each Near."""
+    crossover = near(1000 / (2 * Decimal(math.pi) * (Decimal(l) * Decimal(total)).sqrt()))
+    impedance = near(1000 * (Decimal(l) / Decimal(total)).sqrt())
+    return crossover, error(crossover, f), impedance, error(impedance, 50.0)
+
+
+def set_members(f, s):
+    """A set as the JSON gives it."""
+    _, name, n, l, total = s
+    _, crossover_error, _, impedance_error = set_figures(f, l, total)
+    return {"core": name, "turns": n, "microhenries": l, "picofarads": total,
+            "capacitors_picofarads": mounted(total, series(E12)),
+            "crossover_error_percent": crossover_error, "impedance_error_percent": impedance_error}
+
+
+def larger_magnitude(a, b):
+    """The larger of |a| and |b| for two Near figures, with its tolerance."""
+    pick = a if abs(a) >= abs(b) else b
+    return Near(abs(pick), pick.tolerance - Near.ULPS * math.ulp(abs(float(pick))))
+
+
 def matches(actual, expected):
     """Whether a JSON value is the expected one, a Near within its units."""
     if isinstance(expected, Near):
@@ -205,8 +316,10 @@ def matches(actual, expected):
     return type(actual) is type(expected) and actual == expected
 
 
-def report(text):
-    """What the JSON report must hold for one argument."""
+def report(text, close=None):
+    """What the JSON report must hold for one argument. Where the parts
+    are weighed, each choice too close to call is added to close."""
+    close = [] if close is None else close
     verdict, f = read_frequency(text)
     if verdict is not None:
         return {"input": text, "error": verdict}
@@ -237,14 +350,44 @@ def report(text):
     built_with = [i for i, awg in enumerate(gauges) if awg is not None and awg <= THINNEST_BUILT_AWG]
     chosen = min(built_with or range(len(coils)), key=lambda i: (abs(exact[i] - Fraction(inductance)), i))
     built = coils[chosen]
-    lc, mounted = built["microhenries"], (a + b if pair_nearer else c12)
-    crossover = near(1000 / (2 * Decimal(math.pi) * (Decimal(lc) * Decimal(mounted)).sqrt()))
-    impedance = near(1000 * (Decimal(lc) / Decimal(mounted)).sqrt())
+    lc, total = built["microhenries"], (a + b if pair_nearer else c12)
+    crossover, crossover_error, impedance, impedance_error = set_figures(f, lc, total)
+    nearest_worse = float(larger_magnitude(crossover_error, impedance_error))
+    if abs(nearest_worse - NEAREST_LIMIT) < CLOSE:
+        close.append(("limit", nearest_worse))
+    weighed = None
+    if nearest_worse > NEAREST_LIMIT:
+        # Each core of the band within a turn of its nearest count.
+        candidates = []
+        for index, c in enumerate(coils):
+            size = next(tuple(row[4:]) for row in CORES if row[0] == c["core"])
+            for n in (c["turns"] - 1, c["turns"], c["turns"] + 1):
+                if n >= 1:
+                    awg = wire(size, n)[0]
+                    candidates.append((index, c["core"], als[index], n,
+                                       awg is not None and awg <= THINNEST_BUILT_AWG))
+        nearest_set = (chosen, built["core"], built["turns"], lc, total)
+        weighed = weigh(f, capacitance, candidates, nearest_set, close)
+        (chosen, _, turns, lc, total), replaced, alternatives, wire_ok = weighed
+        built = coils[chosen]
+        crossover, crossover_error, impedance, impedance_error = set_figures(f, lc, total)
     # The coil that lands the arms on f with these capacitors, how far the
     # wound one is from it, and the whole turns on its core nearest it.
-    target = near(10 ** 6 / ((2 * Decimal(math.pi) * Decimal(f)) ** 2 * Decimal(mounted)))
+    target = near(10 ** 6 / ((2 * Decimal(math.pi) * Decimal(f)) ** 2 * Decimal(total)))
     tune = near((Fraction(target) / Fraction(lc) - 1) * 100, slack=100 * target.tolerance / lc)
     target_turns = coil(als[chosen], float(target))[0]
+    as_built = {"core": built["core"], "picofarads": total,
+                "microhenries": lc, "crossover_mhz": crossover, "crossover_error_percent": crossover_error,
+                "impedance_ohms": impedance, "impedance_error_percent": impedance_error,
+                "target_microhenries": target, "tune_percent": tune, "target_turns": target_turns,
+                "needs_thinner_wire": not built_with}
+    if weighed is not None:
+        as_built["needs_thinner_wire"] = not wire_ok
+        as_built.update({"turns": turns, "capacitors_picofarads": mounted(total, e12),
+                         "worse_error_percent": larger_magnitude(crossover_error, impedance_error),
+                         "nearest_parts": set_members(f, nearest_set) if replaced else None,
+                         "alternatives": [dict([("aim", aim)] + list(set_members(f, s).items()))
+                                          for aim, s in alternatives]})
     return {
         "input": text, "frequency_mhz": f,
         "inductance": {"text": cut_half_up(inductance, 2) + " uH", "microhenries": inductance},
@@ -255,9 +398,5 @@ def report(text):
             "e12_pair": {"picofarads": [a, b], "total_picofarads": a + b,
                          "error_percent": error(a + b, capacitance)} if pair_nearer else None},
         "coils": coils,
-        "as_built": {"core": built["core"], "picofarads": mounted,
-                     "microhenries": lc, "crossover_mhz": crossover, "crossover_error_percent": error(crossover, f),
-                     "impedance_ohms": impedance, "impedance_error_percent": error(impedance, 50.0),
-                     "target_microhenries": target, "tune_percent": tune, "target_turns": target_turns,
-                     "needs_thinner_wire": not built_with},
+        "as_built": as_built,
     }

@@ -289,9 +289,155 @@ TEST(PartSelection, BuiltCoilHasAWireOfAwg30OrThicker)
     EXPECT_EQ(ChooseBuiltCoil(&empty, &needs_thinner_wire), -1);
 }
 
+// The sets of a weighing by brute force over the plain figures of the
+// circuit built: each coil within a turn of a listed coil's count, each
+// E12 total within a fifth of the ideal, read from the catalogue.
+struct BruteSet {
+    int coil;
+    int turns;
+    double picofarads;
+    double worse;
+    double crossover;  // |crossover error|
+};
+
+BruteSet Brute(double mhz, int coil, int turns, double microhenries, double picofarads)
+{
+    AsBuilt built = BuildCircuit(mhz, picofarads, microhenries);
+    double crossover = fabs(built.crossover_error_percent);
+    return {coil, turns, picofarads, std::max(crossover, fabs(built.impedance_error_percent)), crossover};
+}
+
+struct BruteCoil {
+    BruteSet best;
+    BruteSet landing;
+};
+
+// Figures nearer than this decide nothing between two different sets:
+// the program compares them by another road of a few roundings.
+const double CLOSE_PERCENT = 1e-9;
+
+bool Close(double a, double b)
+{
+    return fabs(a - b) < CLOSE_PERCENT;
+}
+
+TEST(PartSelection, WeighedSetsAgreeWithBruteForce)
+{
+    std::vector<double> e12 = Catalogue(E12, 12), totals = e12;
+    for (size_t a = 0; a < e12.size(); ++a) {
+        for (size_t b = 0; b <= a; ++b)
+            totals.push_back(e12[a] + e12[b]);
+    }
+    // Spread evenly in the logarithm and in the frequency: the coils
+    // are coarser, and weighed more often, the higher the frequency.
+    std::vector<double> frequencies;
+    for (int k = 0; k <= 1500; ++k) {
+        frequencies.push_back(0.0901 * pow(54 / 0.0901, k / 1500.0));
+        frequencies.push_back(0.0901 + (54 - 0.0901) * k / 1500.0);
+    }
+    int weighed = 0, replaced = 0, undecided = 0;
+    for (double mhz : frequencies) {
+        static PartsReport report;
+        ChooseParts(mhz, &report);
+        const AsBuilt &built = report.as_built;
+        const PartsSet &nearest = built.nearest;
+        ASSERT_EQ(built.weighed, std::max(fabs(built.crossover_error_percent), fabs(built.impedance_error_percent)) > 1
+                                     || built.replaced)
+            << mhz;
+        if (!built.weighed)
+            continue;
+        ++weighed;
+        std::vector<BruteCoil> coils;
+        bool close = false;
+        for (int i = 0; i < report.coil_count; ++i) {
+            const ToroidCore *core = report.coils[i].core;
+            for (int n = report.coils[i].turns - 1; n <= report.coils[i].turns + 1; ++n) {
+                WireChoice wire = ChooseWire(core, n);
+                if (n < 1 || ((wire.awg == 0 || wire.awg > 30) && !(i == nearest.coil && n == nearest.turns)))
+                    continue;
+                double l = CoilInductance(core, n);
+                std::vector<BruteSet> sets;
+                for (double t : totals) {
+                    if (fabs(t - report.picofarads) <= 0.2 * report.picofarads)
+                        sets.push_back(Brute(mhz, i, n, l, t));
+                }
+                BruteCoil c = {sets[0], sets[0]};
+                for (const BruteSet &s : sets) {
+                    if (s.worse < c.best.worse || (s.worse == c.best.worse && s.picofarads < c.best.picofarads))
+                        c.best = s;
+                    if (s.crossover < c.landing.crossover
+                        || (s.crossover == c.landing.crossover && s.picofarads < c.landing.picofarads))
+                        c.landing = s;
+                }
+                for (const BruteSet &s : sets) {
+                    close |= s.picofarads != c.best.picofarads && Close(s.worse, c.best.worse);
+                    close |= s.picofarads != c.landing.picofarads && Close(s.crossover, c.landing.crossover);
+                }
+                coils.push_back(c);
+            }
+        }
+        std::stable_sort(coils.begin(), coils.end(),
+                         [](const BruteCoil &a, const BruteCoil &b) { return a.best.worse < b.best.worse; });
+        double nearest_worse = std::max(fabs(nearest.crossover_error_percent), fabs(nearest.impedance_error_percent));
+        double gain = nearest_worse - coils[0].best.worse;
+        close |= Close(gain, 0.1);
+        for (size_t i = 1; i < coils.size() && i <= 3; ++i)
+            close |= Close(coils[i - 1].best.worse, coils[i].best.worse) && coils[i - 1].best.picofarads
+                     != coils[i].best.picofarads;
+        if (close) {
+            ++undecided;
+            continue;
+        }
+        bool replace = gain >= 0.1;
+        ASSERT_EQ(built.replaced, replace) << mhz;
+        replaced += replace;
+        BruteCoil wound = coils[0];
+        if (!replace) {
+            for (const BruteCoil &c : coils) {
+                if (c.best.coil == nearest.coil && c.best.turns == nearest.turns)
+                    wound = c;
+            }
+        }
+        double built_picofarads = replace ? wound.best.picofarads : nearest.picofarads;
+        ASSERT_EQ(built.coil, wound.best.coil) << mhz;
+        ASSERT_EQ(built.turns, wound.best.turns) << mhz;
+        ASSERT_EQ(built.picofarads, built_picofarads) << mhz;
+        std::vector<BruteSet> alternatives;
+        for (const BruteCoil &c : coils) {
+            if (alternatives.size() < 2 && !(c.best.coil == wound.best.coil && c.best.turns == wound.best.turns))
+                alternatives.push_back(c.best);
+        }
+        if (wound.landing.picofarads != built_picofarads)
+            alternatives.push_back(wound.landing);
+        ASSERT_EQ(built.alternative_count, (int)alternatives.size()) << mhz;
+        for (size_t i = 0; i < alternatives.size(); ++i) {
+            const PartsSet &set = built.alternatives[i].set;
+            EXPECT_EQ(built.alternatives[i].aim, i < alternatives.size() - 1 || wound.landing.picofarads
+                                                 == built_picofarads ? AIM_BOTH : AIM_CROSSOVER) << mhz;
+            EXPECT_EQ(set.coil, alternatives[i].coil) << mhz << " " << i;
+            EXPECT_EQ(set.turns, alternatives[i].turns) << mhz << " " << i;
+            EXPECT_EQ(set.picofarads, alternatives[i].picofarads) << mhz << " " << i;
+            EXPECT_EQ(set.capacitor_picofarads + set.added_picofarads, set.picofarads) << mhz << " " << i;
+        }
+    }
+    EXPECT_GT(weighed, 500);
+    EXPECT_GT(replaced, 10);
+    EXPECT_EQ(undecided, 0);
+    printf("%d of %d frequencies weighed, %d built otherwise\n", weighed, (int)frequencies.size(), replaced);
+}
+
 void AppendText(void *context, const char *text, size_t length)
 {
     ((std::string *)context)->append(text, length);
+}
+
+// The parts block as the text report prints it. Static: a view is large.
+void WritePartsText(const TextSink *sink, const PartsReport *report)
+{
+    static View view;
+    StartView(&view, "parts");
+    BuildPartsView(&view, "", report);
+    WriteViewText(sink, &view);
 }
 
 TEST(ReportTexts, LinesOnlyAnOddCoilGives)
@@ -305,8 +451,7 @@ TEST(ReportTexts, LinesOnlyAnOddCoilGives)
     report.as_built.target_turns = 16;
     std::string text;
     TextSink sink = {AppendText, &text};
-    ReportAddenda addenda = {NULL, NULL};
-    WriteTextReport(&sink, &report, &addenda);
+    WritePartsText(&sink, &report);
     EXPECT_NE(text.find("                T50-2   AL 49 uH/100t   13 turns  0.828 uH    -6.35 %\n"
                         "                        even AWG 36 fills more than 75 % of the hole\n"),
               std::string::npos)
@@ -319,7 +464,7 @@ TEST(ReportTexts, LinesOnlyAnOddCoilGives)
         << text;
     report.as_built.tune_percent = -6;
     text.clear();
-    WriteTextReport(&sink, &report, &addenda);
+    WritePartsText(&sink, &report);
     EXPECT_NE(text.find("lower L by 6.00 %: more than spreading reaches\n"), std::string::npos) << text;
 }
 

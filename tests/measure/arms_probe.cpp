@@ -17,9 +17,10 @@
 #include "design/parts.h"
 #include "report/report.h"
 #include "measure/measure.h"
-#include "measure/fit.h"
+#include "measure/bench_model.h"
 
 #include <stdio.h>
+#include <string>
 #include <stdlib.h>
 #include <string.h>
 
@@ -113,6 +114,22 @@ bool ReadTouchstonePoints(const Options *options, std::vector<TouchstonePoint> *
 void WriteToFile(void *context, const char *text, size_t length)
 {
     fwrite(text, 1, length, (FILE *)context);
+}
+
+void AppendToString(void *context, const char *text, size_t length)
+{
+    ((std::string *)context)->append(text, length);
+}
+
+// The view's JSON members alone, without the braces of their object, for
+// the test to put in an object of its own.
+void WriteJsonMembers(const View *view)
+{
+    std::string json;
+    TextSink sink = {AppendToString, &json};
+    const View *views[] = {view};
+    WriteViewsJson(&sink, views, 1);
+    fwrite(json.data() + 1, 1, json.size() - 2, stdout);
 }
 
 void PrintArm(const char *name, const ArmFigures *arm)
@@ -250,9 +267,12 @@ int Analyse(const Options *options, const std::vector<TouchstonePoint> &points)
     PrintFigures(&figures);
     TextSink out = {WriteToFile, stdout};
     printf("--- text\n");
-    WriteMeasuredText(&out, &figures);
+    static View view;
+    StartView(&view, "measured");
+    BuildMeasuredView(&view, &figures);
+    WriteViewText(&out, &view);
     printf("--- json\n");
-    WriteMeasuredJson(&out, &figures);
+    WriteJsonMembers(&view);
     printf("\n");
     return 0;
 }

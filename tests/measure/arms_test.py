@@ -4,7 +4,7 @@ Run with Debian's Python, which has numpy:
 
     arms_test.py PROBE [--other OTHER_PROBE]
 
-PROBE is tests/rf/arms_probe (the native one, or the .exe under Wine); it
+PROBE is build/host/tests/arms_probe (the native one, or the .exe under Wine); it
 prints every figure with 17 digits, then the report's text and JSON.
 """
 

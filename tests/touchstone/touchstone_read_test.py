@@ -12,7 +12,9 @@ probe, when named, must print the same bytes. --large reads a
 100,001-point file and checks that memory is the points themselves."""
 
 import argparse
+import glob
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -82,6 +84,35 @@ def pair_texts(value, form):
     magnitude = abs(value)
     first = 20 * np.log10(magnitude) if form == "db" else magnitude
     return repr(float(first)), repr(float(np.degrees(np.angle(value))))
+
+
+# ---- The reader's table of keywords, read from its source ----
+
+# The versions the table names, as a file's [Version] line writes them;
+# 1.x files have no [Version] line.
+VERSION_TEXTS = {"VERSION_1": None, "VERSION_2_0": "2.0"}
+TABLE_START = "const Keyword KEYWORDS[] = {"
+# What a keyword's line carries, where it carries anything.
+KEYWORD_ARGUMENTS = {"number of ports": "2", "two-port data order": "12_21", "number of frequencies": "5",
+                     "number of noise frequencies": "2", "reference": "50", "matrix format": "Full",
+                     "mixed-mode order": "D2,1 C2,1"}
+
+
+def table_keywords():
+    """(name, lowest version's text) of every row of the reader's keyword
+    table, found by its declaration wherever the source keeps it."""
+    sources = [path for path in glob.glob(os.path.join(ROOT, "*", "*.cpp")) + glob.glob(os.path.join(ROOT, "*", "*", "*.cpp"))
+               if not os.path.relpath(path, ROOT).startswith(("build", "tests"))]
+    tables = []
+    for path in sources:
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        if TABLE_START in text:
+            body = text[text.index(TABLE_START):]
+            tables.append(body[:body.index("};")])
+    if len(tables) != 1:
+        raise AssertionError("%d sources hold the reader's keyword table" % len(tables))
+    return [(name, VERSION_TEXTS[version]) for name, version in re.findall(r'\{"([^"]*)", (VERSION_\w+),', tables[0])]
 
 
 # ---- Running the probe ----
@@ -594,6 +625,79 @@ class ReaderTest(unittest.TestCase):
         for path, (name, _, line, reason) in zip(paths, cases):
             with self.subTest(name=name):
                 self.assertEqual(readings[path].error, (line, reason))
+
+    def test_every_later_keyword_is_refused_in_a_1x_file(self):
+        """Each keyword of the reader's table that came with a later version
+        is refused in a file without that [Version] first, at its line, before
+        the option line, after it and among the data; taken in, [Two-Port
+        Data Order] 12_21 would read S21 and S12 swapped."""
+        later = [(name, version) for name, version in table_keywords() if version is not None]
+        names = [name for name, _ in later]
+        self.assertGreaterEqual(len(later), 10, names)
+        for name in ("two-port data order", "number of frequencies", "network data", "number of ports", "end"):
+            self.assertIn(name, names)
+        records = ["%d 0.1 0.2 0.3 0.4 0.5 0.6 0.7 0.8" % k for k in range(1, 6)]
+        cases = []
+        for name, version in later:
+            written = name.title()
+            line = " ".join(["[%s]" % written] + ([KEYWORD_ARGUMENTS[name]] if name in KEYWORD_ARGUMENTS else []))
+            reason = "[%s] in a file without [Version] %s first" % (written, version)
+            for where, lines, number in [("first", [line, "# MHz S RI R 50"] + records, 1),
+                                         ("after-options", ["# MHz S RI R 50", line] + records, 2),
+                                         ("in-data", ["# MHz S RI R 50"] + records[:3] + [line] + records[3:], 5)]:
+                path = self.files.write("%s-%s.s2p" % (name.replace(" ", "-"), where), "\n".join(lines) + "\n")
+                cases.append((path, number, reason))
+        paths = [path for path, _, _ in cases]
+        readings, out = run_probe(paths)
+        self.assertSameOnOtherBuild(paths, out)
+        for path, number, reason in cases:
+            with self.subTest(file=os.path.basename(path)):
+                self.assertEqual(readings[path].error, (number, reason))
+
+    def test_the_number_forms_of_c_strtod_and_a_point_at_0_hz(self):
+        """Every form of a decimal number that C's strtod takes, whichever
+        sign or none, no digit before or after the point, an exponent after
+        a bare point: as values, as frequencies from a point at 0 Hz (a DC
+        point) up, and as R's number; and files whose sweep starts at 0 Hz
+        in either version. The values are the forms' own, as literals."""
+        forms = [("+.5", 0.5), ("-.5", -0.5), ("+0.5", 0.5), ("-0.5", -0.5), (".5", 0.5), ("5.", 5.0), ("+5.", 5.0),
+                 ("-5.", -5.0), ("5.e3", 5000.0), ("+5.e-3", 0.005), ("-5.E+3", -5000.0), ("+.5e1", 5.0),
+                 ("-.5E-1", -0.05), ("+0", 0.0), ("0.", 0.0), ("+.0", 0.0), ("-0.", 0.0)]
+        values = self.files.write("values.s1p", "# Hz S RI R +.5e2\n" +
+                                  "".join("%d %s %s\n" % (k + 1, text, text) for k, (text, _) in enumerate(forms)))
+        frequency_forms = [("0", 0.0), ("+.5", 0.5), ("5.", 5.0), ("+5.e1", 50.0), (".5e3", 500.0), ("+.5E+4", 5000.0)]
+        swept = self.files.write("frequencies.s1p", "# Hz S RI R 50\n" +
+                                 "".join("%s 0.25 -.125\n" % text for text, _ in frequency_forms))
+        f_hz = np.array([0.0, 1e6, 2e6, 5e6, 10e6, 30e6])
+        s50 = network_s(f_hz)
+        texts = ["0", "1000000.", "2e6", "5e+6", "1e7", "3E7"]
+        order_12_21 = ("s11", "s12", "s21", "s22")
+        # (name, lines, ports, the line of the point at 0 Hz)
+        dc = [("dc.s2p", ["# Hz S RI R 50"] + data_lines(texts, s50), 2, 2),
+              ("dc-wrapped.s2p", ["# Hz S RI R 50"] + data_lines(texts, s50, splits=[[1, 8], [5, 4]]), 2, 2),
+              ("dc.s1p", ["# Hz S RI R 50"] + data_lines(texts, s50, ports=1), 1, 2),
+              ("dc-v2.ts", ["[Version] 2.0", "# Hz S RI R 50", "[Number of Ports] 2", "[Two-Port Data Order] 12_21",
+                            "[Number of Frequencies] 6", "[Network Data]"] +
+               data_lines(texts, s50, order=order_12_21) + ["[End]"], 2, 7)]
+        dc_paths = [self.files.write(name, "\n".join(lines) + "\n") for name, lines, _, _ in dc]
+        paths = [values, swept] + dc_paths
+        readings, out = run_probe(paths)
+        self.assertSameOnOtherBuild(paths, out)
+        self.assertEqual(run_probe(paths, "--chunk", "1")[1], out)
+
+        reading = readings[values]
+        self.assertIsNone(reading.error)
+        self.assertEqual(reading.reference, 50.0)
+        got = [(row[1], row[2]) for row in reading.values]
+        self.assertEqual(got, [(value, value) for _, value in forms])
+        reading = readings[swept]
+        self.assertIsNone(reading.error)
+        self.assertEqual([row[0] for row in reading.values], [value for _, value in frequency_forms])
+        self.assertEqual([(row[1], row[2]) for row in reading.values], [(0.25, -0.125)] * len(frequency_forms))
+        for path, (name, _, ports, first_line) in zip(dc_paths, dc):
+            with self.subTest(name=name):
+                self.assertPoints(readings[path], f_hz, s50, ports=ports, exact=True)
+                self.assertEqual(readings[path].lines[0], first_line)
 
     def test_the_sweep_must_reach_the_frequency(self):
         text = "# MHz S RI R 50\n! from 1 to 5\n" + "\n".join("%g 0.1 0.2" % f for f in (1, 2, 3, 4.5, 5)) + "\n"

@@ -115,7 +115,7 @@ std::string PartsText(const PartsReport *report)
     const AsBuilt &built = report->as_built;
     const CoilChoice &coil = report->coils[built.coil];
     return "C1 = C2 = " + Shortest(built.picofarads) + " pF, L1 = L2 = " + Shortest(built.microhenries) +
-           " uH (" + coil.core->name + ", " + Shortest(coil.turns) + " turns)";
+           " uH (" + coil.core->name + ", " + Shortest(built.turns) + " turns)";
 }
 
 std::string LossText(const Options *options)
@@ -137,7 +137,7 @@ TouchstoneHeader MakeHeader(const Options *options, const PartsReport *report)
     header.c1_picofarads = header.c2_picofarads = built.picofarads;
     header.l1_microhenries = header.l2_microhenries = built.microhenries;
     header.core = report->coils[built.coil].core->name;
-    header.turns = report->coils[built.coil].turns;
+    header.turns = built.turns;
     header.resistor_ohms = options->resistor_ohms;
     header.coil_q = options->coil_q;
     return header;

@@ -673,8 +673,8 @@ def main():
     global NATIVE, FILES
     web, NATIVE, screenshots = (os.path.abspath(p) for p in sys.argv[1:4])
     if not os.access(NATIVE, os.X_OK):
-        sys.exit("page_rf_test: no native vantrel-parts at %s; build the host preset first "
-                 "(scripts/test.sh does)" % NATIVE)
+        sys.exit("page_rf_test: no native vantrel-parts at %s; build it: cmake --preset host && "
+                 "cmake --build --preset host --target vantrel-parts (tests/web/page_test.sh does)" % NATIVE)
     page_test.WEB_DIR, page_test.SCREENSHOTS = web, screenshots
     # Where page_test.sh installs the accessibility scanner.
     page_test.AXE_SCRIPT = os.path.join(web, "..", "page-test", "node_modules", "axe-core", "axe.min.js")

@@ -167,14 +167,44 @@ def expected_parts(frequency):
         rows.append(["coils" if i == 0 else "", k["core"], "AL %d uH/100t" % k["al"], "%d turns" % k["turns"],
                      cut_half_up(k["microhenries"], 3) + " uH", percent(k["error_percent"])])
         rows.append(["", "", wire_text(k["wire"])])
+    # Where the parts are weighed, the coil built may have other turns.
+    wound = {"core": coil["core"], "turns": built.get("turns", coil["turns"])}
     rows.append(["as built", capacitance(picofarads(built["picofarads"])), "with %s, %d turns, %s uH" % (
-        coil["core"], coil["turns"], cut_half_up(built["microhenries"], 3))])
+        wound["core"], wound["turns"], cut_half_up(built["microhenries"], 3))])
     if built["needs_thinner_wire"]:
         rows.append(["", "which needs wire thinner than AWG 30 to fill 75 % of the hole or less"])
-    rows += tuning_rows(built, coil)
+    rows += tuning_rows(built, wound)
     rows.append(["crossover", crossover_text(built["crossover_mhz"]), percent(built["crossover_error_percent"])])
     rows.append(["impedance", cut_half_up(built["impedance_ohms"], 2) + " ohms",
                  percent(built["impedance_error_percent"])])
+    if "alternatives" in built:
+        rows += weighing_rows(built)
+    return rows
+
+
+def mounted_text(parts):
+    """"112 pF = 100 pF + 12 pF" for a pair, "120 pF" for one capacitor."""
+    text = capacitance(picofarads(parts["picofarads"]))
+    if len(parts["capacitors_picofarads"]) == 2:
+        text += " = %s + %s" % tuple(capacitance(picofarads(c)) for c in parts["capacitors_picofarads"])
+    return text
+
+
+def weighing_rows(built):
+    """How near the parts built keep both figures, the nearest parts where
+    others were built, and the alternatives."""
+    nearest = built["nearest_parts"]
+    if nearest is None:
+        words = "with the nearest parts: no set weighed betters them by 0.1 %"
+    else:
+        worse = max(abs(nearest["crossover_error_percent"]), abs(nearest["impedance_error_percent"]))
+        words = "where the nearest parts, %s with %s, %d turns, leave %s %%" % (
+            capacitance(picofarads(nearest["picofarads"])), nearest["core"], nearest["turns"], cut_half_up(worse, 2))
+    rows = [["both within", cut_half_up(built["worse_error_percent"], 2) + " %", words]]
+    for i, a in enumerate(built["alternatives"]):
+        rows.append(["alternatives" if i == 0 else "", mounted_text(a), "with %s, %d turns: crossover %s, impedance %s%s" % (
+            a["core"], a["turns"], percent(a["crossover_error_percent"]), percent(a["impedance_error_percent"]),
+            " (the crossover nearest f)" if a["aim"] == "crossover" else "")])
     return rows
 
 
@@ -206,12 +236,57 @@ class Page(unittest.TestCase):
         self.assertEqual(text("parts-heading"), expected_heading("9.0"))
         self.assertEqual(text("message"), "")
 
+    def test_the_fields_and_sections_are_the_cores_tables(self):
+        # Every row of the core's table of options with a field of the page
+        # has it, labelled and hinted as the row says, in the table's order,
+        # and the page has no other; every block of the core's table has its
+        # section, in order.
+        open_page()
+        tables = BROWSER.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "(async () => { let pieces = [], core;"
+            "  const write = (at, length) => pieces.push(new Uint8Array(core.memory.buffer, at, length).slice());"
+            "  const wasm = await (await fetch('vantrel.wasm')).arrayBuffer();"
+            "  core = (await WebAssembly.instantiate(wasm, {vantrel: {write}})).instance.exports;"
+            "  const json = (name) => { pieces = []; core[name]();"
+            "    return JSON.parse(new TextDecoder().decode(new Uint8Array(pieces.flatMap((p) => [...p])))); };"
+            "  done({options: json('vantrel_options'), blocks: json('vantrel_blocks')}); })();")
+        content = lambda element: element.get_attribute("textContent")
+        fields = [row for row in tables["options"] if row["field"]["group"] != "entry"]
+        shown = BROWSER.find_elements(By.CSS_SELECTOR, "[data-option]")
+        self.assertEqual([f.get_attribute("data-option") for f in shown], [row["option"] for row in fields])
+        for row in fields:
+            field = row["field"]
+            with self.subTest(option=row["option"]):
+                element = BROWSER.find_element(By.ID, field["id"])
+                place = BROWSER.find_element(By.CSS_SELECTOR, '[data-fields="%s"]' % field["group"])
+                self.assertTrue(BROWSER.execute_script("return arguments[0].contains(arguments[1])", place, element))
+                self.assertEqual(content(BROWSER.find_element(By.CSS_SELECTOR, "label[for='%s']" % field["id"])),
+                                 field["label"])
+                self.assertEqual(element.get_attribute("placeholder") or None, field["placeholder"])
+                self.assertEqual(element.get_attribute("inputmode") == "decimal", field["decimal"])
+                self.assertEqual(content(BROWSER.find_element(By.ID, element.get_attribute("aria-describedby"))),
+                                 row["hint"])
+                # Outside the form, a field still belongs to it.
+                self.assertEqual(BROWSER.execute_script("return arguments[0].form.id", element), "form")
+        # The words, with the bounds the core writes from its numbers.
+        self.assertEqual(content(BROWSER.find_element(By.ID, "hint")),
+                         "Above 0.09 up to 54 MHz, with a full stop as decimal point.")
+        self.assertEqual(content(BROWSER.find_element(By.ID, "resistor-hint")),
+                         "each of the two series resistors (1 to 1000; 51 unless given)")
+        self.assertEqual(BROWSER.find_element(By.ID, "resistor").get_attribute("placeholder"), "51")
+        self.assertEqual(content(BROWSER.find_element(By.CSS_SELECTOR, "label[for=turns]")), "Turns wound on each coil")
+        self.assertEqual([b["name"] for b in tables["blocks"]], ["parts", "response", "measured"])
+        sections = BROWSER.find_elements(By.CSS_SELECTOR, "[data-block]")
+        self.assertEqual([s.get_attribute("data-block") for s in sections], [b["name"] for b in tables["blocks"]])
+
     def test_entries_typed_and_sent_with_enter_or_the_button(self):
         open_page()
         # Where the coil built is not the first listed: 14, 0.137, 0.25, 1.8
-        # and 28.5 MHz among them.
+        # and 44.5 MHz among them; where other parts than the nearest are
+        # built: 28.5 and 44.5 MHz.
         entries = ["14", "0.1", ".0974", "10.785", "12.732771", "20.372433", "54", "0.15", "10", "3",
-                   " 7", "1.4e1", "2.5465543", "0.137", "0.25", "1.8", "28.5", "26.5", "9 "]
+                   " 7", "1.4e1", "2.5465543", "0.137", "0.25", "1.8", "28.5", "26.5", "9 ", "44.5"]
         not_first = 0
         for n, entry in enumerate(entries):
             with self.subTest(entry=entry):

@@ -18,8 +18,8 @@
 // and at each port the bench: a line of the port's delay, then constant
 // error terms of a lossless error box (directivity d, source match m,
 // and the tracking 1 - |m|^2 that a lossless box's reflection leaves).
-#ifndef VANTREL_MEASURE_FIT_H
-#define VANTREL_MEASURE_FIT_H
+#ifndef VANTREL_MEASURE_BENCH_MODEL_H
+#define VANTREL_MEASURE_BENCH_MODEL_H
 
 #include "touchstone/touchstone.h"
 
@@ -99,7 +99,14 @@ struct BenchFit {
     double factor[BENCH_TRIANGLE];
 };
 
-// L1's self-capacitance's unit, against the nominal capacitance.
+// The parameters' own units (see BenchParameter), in SI: the leads' and
+// the capacitors' inductance in nH, the strays in pF, the lines' delays
+// in units of 100 ps (in seconds and in ps), and a coil's
+// self-capacitance in hundredths of the nominal capacitance.
+const double BENCH_LEADS_UNIT_HENRIES = 1e-9;
+const double BENCH_STRAY_UNIT_FARADS = 1e-12;
+const double BENCH_DELAY_UNIT_SECONDS = 100e-12;
+const double BENCH_DELAY_UNIT_PS = 100;
 const double BENCH_SELF_UNIT = 0.01;
 
 // The fewest points the fit takes, and the most (more are decimated).

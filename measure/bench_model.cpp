@@ -1,7 +1,8 @@
-// The bench model's fit. Every figure is made of +, -, *, / and sqrt in a
-// fixed order, and the line's phase of a series of its own, so the host,
-// the 32-bit build and the page give the same bits.
-#include "fit.h"
+// The bench model and its fit (bench_model.h). Every figure is made of
+// +, -, *, / and sqrt in a fixed order, and the line's phase of a series
+// of its own, so the host, the 32-bit build and the page give the same
+// bits.
+#include "bench_model.h"
 
 #include "num/ieee.h"
 #include "num/units.h"
@@ -12,10 +13,7 @@ namespace {
 
 const int N = BENCH_PARAMETERS;
 const double G0 = 1 / REFERENCE_OHMS;
-const double PICO = 1e-12;
-const double NANO = 1e-9;
-const double DELAY_UNIT_SECONDS = 100e-12;
-const double SELF_UNIT = BENCH_SELF_UNIT;
+const double SECONDS_PER_PICOSECOND = 1e-12;
 
 // Each parameter's prior: its mean and spread, a spread of 0 for none,
 // in the parameter's own unit (see BenchParameter). The strays of a
@@ -191,12 +189,12 @@ Element Capacitance(int a, int b, int parameter, double farads_per_unit, const d
 // A capacitor in series with its resistance and its leads.
 Element Capacitor(int a, int b, int capacitance, int leads, int resistance, double c0, const double *p, double w)
 {
-    double c = p[capacitance] * c0, le = p[leads] * NANO;
+    double c = p[capacitance] * c0, le = p[leads] * BENCH_LEADS_UNIT_HENRIES;
     Complex y = ReciprocalUnscaled(MakeComplex(p[resistance], w * le - 1 / (w * c)));
     Complex dy_dz = (y * y) * -1.0;
     Element e = MakeElement(a, b, y);
     Depends(&e, capacitance, MultiplyByJ(dy_dz) * (c0 / (w * c * c)));
-    Depends(&e, leads, MultiplyByJ(dy_dz) * (w * NANO));
+    Depends(&e, leads, MultiplyByJ(dy_dz) * (w * BENCH_LEADS_UNIT_HENRIES));
     Depends(&e, resistance, dy_dz);
     return e;
 }
@@ -211,28 +209,29 @@ int Elements(const BenchSetting *setting, const double *p, double w, Element *el
     for (int port = PORT1; port <= PORT2; ++port) {
         int leads = port == PORT1 ? BENCH_LEADS1 : BENCH_LEADS2;
         int resistor = port == PORT1 ? BENCH_RESISTOR1 : BENCH_RESISTOR2;
-        Complex y = ReciprocalUnscaled(MakeComplex(setting->resistor_ohms * p[resistor], w * p[leads] * NANO));
+        Complex y =
+            ReciprocalUnscaled(MakeComplex(setting->resistor_ohms * p[resistor], w * p[leads] * BENCH_LEADS_UNIT_HENRIES));
         Element e = MakeElement(port, JUNCTION, y);
         Complex y2 = y * y;
-        Depends(&e, leads, MultiplyByJ(y2) * (-w * NANO));
+        Depends(&e, leads, MultiplyByJ(y2) * (-w * BENCH_LEADS_UNIT_HENRIES));
         Depends(&e, resistor, y2 * -setting->resistor_ohms);
         elements[n++] = e;
     }
     // L1 with its self-capacitance across it.
     Element coil1 = Coil(PORT1, INNER, p, BENCH_L1, BENCH_LOSS1_A, w, u, setting->nominal_henries);
-    coil1.y = coil1.y + MakeComplex(0, w * c0 * SELF_UNIT * p[BENCH_SELF1]);
-    Depends(&coil1, BENCH_SELF1, MakeComplex(0, w * c0 * SELF_UNIT));
+    coil1.y = coil1.y + MakeComplex(0, w * c0 * BENCH_SELF_UNIT * p[BENCH_SELF1]);
+    Depends(&coil1, BENCH_SELF1, MakeComplex(0, w * c0 * BENCH_SELF_UNIT));
     elements[n++] = coil1;
     elements[n++] = Capacitor(INNER, PORT2, BENCH_C1, BENCH_ESL1, BENCH_ESR1, c0, p, w);
     Element coil2 = Coil(JUNCTION, GROUND, p, BENCH_L2, BENCH_LOSS2_A, w, u, setting->nominal_henries);
-    coil2.y = coil2.y + MakeComplex(0, w * c0 * SELF_UNIT * p[BENCH_SELF2]);
-    Depends(&coil2, BENCH_SELF2, MakeComplex(0, w * c0 * SELF_UNIT));
+    coil2.y = coil2.y + MakeComplex(0, w * c0 * BENCH_SELF_UNIT * p[BENCH_SELF2]);
+    Depends(&coil2, BENCH_SELF2, MakeComplex(0, w * c0 * BENCH_SELF_UNIT));
     elements[n++] = coil2;
     elements[n++] = Capacitor(JUNCTION, GROUND, BENCH_C2, BENCH_ESL2, BENCH_ESR2, c0, p, w);
-    elements[n++] = Capacitance(PORT1, GROUND, BENCH_STRAY1, PICO, p, w);
-    elements[n++] = Capacitance(PORT2, GROUND, BENCH_STRAY2, PICO, p, w);
-    elements[n++] = Capacitance(INNER, GROUND, BENCH_STRAY_INNER, PICO, p, w);
-    elements[n++] = Capacitance(JUNCTION, GROUND, BENCH_STRAY_JUNCTION, PICO, p, w);
+    elements[n++] = Capacitance(PORT1, GROUND, BENCH_STRAY1, BENCH_STRAY_UNIT_FARADS, p, w);
+    elements[n++] = Capacitance(PORT2, GROUND, BENCH_STRAY2, BENCH_STRAY_UNIT_FARADS, p, w);
+    elements[n++] = Capacitance(INNER, GROUND, BENCH_STRAY_INNER, BENCH_STRAY_UNIT_FARADS, p, w);
+    elements[n++] = Capacitance(JUNCTION, GROUND, BENCH_STRAY_JUNCTION, BENCH_STRAY_UNIT_FARADS, p, w);
     return n;
 }
 
@@ -310,8 +309,8 @@ void EvaluatePoint(const BenchSetting *setting, const double *p, double frequenc
     Complex s21 = x[PORT2][0] * (2 * G0);
     Complex s22 = x[PORT2][1] * (2 * G0) - MakeComplex(1, 0);
     // The lines: e1 = e^(-j w t1), and likewise e2.
-    Complex e1 = ExpMinusJ(w * p[BENCH_DELAY1] * DELAY_UNIT_SECONDS);
-    Complex e2 = ExpMinusJ(w * p[BENCH_DELAY2] * DELAY_UNIT_SECONDS);
+    Complex e1 = ExpMinusJ(w * p[BENCH_DELAY1] * BENCH_DELAY_UNIT_SECONDS);
+    Complex e2 = ExpMinusJ(w * p[BENCH_DELAY2] * BENCH_DELAY_UNIT_SECONDS);
     Complex e11 = e1 * e1, e12 = e1 * e2, e22 = e2 * e2;
     Complex a = s11 * e11, b = s21 * e12, c = s22 * e22;
     // The error terms: with D = ac - b^2 and
@@ -379,7 +378,7 @@ void EvaluatePoint(const BenchSetting *setting, const double *p, double frequenc
         }
     }
     // The delays: da/dt1 = -2 j w a, db/dt1 = -j w b; likewise for t2.
-    double wt = w * DELAY_UNIT_SECONDS;
+    double wt = w * BENCH_DELAY_UNIT_SECONDS;
     Complex ja = MultiplyByJ(a) * (-2 * wt), jb = MultiplyByJ(b) * -wt, jc = MultiplyByJ(c) * (-2 * wt);
     for (int entry = 0; entry < 3; ++entry) {
         model->d[entry][BENCH_DELAY1] = dm[entry][DA] * ja + dm[entry][DB] * jb;
@@ -659,8 +658,8 @@ bool FitBench(const BenchSetting *setting, const double (*starts)[BENCH_PARAMETE
         for (int k = 0; k < N; ++k)
             p[k] = starts[s][k];
         if (setting->delays_given) {
-            p[BENCH_DELAY1] = setting->delay_ps[0] * 1e-12 / DELAY_UNIT_SECONDS;
-            p[BENCH_DELAY2] = setting->delay_ps[1] * 1e-12 / DELAY_UNIT_SECONDS;
+            p[BENCH_DELAY1] = setting->delay_ps[0] * SECONDS_PER_PICOSECOND / BENCH_DELAY_UNIT_SECONDS;
+            p[BENCH_DELAY2] = setting->delay_ps[1] * SECONDS_PER_PICOSECOND / BENCH_DELAY_UNIT_SECONDS;
         }
         double cost = Descend(setting, p, per_noise);
         if (cost < best_cost) {

@@ -3,13 +3,13 @@
 // own L and C, resonances and uncertainties, the warnings, the advice on
 // each coil and capacitor, and the board as it would be with the advice
 // followed.
-#include "bench.h"
+#include "stages.h"
 
 #include "design/parts.h"
 #include "num/ieee.h"
 #include "num/units.h"
+#include "measure/bench_model.h"
 #include "measure/course.h"
-#include "measure/fit.h"
 
 #include <math.h>
 
@@ -37,12 +37,9 @@ const double NEGATIVE_LOSS_SPREADS = 2;
 // above 1 (four of its spreads) is a gain; at a few points, the file's.
 const double GAIN_NOISES = 8;
 const size_t GAINING_FEWEST_POINTS = 3;
-const double SECONDS_PER_NANOSECOND = 1e-9;
-const double PS_PER_DELAY_UNIT = 100;
 // Newton's steps to the shunt arm's resonance: each squares the error of
 // one that is already within a few percent.
 const int RESONANCE_STEPS = 6;
-const double SELF_UNIT = BENCH_SELF_UNIT;
 // A fit whose residuals are this many times the noise's power, or whose
 // parasitics lie this far (in chi2) from their physical sizes, is not of
 // this circuit: a board's parasitics leave under 10. A full file whose
@@ -105,9 +102,9 @@ FittedArm BridgeOfFit(const BenchFit *fit, const BenchSetting *setting)
 {
     const double *p = fit->p;
     FittedArm arm = {};
-    double l = p[BENCH_L1] * setting->nominal_henries, le = p[BENCH_ESL1] * SECONDS_PER_NANOSECOND;
+    double l = p[BENCH_L1] * setting->nominal_henries, le = p[BENCH_ESL1] * BENCH_LEADS_UNIT_HENRIES;
     double c = p[BENCH_C1] * setting->nominal_farads;
-    double cs = p[BENCH_SELF1] * SELF_UNIT * setting->nominal_farads;
+    double cs = p[BENCH_SELF1] * BENCH_SELF_UNIT * setting->nominal_farads;
     double x = 1 / ((l + le) * (c + cs));
     double self = 0, slope = 0;
     for (int i = 0; i <= RESONANCE_STEPS; ++i) {
@@ -124,8 +121,8 @@ FittedArm BridgeOfFit(const BenchFit *fit, const BenchSetting *setting)
     double scale = -1 / (2 * x * slope);
     arm.gradient[BENCH_L1] = scale * x * c / (self * self) * setting->nominal_henries;
     arm.gradient[BENCH_C1] = scale * (x * l / self + x * le) * setting->nominal_farads;
-    arm.gradient[BENCH_SELF1] = scale * x * x * l * l * c / (self * self) * SELF_UNIT * setting->nominal_farads;
-    arm.gradient[BENCH_ESL1] = scale * x * c * SECONDS_PER_NANOSECOND;
+    arm.gradient[BENCH_SELF1] = scale * x * x * l * l * c / (self * self) * BENCH_SELF_UNIT * setting->nominal_farads;
+    arm.gradient[BENCH_ESL1] = scale * x * c * BENCH_LEADS_UNIT_HENRIES;
     return arm;
 }
 
@@ -139,9 +136,9 @@ FittedArm ShuntOfFit(const BenchFit *fit, const BenchSetting *setting)
 {
     const double *p = fit->p;
     FittedArm arm = {};
-    double l = p[BENCH_L2] * setting->nominal_henries, le = p[BENCH_ESL2] * SECONDS_PER_NANOSECOND;
+    double l = p[BENCH_L2] * setting->nominal_henries, le = p[BENCH_ESL2] * BENCH_LEADS_UNIT_HENRIES;
     double c = p[BENCH_C2] * setting->nominal_farads;
-    double cs = p[BENCH_SELF2] * SELF_UNIT * setting->nominal_farads;
+    double cs = p[BENCH_SELF2] * BENCH_SELF_UNIT * setting->nominal_farads;
     double x = 1 / (l * (c + cs));
     double slope = 0, lead = 0;
     for (int i = 0; i < RESONANCE_STEPS; ++i) {
@@ -160,8 +157,8 @@ FittedArm ShuntOfFit(const BenchFit *fit, const BenchSetting *setting)
     double scale = -1 / (2 * x * slope);
     arm.gradient[BENCH_L2] = scale * x * (c / lead + cs) * setting->nominal_henries;
     arm.gradient[BENCH_C2] = scale * x * l / (lead * lead) * setting->nominal_farads;
-    arm.gradient[BENCH_ESL2] = scale * x * l * x * c * c / (lead * lead) * SECONDS_PER_NANOSECOND;
-    arm.gradient[BENCH_SELF2] = scale * x * l * SELF_UNIT * setting->nominal_farads;
+    arm.gradient[BENCH_ESL2] = scale * x * l * x * c * c / (lead * lead) * BENCH_LEADS_UNIT_HENRIES;
+    arm.gradient[BENCH_SELF2] = scale * x * l * BENCH_SELF_UNIT * setting->nominal_farads;
     return arm;
 }
 
@@ -236,7 +233,7 @@ void DescribeArmUncertainties(ArmFigures *arm, const FittedArm *fitted, const Be
     const double *p = fit->p;
     if (bridge) {
         l_gradient[BENCH_L1] = setting->nominal_henries / fitted->henries;
-        l_gradient[BENCH_ESL1] = SECONDS_PER_NANOSECOND / fitted->henries;
+        l_gradient[BENCH_ESL1] = BENCH_LEADS_UNIT_HENRIES / fitted->henries;
     } else {
         l_gradient[BENCH_L2] = 1 / p[BENCH_L2];
     }
@@ -552,7 +549,7 @@ void AddMeasuredWarning(MeasuredFigures *figures, MeasuredWarning warning)
 
 // The bench model fitted over the window, the arms from it, the warnings
 // and the advice.
-void AnalyseBench(const Measurement *measurement, const MeasuredDesign *design, MeasuredFigures *figures)
+void AnalyseArms(const Measurement *measurement, const MeasuredDesign *design, MeasuredFigures *figures)
 {
     double design_hz = design->frequency_mhz * HZ_PER_MHZ;
     const TouchstonePoint *points = measurement->points;
@@ -642,8 +639,8 @@ void AnalyseBench(const Measurement *measurement, const MeasuredDesign *design, 
         }
     }
     figures->has_arms = true;
-    figures->port_delay_ps[0] = design->delays_given ? design->delay_ps[0] : fit.p[BENCH_DELAY1] * PS_PER_DELAY_UNIT;
-    figures->port_delay_ps[1] = design->delays_given ? design->delay_ps[1] : fit.p[BENCH_DELAY2] * PS_PER_DELAY_UNIT;
+    figures->port_delay_ps[0] = design->delays_given ? design->delay_ps[0] : fit.p[BENCH_DELAY1] * BENCH_DELAY_UNIT_PS;
+    figures->port_delay_ps[1] = design->delays_given ? design->delay_ps[1] : fit.p[BENCH_DELAY2] * BENCH_DELAY_UNIT_PS;
     figures->delays_given = design->delays_given;
     figures->noise = fit.noise;
     figures->reduced_chi2 = fit.reduced_chi2;
@@ -663,7 +660,7 @@ void AnalyseBench(const Measurement *measurement, const MeasuredDesign *design, 
     DescribeCoilQ(&figures->shunt, &fit, BENCH_LOSS2_A, u2);
     for (int port = 0; port < 2; ++port) {
         double gradient[BENCH_PARAMETERS] = {};
-        gradient[port == 0 ? BENCH_DELAY1 : BENCH_DELAY2] = PS_PER_DELAY_UNIT;
+        gradient[port == 0 ? BENCH_DELAY1 : BENCH_DELAY2] = BENCH_DELAY_UNIT_PS;
         double variance = BenchVariance(&fit, gradient) * (fit.reduced_chi2 > 1 ? fit.reduced_chi2 : 1);
         figures->port_delay_uncertainty_ps[port] =
             design->delays_given ? 0 : COVERAGE_FACTOR * __builtin_sqrt(variance > 0 ? variance : 0);

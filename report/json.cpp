@@ -1,9 +1,6 @@
-// The report for scripts: one JSON array, an object per argument in the
-// order given, numbers as JSON numbers that read back to the same double.
-#include "report.h"
+#include "json.h"
 
-#include "views.h"
-
+#include "num/shortest.h"
 #include "num/utf8.h"
 
 #include <string.h>
@@ -21,9 +18,7 @@ void WriteEscape(const TextSink *sink, unsigned char c)
 }
 
 // Writes text as the inside of a JSON string; the context is the sink
-// the escaped text goes to. Any bytes become valid JSON: UTF-8 passes
-// through, and a byte that is not part of it stands for the Latin-1
-// character it would be.
+// the escaped text goes to.
 void WriteEscaped(void *context, const char *text, size_t length)
 {
     const TextSink *sink = (const TextSink *)context;
@@ -51,8 +46,8 @@ void WriteEscaped(void *context, const char *text, size_t length)
 
 void WriteJsonNumber(const TextSink *sink, double value)
 {
-    char text[NUMBER_TEXT_CAPACITY];
-    FormatRoundTrip(text, value);
+    char text[SHORTEST_TEXT_CAPACITY];
+    FormatShortest(text, value);
     WriteText(sink, text);
 }
 
@@ -61,14 +56,6 @@ void WriteJsonKey(const TextSink *sink, const char *key)
     WriteText(sink, "\"");
     WriteText(sink, key);
     WriteText(sink, "\": ");
-}
-
-void WriteJsonNumberMember(const TextSink *sink, const char *key, double value, bool last)
-{
-    WriteJsonKey(sink, key);
-    WriteJsonNumber(sink, value);
-    if (!last)
-        WriteText(sink, ", ");
 }
 
 void WriteJsonStringContent(const TextSink *sink, const char *text)
@@ -102,11 +89,4 @@ void WriteJsonSeparator(const TextSink *sink)
 void WriteJsonArrayEnd(const TextSink *sink)
 {
     WriteText(sink, "\n]\n");
-}
-
-void WriteJsonReport(const TextSink *sink, const char *argument, const PartsReport *report,
-                     const ReportAddenda *addenda)
-{
-    ReportViews views = BuildReportViews(argument, report, addenda);
-    WriteViewsJson(sink, views.views, views.count);
 }

@@ -1,0 +1,144 @@
+// The report's blocks: one table, in the order they show, each with what
+// works its figures out and the builder of its view; and the report's
+// three renderings of those views, block by block.
+#include "session.h"
+
+#include "circuits.h"
+
+#include "num/units.h"
+
+namespace {
+
+// One report at a time: a view is large for a stack, and so are the
+// measurement's figures, which only its view reads.
+View views[MOST_REPORT_BLOCKS];
+MeasuredFigures measured;
+
+BlockVerdict ChooseSessionParts(Session *session, Refusal *)
+{
+    ChooseParts(session->frequency_mhz, &session->report);
+    return BLOCK_SHOWN;
+}
+
+void BuildParts(View *view, const Session *session)
+{
+    BuildPartsView(view, session->text, &session->report);
+}
+
+BlockVerdict ComputeSessionResponse(Session *session, Refusal *)
+{
+    ComputeResponse(&session->report, session->settings.resistor_ohms, session->settings.coil_q,
+                    &session->response);
+    return BLOCK_SHOWN;
+}
+
+void BuildResponse(View *view, const Session *session)
+{
+    BuildResponseView(view, &session->response);
+}
+
+// The measurement's points, when they cover the frequency, analysed
+// there: the turns are the settings' or else the report's choice.
+BlockVerdict AnalyseSessionMeasurement(Session *session, Refusal *refusal)
+{
+    const SessionSource *source = &session->source;
+    session->analysed = false;
+    if (source->kind == NULL || !source->finished)
+        return BLOCK_LEFT_OUT;
+    const PartsReport *report = &session->report;
+    refusal->file = source->name;
+    if (!source->kind->covers(source->state, report->frequency_mhz * HZ_PER_MHZ, &refusal->file_error)) {
+        refusal->code = REFUSED_FILE;
+        return BLOCK_REFUSED;
+    }
+    session->points = source->kind->points(source->state, source->name);
+    const Settings *settings = &session->settings;
+    int wound = report->has_as_built ? report->as_built.turns : 0;
+    double chosen = report->has_as_built ? report->as_built.picofarads : 0;
+    MeasuredDesign design = {report->frequency_mhz, settings->resistor_ohms, report->microhenries, report->picofarads,
+                             {settings->turns[0] != 0 ? settings->turns[0] : wound,
+                              settings->turns[1] != 0 ? settings->turns[1] : wound},
+                             chosen, settings->has_port_delay, {settings->port_delay_ps[0], settings->port_delay_ps[1]},
+                             settings->turns[0] == 0 && settings->turns[1] == 0 && wound > 0,
+                             report->has_as_built ? report->as_built.microhenries : 0, wound};
+    if (AnalyseMeasurement(&session->points, &design, &measured) != MEASURED_ANALYSED) {
+        // The source has checked the sweep already; this is the last guard.
+        refusal->code = REFUSED_SWEEP_NOT_COVERED;
+        return BLOCK_REFUSED;
+    }
+    session->analysed = true;
+    return BLOCK_SHOWN;
+}
+
+void BuildMeasured(View *view, const Session *)
+{
+    BuildMeasuredView(view, &measured);
+}
+
+// The views of the blocks the report shows, in order; returns how many.
+int BuildViews(const Session *session, const View **shown)
+{
+    int count = 0;
+    for (int i = 0; i < REPORT_BLOCK_COUNT; ++i) {
+        if (!session->shown[i])
+            continue;
+        StartView(&views[i], REPORT_BLOCKS[i].name);
+        REPORT_BLOCKS[i].build(&views[i], session);
+        shown[count++] = &views[i];
+    }
+    return count;
+}
+
+}  // namespace
+
+const ReportBlock REPORT_BLOCKS[] = {
+    {"parts", "Parts", ChooseSessionParts, BuildParts},
+    {"response", "Response", ComputeSessionResponse, BuildResponse},
+    {"measured", "Measurement", AnalyseSessionMeasurement, BuildMeasured},
+};
+const int REPORT_BLOCK_COUNT = sizeof REPORT_BLOCKS / sizeof REPORT_BLOCKS[0];
+static_assert(sizeof REPORT_BLOCKS / sizeof REPORT_BLOCKS[0] <= MOST_REPORT_BLOCKS, "room for every block");
+
+void WriteBlocksJson(const TextSink *sink)
+{
+    WriteText(sink, "[");
+    for (int i = 0; i < REPORT_BLOCK_COUNT; ++i) {
+        WriteText(sink, i > 0 ? ", {" : "{");
+        WriteJsonKey(sink, "name");
+        WriteJsonString(sink, REPORT_BLOCKS[i].name);
+        WriteText(sink, ", ");
+        WriteJsonKey(sink, "heading");
+        WriteJsonString(sink, REPORT_BLOCKS[i].heading);
+        WriteText(sink, "}");
+    }
+    WriteText(sink, "]");
+}
+
+void WriteSessionText(const TextSink *sink, const Session *session)
+{
+    const View *shown[MOST_REPORT_BLOCKS];
+    int count = BuildViews(session, shown);
+    for (int i = 0; i < count; ++i)
+        WriteViewText(sink, shown[i]);
+}
+
+void WriteSessionJson(const TextSink *sink, const Session *session)
+{
+    const View *shown[MOST_REPORT_BLOCKS];
+    int count = BuildViews(session, shown);
+    WriteViewsJson(sink, shown, count);
+}
+
+void WriteSessionLines(const TextSink *sink, const Session *session)
+{
+    const View *shown[MOST_REPORT_BLOCKS];
+    int count = BuildViews(session, shown);
+    WriteText(sink, "{");
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            WriteText(sink, ", ");
+        WriteJsonKey(sink, shown[i]->name);
+        WriteViewLinesJson(sink, shown[i]);
+    }
+    WriteText(sink, "}");
+}

@@ -1,0 +1,346 @@
+// The build sheet as one page of HTML: its style, the heading, the
+// circuit, the parts to buy, the winding, the tuning steps and the
+// report's blocks, one function a section.
+#include "sheet.h"
+
+#include "drawing.h"
+
+#include "design/capacitor_grade.h"
+#include "report/views.h"
+#include "num/units.h"
+
+#include <string.h>
+
+namespace {
+
+// Sized to print on one page of A4 or Letter, whichever is smaller each
+// way (186 x 255 mm inside 12 mm margins); the screen shows the same.
+const char PAGE_START[] =
+    "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+    "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
+const char STYLE[] =
+    "</title>\n<style>\n"
+    "@page { margin: 12mm; }\n"
+    "body { font: 8.5pt/1.25 sans-serif; color: #000; background: #fff; max-width: 186mm; margin: 0 auto; }\n"
+    "@media screen { body { margin: 8mm auto; } }\n"
+    "h1 { font-size: 14pt; margin: 0 0 1mm; }\n"
+    "h2 { font-size: 10pt; margin: 2mm 0 1mm; border-bottom: 0.3mm solid #000; }\n"
+    "p, ol { margin: 1mm 0; }\n"
+    "ol { padding-left: 5mm; }\n"
+    ".made { color: #444; }\n"
+    ".row { display: flex; gap: 5mm; align-items: flex-start; }\n"
+    ".schematic { width: 72mm; flex: none; }\n"
+    ".winding { flex: none; }\n"
+    "table { border-collapse: collapse; width: 100%; }\n"
+    "th, td { text-align: left; vertical-align: top; padding: 0.4mm 1.5mm; border-bottom: 0.2mm solid #999; }\n"
+    "th { white-space: nowrap; }\n"
+    "pre { font-size: 6.8pt; line-height: 1.15; margin: 0; }\n"
+    "</style>\n</head>\n<body>\n";
+const char PAGE_END[] = "</body>\n</html>\n";
+
+const char PORTS_TEXT[] =
+    "<p>Port 1 (P1) and port 2 (P2) are the two 50-ohm connectors: the VNA's port 1 and port 2, and the "
+    "first and second port of the .s2p file and of the SPICE subcircuit. R1 and R2 meet at the centre "
+    "junction J, where the shunt arm goes to ground.</p>\n"
+    "<p>Keep every lead short: a centimetre of lead is about 10 nH, and ground the shunt arm and both "
+    "connectors at one point.</p>\n";
+
+const int WATTS_DECIMALS = 2;
+const int VOLTS_DECIMALS = 1;
+const int WIRE_DECIMALS = 3;
+const int LENGTH_DECIMALS = 0;
+const int INCH_DECIMALS = 1;
+const int FILL_DECIMALS = 0;
+const double SQRT_2 = 1.4142135623730951;
+
+// The painted colour's name, for the parts list, by mix.
+struct MixRow {
+    int mix;
+    const char *name;
+};
+
+const MixRow MIX_NAMES[] = {{1, "blue"}, {2, "red"}, {3, "grey"}, {6, "yellow"}, {10, "black"}};
+
+// What is written through it goes on as HTML text: &, < and > escaped.
+void WriteEscaped(void *context, const char *text, size_t length)
+{
+    const TextSink *out = static_cast<const TextSink *>(context);
+    size_t start = 0;
+    for (size_t i = 0; i < length; ++i) {
+        const char *entity = text[i] == '&' ? "&amp;" : text[i] == '<' ? "&lt;" : text[i] == '>' ? "&gt;" : NULL;
+        if (entity == NULL)
+            continue;
+        out->write(out->context, text + start, i - start);
+        WriteText(out, entity);
+        start = i + 1;
+    }
+    out->write(out->context, text + start, length - start);
+}
+
+TextSink EscapingSink(const TextSink *out)
+{
+    TextSink sink = {WriteEscaped, const_cast<TextSink *>(out)};
+    return sink;
+}
+
+void WriteTitle(const TextSink *sink, const PartsReport *report)
+{
+    WriteText(sink, "Bridged-T diplexer for ");
+    WriteFormatted(sink, FormatRoundTrip, report->frequency_mhz);
+    WriteText(sink, " MHz: build sheet");
+}
+
+void WriteHeading(const TextSink *sink, const SheetInput *input)
+{
+    WriteText(sink, "<h1>");
+    WriteTitle(sink, input->report);
+    WriteText(sink, "</h1>\n");
+    if (input->made_by != NULL) {
+        TextSink escaped = EscapingSink(sink);
+        WriteText(sink, "<p class=\"made\">");
+        WriteText(&escaped, input->made_by);
+        WriteText(sink, "</p>\n");
+    }
+}
+
+void WriteCircuit(const TextSink *sink, const SheetInput *input)
+{
+    WriteText(sink, "<div class=\"row\">\n");
+    WriteSchematic(sink, input->report, input->circuit->r1_ohms, input->circuit->r2_ohms);
+    WriteText(sink, "<div>\n");
+    WriteText(sink, PORTS_TEXT);
+    WriteText(sink, "</div>\n</div>\n");
+}
+
+void WriteWatts(const TextSink *sink, const char *part, double watts)
+{
+    WriteText(sink, part);
+    WriteText(sink, " ");
+    WriteFixed(sink, watts, WATTS_DECIMALS);
+    WriteText(sink, " W");
+}
+
+void WriteAtMhz(const TextSink *sink, double hz)
+{
+    WriteText(sink, " at ");
+    WriteFormatted(sink, FormatResponseMhz, hz / HZ_PER_MHZ);
+    WriteText(sink, " MHz");
+}
+
+void WriteResistorRow(const TextSink *sink, const SheetInput *input, const PartStress *at_f, const StressPeaks *peaks)
+{
+    WriteText(sink, "<tr><th>R1, R2</th><td>");
+    WriteFormatted(sink, FormatRoundTrip, input->circuit->r1_ohms);
+    if (input->circuit->r2_ohms != input->circuit->r1_ohms) {
+        WriteText(sink, " and ");
+        WriteFormatted(sink, FormatRoundTrip, input->circuit->r2_ohms);
+    }
+    WriteText(sink, " ohms, non-inductive (metal film or carbon composition)</td><td>");
+    WriteWatts(sink, "R1", at_f->r1_watts);
+    WriteWatts(sink, ", R2", at_f->r2_watts);
+    WriteAtMhz(sink, at_f->frequency_hz);
+    WriteText(sink, "; off it, up to ");
+    WriteWatts(sink, "R1", peaks->r1.r1_watts);
+    WriteAtMhz(sink, peaks->r1.frequency_hz);
+    WriteWatts(sink, " and R2", peaks->r2.r2_watts);
+    WriteAtMhz(sink, peaks->r2.frequency_hz);
+    WriteText(sink, " in the sweep, fed at port 1 (fed at port 2, the two swap): rate both for the larger if "
+                    "the source may put its power there</td></tr>\n");
+}
+
+void WriteVolts(const TextSink *sink, const char *part, double volts)
+{
+    WriteText(sink, part);
+    WriteText(sink, " ");
+    WriteFixed(sink, volts, VOLTS_DECIMALS);
+    WriteText(sink, " V RMS (");
+    WriteFixed(sink, volts * SQRT_2, VOLTS_DECIMALS);
+    WriteText(sink, " V peak)");
+}
+
+void WriteCapacitorRow(const TextSink *sink, const SheetInput *input, const PartStress *at_f)
+{
+    const AsBuilt *built = &input->report->as_built;
+    WriteText(sink, "<tr><th>C1, C2</th><td>");
+    WriteFormatted(sink, FormatPicofarads, built->capacitor_picofarads);
+    WriteText(sink, " pF");
+    if (built->added_picofarads != 0) {
+        WriteText(sink, " + ");
+        WriteFormatted(sink, FormatPicofarads, built->added_picofarads);
+        WriteText(sink, " pF in parallel (");
+        WriteFormatted(sink, FormatPicofarads, built->picofarads);
+        WriteText(sink, " pF, an E12 pair)");
+    }
+    WriteText(sink, ", ");
+    WriteText(sink, CAPACITOR_DIELECTRIC);
+    WriteText(sink, ", ");
+    WriteFormatted(sink, FormatRoundTrip, CAPACITOR_TOLERANCE_PERCENT);
+    WriteText(sink, " %</td><td>");
+    WriteVolts(sink, "C1", at_f->c1_volts);
+    WriteVolts(sink, ", C2", at_f->c2_volts);
+    WriteAtMhz(sink, at_f->frequency_hz);
+    WriteText(sink, ": a rating above the peak</td></tr>\n");
+}
+
+const char *MixName(int mix)
+{
+    for (const MixRow &row : MIX_NAMES) {
+        if (row.mix == mix)
+            return row.name;
+    }
+    return NULL;
+}
+
+// "11 turns of AWG 16 (1.338 mm) enamelled copper on a T68-6 core (yellow)"
+void WriteWound(const TextSink *sink, const CoilChoice *coil)
+{
+    WriteFormatted(sink, FormatRoundTrip, coil->turns);
+    WriteText(sink, " turns");
+    if (coil->wire.awg != 0) {
+        WriteText(sink, " of AWG ");
+        WriteFormatted(sink, FormatRoundTrip, coil->wire.awg);
+        WriteText(sink, " (");
+        WriteFixed(sink, coil->wire.diameter_mm, WIRE_DECIMALS);
+        WriteText(sink, " mm) enamelled copper");
+    }
+    WriteText(sink, " on a ");
+    WriteText(sink, coil->core->name);
+    WriteText(sink, " core");
+    const char *colour = MixName(coil->core->mix);
+    if (colour != NULL) {
+        WriteText(sink, " (");
+        WriteText(sink, colour);
+        WriteText(sink, ")");
+    }
+}
+
+void WriteCoilRow(const TextSink *sink, const CoilChoice *coil)
+{
+    WriteText(sink, "<tr><th>L1, L2</th><td>");
+    WriteWound(sink, coil);
+    WriteText(sink, ", ");
+    WriteFormatted(sink, FormatCoilMicrohenries, coil->microhenries);
+    WriteText(sink, " uH</td><td>");
+    if (coil->wire.awg != 0) {
+        WriteText(sink, "cut ");
+        WriteFixed(sink, coil->wire.length_mm, LENGTH_DECIMALS);
+        WriteText(sink, " mm (");
+        WriteFixed(sink, coil->wire.length_mm / MM_PER_INCH, INCH_DECIMALS);
+        WriteText(sink, " in) of wire for each, ");
+        WriteFormatted(sink, FormatRoundTrip, LEAD_MILLIMETRES);
+        WriteText(sink, " mm of it for each lead");
+    } else {
+        WriteText(sink, "needs wire thinner than AWG ");
+        WriteFormatted(sink, FormatRoundTrip, MAGNET_WIRES[MAGNET_WIRE_COUNT - 1].awg);
+    }
+    WriteText(sink, "</td></tr>\n");
+}
+
+void WriteParts(const TextSink *sink, const SheetInput *input, const CoilChoice *coil)
+{
+    PartStress at_f = ComputePartStress(input->circuit, input->report->frequency_mhz * HZ_PER_MHZ, input->watts);
+    StressPeaks peaks = FindStressPeaks(input->circuit, input->sweep, input->watts);
+    WriteText(sink, "<h2>Parts</h2>\n<table>\n<tr><th>part</th><th>what to buy or wind</th><th>at ");
+    WriteFormatted(sink, FormatRoundTrip, input->watts);
+    WriteText(sink, " W from a 50-ohm source</th></tr>\n");
+    WriteResistorRow(sink, input, &at_f, &peaks);
+    WriteCapacitorRow(sink, input, &at_f);
+    WriteCoilRow(sink, coil);
+    WriteText(sink, "</table>\n");
+}
+
+void WriteWindingText(const TextSink *sink, const CoilChoice *coil)
+{
+    WriteText(sink, "<h2>Winding L1 and L2</h2>\n<p>Each coil: ");
+    WriteWound(sink, coil);
+    WriteText(sink, ". Count a turn each time the wire passes through the hole, and spread the turns "
+                    "evenly round the core, the two leads side by side at a gap.");
+    if (coil->wire.awg != 0) {
+        WriteText(sink, " They fill ");
+        WriteFixed(sink, coil->wire.fill_percent, FILL_DECIMALS);
+        WriteText(sink, " % of the hole's inner edge, so they can still be squeezed or spread.");
+    }
+    WriteText(sink, "</p>\n");
+}
+
+// A shown line of the parts view by its key, its cells as the report
+// shows them, parted by ": "; false when there is none.
+bool WriteViewLineCells(const TextSink *sink, const View *view, const char *key, const char *before)
+{
+    for (int i = 0; i < view->line_count; ++i) {
+        const ViewLine *line = &view->lines[i];
+        if (!line->shown || strcmp(line->key, key) != 0)
+            continue;
+        const char *separator = before;
+        for (int c = 0; c < line->cell_count; ++c) {
+            if (line->cells[c].length == 0 && line->cells[c].lead == NULL)
+                continue;
+            WriteText(sink, separator);
+            WriteCellText(sink, view, &line->cells[c]);
+            separator = ": ";
+        }
+        return true;
+    }
+    return false;
+}
+
+void WriteTuning(const TextSink *sink, const PartsReport *report, const View *parts)
+{
+    const AsBuilt *built = &report->as_built;
+    TextSink escaped = EscapingSink(sink);
+    WriteText(sink, "<h2>Tuning</h2>\n<ol>\n<li>Wind both coils alike and build the circuit as drawn.</li>\n"
+                    "<li>With these parts the arms cross over at ");
+    WriteFormatted(sink, FormatCrossoverMhz, built->crossover_mhz);
+    WriteText(sink, " MHz (");
+    WriteFormatted(sink, FormatErrorPercent, built->crossover_error_percent);
+    WriteText(sink, " %), and the impedance is ");
+    WriteFormatted(sink, FormatImpedanceOhms, built->impedance_ohms);
+    WriteText(sink, " ohms.</li>\n<li>To land on ");
+    WriteFormatted(sink, FormatRoundTrip, report->frequency_mhz);
+    WriteText(sink, " MHz each coil should be ");
+    WriteViewLineCells(&escaped, parts, "tuning", "");
+    if (WriteViewLineCells(&escaped, parts, "tuning_turns", " ("))
+        WriteText(sink, ")");
+    WriteText(sink, ".</li>\n<li>Sweep port 1 to port 2 with a VNA: |S21| is highest and |S11| lowest at the "
+                    "crossover. Squeezing a coil's turns lowers it, spreading them raises it; move both "
+                    "coils alike.</li>\n</ol>\n");
+}
+
+// The report's blocks as the command prints them: every figure of them.
+void WriteReportBlocks(const TextSink *sink, const SheetInput *input)
+{
+    TextSink escaped = EscapingSink(sink);
+    WriteText(sink, "<h2>The report</h2>\n<pre>");
+    for (int i = 0; i < input->view_count; ++i)
+        WriteViewText(&escaped, input->views[i]);
+    WriteText(sink, "</pre>\n");
+}
+
+}  // namespace
+
+bool WriteBuildSheet(const TextSink *sink, const SheetInput *input)
+{
+    const PartsReport *report = input->report;
+    if (!report->has_as_built)
+        return false;
+    const CoilChoice *coil = &report->coils[report->as_built.coil];
+    if (input->view_count < 1)
+        return false;
+
+    WriteText(sink, PAGE_START);
+    WriteTitle(sink, report);
+    WriteText(sink, STYLE);
+    WriteHeading(sink, input);
+    WriteCircuit(sink, input);
+    WriteParts(sink, input, coil);
+    // The winding beside how to wind and tune it.
+    WriteText(sink, "<div class=\"row\">\n");
+    WriteWinding(sink, coil);
+    WriteText(sink, "<div>\n");
+    WriteWindingText(sink, coil);
+    WriteTuning(sink, report, input->views[0]);
+    WriteText(sink, "</div>\n</div>\n");
+    WriteReportBlocks(sink, input);
+    WriteText(sink, PAGE_END);
+    return true;
+}
