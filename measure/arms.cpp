@@ -571,7 +571,7 @@ void AnalyseArms(const Measurement *measurement, const MeasuredDesign *design, M
     }
     if (figures->readable_points < READABLE_FEWEST_POINTS)
         AddMeasuredWarning(figures, WARNING_FEW_POINTS);
-    if (window.count < BENCH_FEWEST_POINTS)
+    if (window.count < MEASURED_FEWEST_FITTED_POINTS)
         return;
     // Static, as the points renormalised above.
     static TouchstonePoint averaged[BENCH_MOST_POINTS];

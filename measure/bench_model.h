@@ -109,8 +109,7 @@ const double BENCH_DELAY_UNIT_SECONDS = 100e-12;
 const double BENCH_DELAY_UNIT_PS = 100;
 const double BENCH_SELF_UNIT = 0.01;
 
-// The fewest points the fit takes, and the most (more are decimated).
-const size_t BENCH_FEWEST_POINTS = 8;
+// The most points the fit takes (more are averaged down).
 const size_t BENCH_MOST_POINTS = 240;
 
 // The fit started from each of starts (whole parameter vectors), the

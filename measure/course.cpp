@@ -3,6 +3,7 @@
 // best. The board is the fit with the bench taken out, so what is
 // predicted is what the builder will measure once the steps are done.
 #include "course.h"
+#include "stages.h"
 
 #include "circuit/circuit.h"
 #include "design/parts.h"

@@ -252,6 +252,9 @@ enum MeasuredVerdict {
 // the circuit.
 const double MEASURED_RESIDUAL_CHI2 = 25;
 
+// The fewest points from f/3 to 3f the arms are fitted from.
+const size_t MEASURED_FEWEST_FITTED_POINTS = 8;
+
 // Fewer points than this cannot stand for a sweep.
 const size_t MIN_MEASURED_POINTS = TOUCHSTONE_FEWEST_POINTS;
 

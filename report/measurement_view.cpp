@@ -10,7 +10,6 @@
 #include "num/ieee.h"
 #include "num/units.h"
 #include "measure/measure.h"
-#include "measure/bench_model.h"
 #include "circuit/circuit.h"
 
 #include <string.h>
@@ -729,7 +728,7 @@ void AddArms(View *view, const MeasuredFigures *measured)
     }
     if (!measured->has_arms) {
         AddLine(view, "arms", "arms", RANK_ARMS);
-        if (measured->window_points < BENCH_FEWEST_POINTS)
+        if (measured->window_points < MEASURED_FEWEST_FITTED_POINTS)
             AddTextCell(view, "too few points from f/3 to 3f to fit the arms");
         else
             AddTextCell(view, "the measurement does not fit an L and a C in each arm: is it this diplexer, with "
