@@ -790,6 +790,191 @@ class Report(unittest.TestCase):
         self.assertNotIn("if followed", result.text)
 
 
+def with_port_delays(frequencies, s, delays_ps):
+    """S behind a line of each delay at each port, as an uncalibrated
+    cable or adapter puts it."""
+    w = 2 * np.pi * np.asarray(frequencies)[:, None]
+    t1, t2 = (d * 1e-12 for d in delays_ps)
+    s = s.copy()
+    s[:, 0, 0] *= np.exp(-2j * w[:, 0] * t1)
+    s[:, 1, 1] *= np.exp(-2j * w[:, 0] * t2)
+    s[:, 1, 0] *= np.exp(-1j * w[:, 0] * (t1 + t2))
+    s[:, 0, 1] *= np.exp(-1j * w[:, 0] * (t1 + t2))
+    return s
+
+
+def noise_of(rng, count, sigma, smoothing=1):
+    """Complex Gaussian noise of sigma on each part, or its moving average
+    over `smoothing` points, as a VNA's trace smoothing leaves it."""
+    e = rng.normal(0, sigma, count + smoothing - 1) + 1j * rng.normal(0, sigma, count + smoothing - 1)
+    return np.convolve(e, np.ones(smoothing) / smoothing, mode="valid")
+
+
+def codes(result):
+    return [w["code"] for w in result.json["warnings"]]
+
+
+class StatedFigures(unittest.TestCase):
+    """What the measurement says of itself, on files of the test's own
+    model made to show each thing it must say: an uncertainty that covers
+    the truth where the residuals outgrow the noise, residuals at the
+    noise on a file of the model itself, delays given taken each at its
+    port, the window to 3 f itself, a lopsided file warned, resistors not
+    told apart where a forward-only file cannot, a gain in either
+    direction, and one residual figure in the text and the JSON."""
+
+    MHZ = 9.0
+
+    def parts(self, rng=None, resistor2=None, q=(150, 100), resistor=51.0):
+        l, c = ideal_parts(self.MHZ)
+        k = 1 + rng.uniform(-0.06, 0.06, 4) if rng is not None else (1.03, 0.98, 0.97, 1.01)
+        return Parts(l * k[0], c * k[1], l * k[2], c * k[3], resistor, resistor2, q1=q[0], q2=q[1])
+
+    def test_uncertainty_covers_the_truth_where_residuals_outgrow_the_noise(self):
+        """Noise smoothed over three points, as a VNA's trace smoothing
+        leaves it: the neighbours' line sees less of it than there is, the
+        residuals come out at 1.5 to 2 times the noise, and the resonance's
+        uncertainty widened by that still covers the truth on 9 arms in 10.
+        A twin of one board, with a slow error the neighbours cannot see
+        added to its white noise, is said to be as much less certain as
+        its residuals are larger."""
+        f = sweep(self.MHZ, 0.3, 3.3)
+        covered, count = 0, 0
+        for forward_only in (True, False):
+            cells = [(0, 0), (1, 0)] if forward_only else [(0, 0), (1, 0), (0, 1), (1, 1)]
+            for seed in range(30):
+                rng = np.random.default_rng(seed)
+                parts = self.parts(rng)
+                s, _, _ = circuit_s(parts, f)
+                for row, column in cells:
+                    s[:, row, column] += noise_of(rng, len(f), 0.01, smoothing=3)
+                result = PROBE.analyse(self.MHZ, f, s, forward_only=forward_only, turns=15)
+                truth = true_figures(parts, self.MHZ)
+                self.assertGreater(result.json["residual_over_noise"], 1.3)
+                for arm in ("bridge", "shunt"):
+                    error = 100 * relative(result[arm + ".resonance_mhz"], truth[arm]["resonance_mhz"])
+                    covered += error <= result[arm + ".resonance_uncertainty_percent"]
+                    count += 1
+        self.assertGreaterEqual(covered, 0.9 * count)
+        parts = self.parts()
+        s0, _, _ = circuit_s(parts, f)
+        for forward_only in (True, False):
+            rng = np.random.default_rng(3)
+            white, slow = s0.copy(), s0.copy()
+            for row, column in [(0, 0), (1, 0)] if forward_only else [(0, 0), (1, 0), (0, 1), (1, 1)]:
+                e = noise_of(rng, len(f), 0.003)
+                white[:, row, column] += e
+                slow[:, row, column] += e + noise_of(rng, len(f), 0.012, smoothing=9)
+            a = PROBE.analyse(self.MHZ, f, white, forward_only=forward_only).json
+            b = PROBE.analyse(self.MHZ, f, slow, forward_only=forward_only).json
+            wider = b["residual_over_noise"] / a["residual_over_noise"]
+            self.assertGreater(wider, 1.3)
+            for arm in ("bridge", "shunt"):
+                for key in ("resonance", "microhenries", "picofarads", "impedance"):
+                    key += "_uncertainty_percent"
+                    self.assertGreater(b[arm][key] / a[arm][key], 0.8 * wider, (forward_only, arm, key))
+
+    def test_residuals_at_the_noise_on_the_models_own_file(self):
+        """White noise on a file of the circuit itself: what is left after
+        the fit is the noise, for a forward-only file (S11 and S21 counted)
+        and a full one (all four) alike."""
+        f = sweep(self.MHZ, 0.3, 3.3)
+        s, _, _ = circuit_s(self.parts(), f)
+        for forward_only in (True, False):
+            for seed in (1, 2):
+                result = PROBE.analyse(self.MHZ, f, add_noise(s, seed, forward_only), forward_only=forward_only)
+                self.assertAlmostEqual(result.json["residual_over_noise"], 1, delta=0.15, msg=(forward_only, seed))
+                self.assertEqual(codes(result), [])
+
+    def test_port_delays_given_each_at_its_port(self):
+        """A cable of a nanosecond on port 2 alone, 100 ps on port 1, given
+        as --port-delay 100,1000: the fit holds each at its own port and
+        reads the arms as well as with none."""
+        mhz = 28.5
+        l, c = ideal_parts(mhz)
+        parts = Parts(l * 1.03, c * 0.98, l * 0.97, c * 1.01, 51.0, q1=150, q2=100)
+        truth = true_figures(parts, mhz)
+        f = sweep(mhz, 0.3, 3.3)
+        s = with_port_delays(f, circuit_s(parts, f)[0], (100, 1000))
+        for forward_only in (True, False):
+            with self.subTest(forward_only=forward_only):
+                result = PROBE.analyse(mhz, f, add_noise(s, 2, forward_only), forward_only=forward_only,
+                                       extra=["--port-delay", "100,1000"])
+                self.assertEqual(codes(result), [])
+                self.assertLess(result.json["residual_over_noise"], 1.2)
+                self.assertEqual((result.json["port_delay_ps"], result.json["port_delay_uncertainty_ps"],
+                                  result.json["port_delay_given"]), ([100, 1000], [0, 0], True))
+                self.assertIn(", port delays 100 and 1000 ps as given\n", result.text)
+                for arm in ("bridge", "shunt"):
+                    error = 100 * relative(result[arm + ".resonance_mhz"], truth[arm]["resonance_mhz"])
+                    self.assertLess(error, result[arm + ".resonance_uncertainty_percent"], arm)
+
+    def test_the_window_holds_f_over_3_and_3_f(self):
+        # 0.1 MHz steps from 2 MHz: 3 and 27 MHz are points, both fitted.
+        f = np.linspace(2e6, 30e6, 281)
+        result = PROBE.analyse(self.MHZ, f, add_noise(circuit_s(self.parts(), f)[0], 4), forward_only=True)
+        self.assertEqual((result.json["window_mhz"], result.json["window_points"]), ([3, 27], 241))
+        self.assertIn("  fitted        3 to 27 MHz (241 points), ", result.text)
+
+    def test_a_lopsided_file_is_warned(self):
+        """A full file whose reverse transmission reads 3 % low, as port 2's
+        receiver out of calibration gives: 2 to 4 times the noise between
+        the directions, no board's, so no advice."""
+        f = sweep(self.MHZ, 0.3, 3.3)
+        s = add_noise(circuit_s(self.parts(), f)[0], 3, forward_only=False)
+        s[:, 0, 1] *= 0.97
+        result = PROBE.analyse(self.MHZ, f, s, turns=15)
+        self.assertEqual(codes(result), ["asymmetric"])
+        self.assertRegex(result.json["warnings"][0]["text"],
+                         r"^the two directions differ more than a symmetric board's do \([23](\.\d)? times the noise\)")
+        self.assertEqual([result.json[arm]["advice"] for arm in ("bridge", "shunt")], ["none", "none"])
+        self.assertEqual(result.json["steps"], [])
+
+    def test_forward_only_resistors_are_not_told_apart(self):
+        """Resistors of 45 and 58 ohms: a full file names them; a file from
+        port 1 alone, which takes the board as symmetric, cannot."""
+        f = sweep(self.MHZ, 0.3, 3.3)
+        s, _, _ = circuit_s(self.parts(resistor=45.0, resistor2=58.0), f)
+        full = PROBE.analyse(self.MHZ, f, add_noise(s, 4, forward_only=False))
+        self.assertEqual(codes(full), ["asymmetric"])
+        self.assertIn("the two resistors fit as ", full.json["warnings"][0]["text"])
+        forward = PROBE.analyse(self.MHZ, f, add_noise(s, 4), forward_only=True)
+        self.assertEqual(codes(forward), [])
+
+    def test_gain_in_the_reverse_direction(self):
+        """Coils of Q 25 and S12 reading 0.5 dB high: the forward direction
+        loses power as a board does, the reverse gains it at many points,
+        which no board does."""
+        f = sweep(self.MHZ, 0.3, 3.3)
+        s, _, _ = circuit_s(self.parts(q=(25, 25)), f)
+        rng = np.random.default_rng(5)
+        for row, column in ((0, 0), (1, 0), (0, 1), (1, 1)):
+            s[:, row, column] += noise_of(rng, len(f), 0.001)
+        s[:, 0, 1] *= 10 ** (0.5 / 20)
+        self.assertTrue(np.all(np.abs(s[:, 0, 0]) ** 2 + np.abs(s[:, 1, 0]) ** 2 < 1))
+        self.assertGreater(np.count_nonzero(np.abs(s[:, 1, 1]) ** 2 + np.abs(s[:, 0, 1]) ** 2 > 1.01), 10)
+        result = PROBE.analyse(self.MHZ, f, s)
+        self.assertIn("negative_loss", codes(result))
+        self.assertNotIn("coil Q > 1000", result.text)
+
+    def test_one_residual_figure_in_the_text_and_the_json(self):
+        """A file far from the circuit: the text's residuals, times the
+        noise, are the JSON's residual_over_noise, the square root of the
+        fit's chi2 per degree of freedom."""
+        f = sweep(self.MHZ, 0.3, 3.3)
+        s, _, _ = circuit_s(self.parts(q=(25, 25)), f)
+        rng = np.random.default_rng(5)
+        for row, column in ((0, 0), (1, 0), (0, 1), (1, 1)):
+            s[:, row, column] += noise_of(rng, len(f), 0.001)
+        s[:, 0, 1] *= 10 ** (0.5 / 20)
+        result = PROBE.analyse(self.MHZ, f, s)
+        words = next(w["text"] for w in result.json["warnings"] if w["code"] == "not_this_circuit")
+        shown = float(re.search(r"\(residuals ([\d.]+) times the noise\)", words).group(1))
+        self.assertGreater(shown, 5)
+        self.assertEqual(shown, round(result.json["residual_over_noise"], 1))
+        self.assertAlmostEqual(result.json["residual_over_noise"], math.sqrt(result["reduced_chi2"]), places=12)
+
+
 class BothBuilds(unittest.TestCase):
     """The native probe and the Windows one print the same bytes."""
 
