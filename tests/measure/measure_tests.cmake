@@ -14,9 +14,13 @@ if(NOT WIN32)
     COMMAND ${DEBIAN_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/measure/generators_test.py --parts $<TARGET_FILE:vantrel-parts>)
   add_test(NAME measure_judge_reading
     COMMAND ${DEBIAN_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/measure/judge_advice_test.py)
+  # The faults a builder meets, each on a file of the test's own board
+  # through the real command: its cause in its words, no absurd figure.
+  add_test(NAME measure_faults
+    COMMAND ${DEBIAN_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/measure/faults_test.py --parts $<TARGET_FILE:vantrel-parts>)
   add_test(NAME measure_judge
     COMMAND ${DEBIAN_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/measure/judge_advice.py --parts $<TARGET_FILE:vantrel-parts>
             --count 12 --seed 1 --jobs 4 --examples 2 --bounds ${JUDGE_BOUNDS})
-  set_tests_properties(measure_generators measure_judge_reading PROPERTIES TIMEOUT 300)
+  set_tests_properties(measure_generators measure_judge_reading measure_faults PROPERTIES TIMEOUT 300)
   set_tests_properties(measure_judge PROPERTIES TIMEOUT 300 PROCESSORS 4)
 endif()
