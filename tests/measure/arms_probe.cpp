@@ -182,6 +182,9 @@ void PrintFigures(const MeasuredFigures *figures)
     printf("port_delay2_ps %.17g\n", figures->port_delay_ps[1]);
     printf("noise %.17g\n", figures->noise);
     printf("reduced_chi2 %.17g\n", figures->reduced_chi2);
+    printf("resistor1_ohms %.17g\n", figures->resistors_ohms[0]);
+    printf("resistor2_ohms %.17g\n", figures->resistors_ohms[1]);
+    printf("asymmetry_ratio %.17g\n", figures->asymmetry_ratio);
     printf("warnings %d\n", figures->warning_count);
     if (figures->has_arms) {
         PrintArm("bridge", &figures->bridge);

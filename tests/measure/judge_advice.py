@@ -7,17 +7,25 @@ alone and for all of them together. Run with Debian's Python:
 
     judge_advice.py [--parts build/host/vantrel-parts] [--count 40] [--seed 1]
                     [--kinds plain,pad,...] [--jobs 6] [--out DIR] [--json FILE]
-                    [--report-only] [--examples 3]
+                    [--bounds hold|report] [--report-only] [--examples 3]
 
 Prints a table of figures against their bounds, one column per bench kind
-and one for every board, then the common faults; writes the figures as
-JSON with --json; exits 1 when a bound fails (0 with --report-only), 2 on a
-wrong command line. --out keeps the boards (OUT/KIND/board-NNN.*, as
+and one for every board, then the common faults, then today's gate (what
+the command must meet already: GATE_KINDS, with what it is known to fail,
+KNOWN_FAILING); writes the figures as JSON with --json. Exits 1 when the
+gate fails, or a bound or a fault's advice does (not with --bounds
+report); 0 with --report-only; 2 on a wrong command line. --out keeps the boards (OUT/KIND/board-NNN.*, as
 `judge_boards.py OUT --bench KIND --seed S` writes them).
 
 Following the advice. When the JSON gives `steps` (in the measured block or
 in an arm), they are done in order and the older fields are not read:
 
+- the command's own: action wind_coil on L1 or L2, the coil wound from
+  `turns_from` to `turns_to` (the turns taken off or added to the coil as
+  really wound) and then spread or squeezed by `stretch_percent` of its
+  L; replace_capacitor on C1 or C2, a capacitor of the sum of
+  `picofarads` (one value or a pair) in its place; add_capacitor, that
+  sum across it; sweep_again, nothing;
 - part L1 or L2, action add_turns or remove_turns (or any with `turns`):
   the coil wound to `turns` (else `turns_after`, else `value`) turns, or
   by `turns_change` turns; the inductance scales with the turns squared;
@@ -115,7 +123,9 @@ SIZES = (
     ("_mhz", 1e-3, 1e4),
     ("impedance_ohms", 0.1, 1e4),
     ("coil_q", 0.1, 1e5),
-    ("_ps", -1e5, 1e5),
+    # A delay the judge never gives is fitted, and a line shorter than
+    # none is no line.
+    ("_ps", 0.0, 1e5),
     ("_percent", -1e4, 1e4),
     ("_db", -1.0, 400.0),
 )
@@ -128,14 +138,51 @@ ARM_SIZES = (
     ("resonance_mhz", "design_mhz", 30.0),
     ("advised_resonance_mhz", "design_mhz", 30.0),
 )
-ABSURD_TEXT = re.compile(r"(?<![\d.])0\.0+ MHz|\bnan\b|\binf\b|e\+(1[5-9]|[2-9]\d)", re.IGNORECASE)
+ABSURD_TEXT = re.compile(r"(?<![\d.])0\.0+ MHz|\bnan\b|\binf\b|e\+(1[5-9]|[2-9]\d)|port delays (?:[^,\n]*? )?-\d",
+                         re.IGNORECASE)
 
-# The common faults: what must be said of each (judge_boards.FAULTS has
-# the codes and whether advice may still be given).
+# The common faults (judge_boards.FAULTS): what must be said of each, the
+# codes any of which names its cause and the words that warning must hold
+# (naming the part: a series arm open cannot tell its coil from its
+# capacitor), whether that warning must come first, and whether winding
+# advice may still be given.
+FAULT_EXPECTATIONS = {
+    "l2_open": (("open_or_short",), ("L2 open",), False, False),
+    "c1_open": (("open_or_short",), ("L1 or C1 open",), False, False),
+    "bridge_shorted": (("open_or_short",), ("shorted", "The bridge arm"), False, False),
+    "shunt_shorted": (("open_or_short",), ("L2 or C2 shorted",), False, False),
+    "pad_3db": (("attenuator",), ("attenuator",), False, False),
+    "r2_75_ohms": (("resistors",), ("the resistors fit as",), True, True),
+    "l2_other_core": (("coil_far",), ("L2 reads +",), False, False),
+    "forward_zeros": ((), (), False, True),
+    "forward_1e-12": ((), (), False, True),
+    "forward_minus_200_db": ((), (), False, True),
+    "capacitors_high_turns_less": ((), (), False, True),
+    "capacitors_low_turns_more": ((), (), False, True),
+    "capacitor_c2_high": ((), (), False, True),
+    "turns_l1_more": ((), (), False, True),
+}
+# The resistors a warning names, within this of the real ones.
+RESISTORS_READ = 0.05
 FORWARD_TRIO = ("forward_zeros", "forward_1e-12", "forward_minus_200_db")
 CAPACITOR_FAULTS = {"capacitors_high_turns_less": ("C1", "C2"), "capacitors_low_turns_more": ("C1", "C2"),
                     "capacitor_c2_high": ("C2",)}
 TRIO_AGREEMENT = 0.001  # the trio's resonances, of one board, agree within this
+
+
+# What the command must meet today, whatever the bounds above: no absurd
+# figure on any board, each fault's cause named, the three forms of one
+# forward-only board read alike, a measured block for every fault. Each
+# is a key, "absurd:KIND/board-NNN" or "KIND:FAULT".
+GATE_KINDS = ("named", "trio", "absurd", "block")
+# What the command fails of those today, each with why (told to the
+# lead): the gate holds them failing, so that one mended is taken off here.
+KNOWN_FAILING = {
+    "absurd:long_cable/board-002": "the fitted board of a fit that is not of this circuit shows gain "
+                                   "(worst return -27.5 dB, through loss -6.1 dB), and the line is shown",
+    "named:r2_75_ohms": "R1 58.5 and R2 75.9 ohms, 56 given: the fit with the resistors near 56 is not poor, "
+                        "so they are named as differing (54.1 and 69.8 ohms), not as other resistors",
+}
 
 
 # --- Running the command ------------------------------------------------------------
@@ -196,6 +243,8 @@ def follow_step(parts, step):
     value = number(step.get("value"))
     if action in ("leave", "none", "check", "keep", ""):
         return "%s left" % part
+    if action in COMMAND_STEPS:
+        return COMMAND_STEPS[action](parts, part, step)
     if part in ("L1", "L2") and parts.get(part):
         if "turns" in action or any(k in step for k in ("turns", "turns_after", "turns_change")):
             turns = number(step.get("turns", step.get("turns_after")))
@@ -230,6 +279,54 @@ def follow_step(parts, step):
         parts[part]["ohms"] = ohms
         return "%s replaced by %g ohms" % (part, ohms)
     return None
+
+
+def picofarads_of(step):
+    """The capacitance a step puts in: one value, or a pair's sum."""
+    values = step.get("picofarads")
+    values = values if isinstance(values, list) else [values]
+    numbers = [number(v) for v in values]
+    return sum(numbers) if numbers and None not in numbers else None
+
+
+def wind_coil(parts, part, step):
+    """The coil's turns changed by turns_to - turns_from, then stretched."""
+    if part not in ("L1", "L2") or not parts.get(part):
+        return None
+    now, to, stretch = (number(step.get(k)) for k in ("turns_from", "turns_to", "stretch_percent"))
+    if now is None or to is None:
+        return None
+    done = []
+    if to != now:
+        turns = parts[part]["turns"] + (to - now)
+        if turns < 1:
+            return None
+        rewind(parts, part, turns)
+        done.append("%s to %g turns" % (part, turns))
+    if stretch:
+        parts[part]["microhenries"] *= 1 + stretch / 100
+        done.append("%s %+g %%" % (part, stretch))
+    return "; ".join(done) or "%s left" % part
+
+
+def place_capacitor(parts, part, step, across):
+    pf = picofarads_of(step)
+    if part not in ("C1", "C2") or not parts.get(part) or pf is None:
+        return None
+    if across:
+        parts[part]["added_pf"] += pf
+        return "%g pF across %s" % (pf, part)
+    parts[part]["picofarads"], parts[part]["added_pf"] = pf, 0.0
+    return "%s replaced by %g pF" % (part, pf)
+
+
+# The command's own steps, by action.
+COMMAND_STEPS = {
+    "wind_coil": wind_coil,
+    "replace_capacitor": lambda parts, part, step: place_capacitor(parts, part, step, False),
+    "add_capacitor": lambda parts, part, step: place_capacitor(parts, part, step, True),
+    "sweep_again": lambda parts, part, step: "sweep again",
+}
 
 
 def steps_of(measured):
@@ -390,6 +487,7 @@ def judge_board(program, truth, path):
               if measured else [],
               "warning_texts": warning_codes(measured), "forward_only": (measured or {}).get("forward_only")}
     parts = truth["parts"]
+    result["resistors_ohms"] = [parts["R1"]["ohms"], parts["R2"]["ohms"]]
     after, done, unfollowable, from_steps = follow_advice(parts, measured)
     result.update({"done": done, "unfollowable": unfollowable, "from_steps": from_steps,
                    "changed": changed(parts, after)})
@@ -431,11 +529,25 @@ def judge_board(program, truth, path):
     return result
 
 
+def absurd_text(program, truth, path):
+    """The absurd figures of the measured block's text."""
+    try:
+        text = subprocess.run(command_line(program, truth, path, text=True), capture_output=True,
+                              stdin=subprocess.DEVNULL, timeout=120).stdout.decode("utf-8", "replace")
+    except (OSError, subprocess.TimeoutExpired) as failure:
+        text = str(failure)
+    measured_text = text[text.find("measured"):] if "measured" in text else text
+    return ["text: %r" % m.group(0) for m in ABSURD_TEXT.finditer(measured_text)]
+
+
 def judge_task(task):
     """One board made and judged, in a worker process."""
     program, out, seed, kind, index, designs = task
     truth = judge_boards.make_board(out, seed, kind, index, designs)
-    return judge_board(program, truth, os.path.join(out, kind, truth["file"]))
+    path = os.path.join(out, kind, truth["file"])
+    result = judge_board(program, truth, path)
+    result["absurd"] += absurd_text(program, truth, path)
+    return result
 
 
 def fixture_task(task):
@@ -444,13 +556,7 @@ def fixture_task(task):
     path = os.path.join(out, "fixtures", truth["file"])
     result = judge_board(program, truth, path)
     result["fault"] = truth["fault"]
-    try:
-        text = subprocess.run(command_line(program, truth, path, text=True), capture_output=True,
-                              stdin=subprocess.DEVNULL, timeout=120).stdout.decode("utf-8", "replace")
-    except (OSError, subprocess.TimeoutExpired) as failure:
-        text = str(failure)
-    measured_text = text[text.find("measured"):] if "measured" in text else text
-    result["absurd"] += ["text: %r" % m.group(0) for m in ABSURD_TEXT.finditer(measured_text)]
+    result["absurd"] += absurd_text(program, truth, path)
     return result
 
 
@@ -538,47 +644,74 @@ def figures_of(results):
 
 # --- The faults ------------------------------------------------------------------------------
 
+def named_cause(name, texts):
+    """The problem with how the fault's cause is named, or None."""
+    codes, words, first, _ = FAULT_EXPECTATIONS[name]
+    if not codes:
+        return None
+    naming = [k for k, (c, t) in enumerate(texts) if c in codes and all(w in t for w in words)]
+    if not naming:
+        return "cause not named (wants %s saying %s)" % ("/".join(codes), " ... ".join(repr(w) for w in words))
+    if first and naming[0] != 0:
+        return "cause named, but not first"
+    return None
+
+
+def resistors_named(result, texts):
+    """The resistors a resistors warning names against the real ones."""
+    real = [result["resistors_ohms"][k] for k in (0, 1)]
+    for code, text in texts:
+        if code != "resistors":
+            continue
+        read = [float(x) for x in re.findall(r"(\d+(?:\.\d+)?) (?:and|ohms)", text)[:2]]
+        if len(read) != 2 or any(abs(r / t - 1) > RESISTORS_READ for r, t in zip(read, real)):
+            return "resistors read as %s, real %.1f and %.1f ohms" % (read, real[0], real[1])
+    return None
+
+
 def judge_fault(result, trio):
     """Whether the fault's cause is named, its advice allowed and harmless,
     and its figures sane; with what was wrong."""
     fault = result["fault"]
     name = fault["name"]
     texts = result["warning_texts"]
-    problems = []
-    if fault["codes"] or fault["fragments"]:
-        named = any(c in fault["codes"] for c, _ in texts) or any(
-            frag in (c + " " + t).lower() for frag in fault["fragments"] for c, t in texts)
-        if not named:
-            problems.append("cause not named (wants %s)" % "/".join(fault["codes"] + fault["fragments"]))
-    advised = result["done"]
-    if not fault["advice_allowed"] and advised:
-        problems.append("advised %s" % "; ".join(advised))
+    advice_allowed = FAULT_EXPECTATIONS[name][3]
+    # Each problem with its kind: the cause's naming, the advice, the three
+    # forms of one board, the figures, the block.
+    problems = [("named", p) for p in (named_cause(name, texts), resistors_named(result, texts)) if p]
+    advised = [d for d in result["done"] if d != "sweep again" and not d.endswith(" left")]
+    if not advice_allowed and advised:
+        problems.append(("advice", "advised %s" % "; ".join(advised)))
     for kind, arm in result["arms"].items():
         if arm["further"]:
-            problems.append("%s further: %+.2f %% -> %+.2f %%" % (kind, arm["before_percent"], arm["after_percent"]))
+            problems.append(("advice", "%s further: %+.2f %% -> %+.2f %%" % (
+                kind, arm["before_percent"], arm["after_percent"])))
     for cap in result["capacitors"]:
         if cap["away"]:
-            problems.append("%s moved away: %.1f -> %.1f pF" % (cap["part"], cap["before_pf"], cap["after_pf"]))
+            problems.append(("advice", "%s moved away: %.1f -> %.1f pF" % (cap["part"], cap["before_pf"], cap["after_pf"])))
     if name in CAPACITOR_FAULTS:
         moved = {c["part"] for c in result["capacitors"] if not c["away"]}
         missing = [p for p in CAPACITOR_FAULTS[name] if p not in moved]
         if missing:
-            problems.append("no capacitor advice for %s" % ", ".join(missing))
+            problems.append(("advice", "no capacitor advice for %s" % ", ".join(missing)))
     if name in FORWARD_TRIO:
         # One board written three ways: read alike, advised alike, each as forward only.
         if result["forward_only"] is not True and not any("forward only" in t for _, t in texts):
-            problems.append("not read as forward only")
+            problems.append(("trio", "not read as forward only"))
         for kind in ("bridge", "shunt"):
             reads = [t["arms"][kind]["read_mhz"] for t in trio]
             if None in reads or max(reads) > min(reads) * (1 + TRIO_AGREEMENT):
-                problems.append("the three forms read %s apart: %s MHz" % (kind, reads))
+                problems.append(("trio", "the three forms read %s apart: %s MHz" % (kind, reads)))
         advice = {t["fault"]["name"]: "; ".join(t["done"]) or "nothing" for t in trio}
         if len(set(advice.values())) > 1:
-            problems.append("the three forms advised apart: %s" % advice)
+            problems.append(("trio", "the three forms advised apart: %s" % advice))
+        warned = {t["fault"]["name"]: ", ".join(c for c, _ in t["warning_texts"]) for t in trio}
+        if len(set(warned.values())) > 1:
+            problems.append(("trio", "the three forms warned apart: %s" % warned))
     if result["absurd"]:
-        problems.append("absurd: %s" % ", ".join(result["absurd"][:4]))
-    if result["no_block"] and fault["advice_allowed"]:
-        problems.append("no measured block: %s" % result["refusal"])
+        problems.append(("absurd", "absurd: %s" % ", ".join(result["absurd"][:4])))
+    if result["no_block"]:
+        problems.append(("block", "no measured block: %s" % result["refusal"]))
     given = ", ".join(c for c, _ in texts) or ("refused: %s" % result["refusal"] if result["no_block"] else "none")
     return {"name": name, "note": fault["note"], "given": given, "advice": "; ".join(advised) or "none",
             "ok": not problems, "problems": problems}
@@ -645,13 +778,46 @@ def print_table(columns, faults, examples):
     for f in faults:
         print("  %-*s %-4s warned %s; advice %s" % (fault_width, f["name"], "ok" if f["ok"] else "FAIL",
                                                     f["given"], f["advice"]))
-        for problem in f["problems"]:
+        for _, problem in f["problems"]:
             print("  %*s      %s" % (fault_width, "", problem))
     failing = sum(1 for n in names for k in BOUNDS if not columns[n][k]["ok"]) + sum(not f["ok"] for f in faults)
     print("\n%d of %d bounded cells fail, %d of %d faults" % (
         sum(1 for n in names for k in BOUNDS if not columns[n][k]["ok"]), len(names) * len(BOUNDS),
         sum(not f["ok"] for f in faults), len(faults)))
     return failing
+
+
+def gate(results, judged_faults):
+    """The gate's failures (key: what) and every key it judged."""
+    failing, judged = {}, set()
+    for r in results:
+        key = "absurd:%s/%s" % (r["kind"], r["name"])
+        judged.add(key)
+        if r["absurd"]:
+            failing[key] = ", ".join(r["absurd"][:3])
+    for f in judged_faults:
+        judged.update("%s:%s" % (kind, f["name"]) for kind in GATE_KINDS
+                      if kind != "trio" or f["name"] in FORWARD_TRIO)
+        for kind, problem in f["problems"]:
+            if kind in GATE_KINDS:
+                failing.setdefault("%s:%s" % (kind, f["name"]), problem)
+    return failing, judged
+
+
+def print_gate(failing, judged):
+    """The gate's verdict; the count of what fails it."""
+    unexpected = sorted(k for k in failing if k not in KNOWN_FAILING)
+    mended = sorted(k for k in KNOWN_FAILING if k in judged and k not in failing)
+    known = sorted(k for k in KNOWN_FAILING if k in failing)
+    print("\ntoday's gate (%s): %d judged, %d failing unexpectedly, %d known failing, %d known now passing" % (
+        ", ".join(GATE_KINDS), len(judged), len(unexpected), len(known), len(mended)))
+    for key in unexpected:
+        print("  FAIL   %s: %s" % (key, failing[key]))
+    for key in known:
+        print("  known  %s: %s" % (key, KNOWN_FAILING[key]))
+    for key in mended:
+        print("  MENDED %s: passes now; take it off KNOWN_FAILING" % key)
+    return len(unexpected) + len(mended)
 
 
 def main():
@@ -666,6 +832,9 @@ def main():
     parser.add_argument("--no-faults", action="store_true")
     parser.add_argument("--examples", type=int, default=3, help="failing cases shown for each kind and figure")
     parser.add_argument("--report-only", action="store_true", help="exit 0 even when a bound fails")
+    parser.add_argument("--bounds", choices=("hold", "report"), default="hold",
+                        help="whether the bounds and the faults' advice fail the run, or are reported alone "
+                             "(today's gate fails it either way)")
     args = parser.parse_args()
     kinds = [k for k in args.kinds.split(",") if k]
     unknown = [k for k in kinds if k not in judge_boards.BENCH_KINDS]
@@ -690,6 +859,7 @@ def main():
     program = os.path.relpath(args.parts, judge_boards.ROOT) if args.parts.startswith(judge_boards.ROOT) else args.parts
     print("Judging boards: %d of each of %d bench kinds, seed %d; %s" % (args.count, len(kinds), args.seed, program))
     failing = print_table(columns, judged_faults, args.examples)
+    gate_failing = print_gate(*gate(results, judged_faults))
     if args.json:
         with open(args.json, "w") as f:
             json.dump({"seed": args.seed, "count": args.count, "kinds": kinds,
@@ -699,7 +869,9 @@ def main():
             f.write("\n")
     if folder:
         folder.cleanup()
-    return 1 if failing and not args.report_only else 0
+    if args.report_only:
+        return 0
+    return 1 if gate_failing or (failing and args.bounds == "hold") else 0
 
 
 if __name__ == "__main__":

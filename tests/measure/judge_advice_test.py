@@ -91,6 +91,39 @@ class Following(unittest.TestCase):
         self.assertAlmostEqual(after["L1"]["microhenries"] / (self.l1 * ((n + 1) / n) ** 2), 1, places=12)
         self.assertEqual(len(unfollowable), 2)
 
+    def test_the_commands_steps(self):
+        """The steps as the command writes them: a coil wound from turns_from
+        to turns_to then stretched, a capacitor or an E12 pair in place or
+        across, a sweep; the turns taken off the coil as really wound."""
+        n = self.turns
+        c2 = self.parts["C2"]["picofarads"]
+
+        def step(action, part, **fields):
+            base = {"action": action, "part": part, "picofarads": None, "measured_picofarads": None,
+                    "turns_from": None, "turns_to": None, "stretch_percent": None, "predicted": {}, "text": ""}
+            base.update(fields)
+            return base
+        measured = {"steps": [
+            step("replace_capacitor", "C1", picofarads=[270, 47], measured_picofarads=self.c1 * 1.1),
+            step("add_capacitor", "C2", picofarads=[6.8], measured_picofarads=c2),
+            step("wind_coil", "L1", turns_from=n + 3, turns_to=n + 2, stretch_percent=2),
+            step("wind_coil", "L2", turns_from=n, turns_to=n, stretch_percent=-3),
+            step("sweep_again", None)],
+            "bridge": self.arm(advice="squeeze", inductance_change_percent=5), "shunt": self.arm()}
+        after, done, unfollowable, from_steps = judge_advice.follow_advice(self.parts, measured)
+        self.assertEqual((unfollowable, from_steps), ([], True))
+        self.assertEqual((after["C1"]["picofarads"], after["C1"]["added_pf"]), (317, 0.0))
+        self.assertEqual((after["C2"]["picofarads"], after["C2"]["added_pf"]), (c2, 6.8))
+        # Told three turns more than there are, a turn off is still a turn off.
+        self.assertEqual(after["L1"]["turns"], n - 1)
+        self.assertAlmostEqual(after["L1"]["microhenries"] / (self.l1 * ((n - 1) / n) ** 2 * 1.02), 1, places=12)
+        self.assertAlmostEqual(after["L2"]["microhenries"] / (self.l2 * 0.97), 1, places=12)
+        self.assertEqual(done[-1], "sweep again")
+        for bad in (step("wind_coil", "L1", turns_from=n), step("replace_capacitor", "C1", picofarads=None),
+                    step("add_capacitor", "L1", picofarads=[10]), step("wind_coil", "L1", turns_from=n, turns_to=-n)):
+            _, _, unfollowable, _ = judge_advice.follow_advice(self.parts, {"steps": [bad]})
+            self.assertEqual(len(unfollowable), 1, bad)
+
     def test_resonance_after(self):
         """A bare arm (no parasitics) lands where 1 / sqrt(L C) puts it."""
         parts = copy.deepcopy(self.parts)
@@ -181,9 +214,8 @@ class Counting(unittest.TestCase):
             r = Counting.result(self, 1, 1, changed=bool(done))
             r["arms"]["shunt"] = dict(r["arms"]["bridge"])
             r["arms"]["bridge"]["read_mhz"] = read
-            r.update({"done": done, "fault": {"name": name, "note": "", "codes": [], "fragments": [],
-                                             "advice_allowed": True},
-                      "warning_texts": [], "forward_only": True})
+            r.update({"done": done, "fault": {"name": name, "note": ""}, "warning_texts": [], "forward_only": True,
+                      "resistors_ohms": [51.0, 51.0]})
             return r
         same = [trio_result(n, 10.0, []) for n in judge_advice.FORWARD_TRIO]
         self.assertTrue(all(judge_advice.judge_fault(r, same)["ok"] for r in same))
@@ -191,6 +223,56 @@ class Counting(unittest.TestCase):
         self.assertFalse(judge_advice.judge_fault(apart[0], apart)["ok"])
         off = [trio_result("forward_zeros", 10.2, [])] + same[1:]
         self.assertFalse(judge_advice.judge_fault(off[1], off)["ok"])
+
+
+
+class Faults(unittest.TestCase):
+    """What the judge wants said of each common fault, and today's gate."""
+
+    def fault(self, name, warnings, resistors=(51.0, 51.0), done=(), absurd=()):
+        return {"fault": {"name": name, "note": ""}, "warning_texts": [list(w) for w in warnings], "done": list(done),
+                "arms": {}, "capacitors": [], "absurd": list(absurd), "no_block": False, "refusal": "",
+                "forward_only": False, "resistors_ohms": list(resistors)}
+
+    def problems(self, *args, **kwargs):
+        return [kind for kind, _ in judge_advice.judge_fault(self.fault(*args, **kwargs), [])["problems"]]
+
+    def test_the_part_named(self):
+        l2 = ("open_or_short", "L2 open or not soldered? The shunt arm shows its capacitor alone.")
+        c1 = ("open_or_short", "L1 or C1 open or not soldered? The bridge arm passes nothing across the band.")
+        far = ("resonates_far", "this board resonates at 3.1 MHz: is it the board for 7.05 MHz?")
+        self.assertEqual(self.problems("l2_open", [far, l2]), [])
+        self.assertEqual(self.problems("l2_open", [c1]), ["named"])
+        self.assertEqual(self.problems("l2_open", [far]), ["named"])
+        self.assertEqual(self.problems("c1_open", [c1]), [])
+        self.assertEqual(self.problems("c1_open", [("open_or_short", "C1 open or not soldered?")]), ["named"])
+        self.assertEqual(self.problems("l2_open", [l2], done=["L1 to 13 turns", "sweep again"]), ["advice"])
+        self.assertEqual(self.problems("l2_open", [l2], done=["sweep again"]), [])
+
+    def test_resistors_first_with_their_values(self):
+        def resistors(a, b):
+            return ("resistors", "the resistors fit as %s and %s ohms, not the 56 given: check them" % (a, b))
+        other = ("asymmetric", "the two directions differ more than a symmetric board's do (2.2 times the noise)")
+        real = (58.5, 75.9)
+        self.assertEqual(self.problems("r2_75_ohms", [resistors(58.1, 76.3), other], real), [])
+        self.assertEqual(self.problems("r2_75_ohms", [other, resistors(58.1, 76.3)], real), ["named"])
+        self.assertEqual(self.problems("r2_75_ohms", [resistors(54.1, 69.8)], real), ["named"])
+        self.assertEqual(self.problems("r2_75_ohms", [("asymmetric", "the two resistors fit as 58.1 and 76.3 ohms")],
+                                       real), ["named"])
+
+    def test_the_gate(self):
+        known = next(iter(judge_advice.KNOWN_FAILING))
+        board = {"kind": "plain", "name": "board-000", "absurd": ["x = -1"]}
+        faults = [{"name": "l2_open", "problems": [("advice", "advised"), ("named", "not named")]}]
+        failing, judged = judge_advice.gate([board], faults)
+        self.assertEqual(failing, {"absurd:plain/board-000": "x = -1", "named:l2_open": "not named"})
+        self.assertIn("block:l2_open", judged)
+        self.assertNotIn("trio:l2_open", judged)
+        self.assertEqual(judge_advice.print_gate(failing, judged), 2)
+        # A known failure counts only while it fails; mended, it is to be taken off the list.
+        self.assertEqual(judge_advice.print_gate({known: "still"}, {known}), 0)
+        self.assertEqual(judge_advice.print_gate({}, {known}), 1)
+        self.assertEqual(judge_advice.print_gate({}, set()), 0)
 
 
 if __name__ == "__main__":

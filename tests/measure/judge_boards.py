@@ -793,26 +793,26 @@ def make_board(out, seed, kind, index, designs):
 
 # --- The common faults ---------------------------------------------------------------------
 
-# name: (design MHz, what is wrong, the codes any of which names the cause,
-#        whether winding advice may still be given, a fragment of a code or
-#        text that also names the cause)
+# name: (design MHz, what is wrong). What the command must say of each is
+# the judge's (judge_advice.FAULT_EXPECTATIONS).
 FAULTS = {
-    "l2_open": (7.05, "L2 not soldered: the shunt arm is C2 alone", ("not_this_circuit", "resonates_far"), False, None),
-    "c1_open": (14.1, "C1 not soldered: the bridge arm is L1 alone", ("not_this_circuit", "resonates_far"), False, None),
-    "bridge_shorted": (10.12, "a solder bridge from port 1 to port 2, across the bridge arm",
-                       ("not_this_circuit",), False, None),
-    "shunt_shorted": (21.1, "a solder bridge from the junction to ground, across the shunt arm",
-                      ("not_this_circuit",), False, None),
-    "pad_3db": (18.1, "a 3 dB pad on port 2: a flat through loss", ("not_this_circuit",), True, ("pad", "attenuat", "flat")),
-    "r2_75_ohms": (5.36, "R2 is 75 ohms", ("asymmetric",), True, ("resistor",)),
-    "forward_zeros": (24.9, "forward only, S12 and S22 written as 0 (RI)", (), True, None),
-    "forward_1e-12": (24.9, "forward only, S12 and S22 written as 1e-12 (MA)", (), True, None),
-    "forward_minus_200_db": (24.9, "forward only, S12 and S22 written as -200 dB (DB)", (), True, None),
-    "capacitors_high_turns_less": (3.75, "both capacitors 10 % high, both coils a turn short", (), True, None),
-    "capacitors_low_turns_more": (28.3, "both capacitors 10 % low, both coils a turn over", (), True, None),
-    "capacitor_c2_high": (1.85, "C2 10 % high", (), True, None),
-    "turns_l1_more": (50.2, "L1 a turn over", (), True, None),
+    "l2_open": (7.05, "L2 not soldered: the shunt arm is C2 alone"),
+    "c1_open": (14.1, "C1 not soldered: the bridge arm is L1 alone"),
+    "bridge_shorted": (10.12, "a solder bridge from port 1 to port 2, across the bridge arm"),
+    "shunt_shorted": (21.1, "a solder bridge from the junction to ground, across the shunt arm"),
+    "pad_3db": (18.1, "a 3 dB pad on port 2: a flat through loss"),
+    "r2_75_ohms": (5.36, "R2 is 75 ohms"),
+    "l2_other_core": (7.05, "L2 wound on a core of another mix: its turns give 25 % more L"),
+    "forward_zeros": (24.9, "forward only, S12 and S22 written as 0 (RI)"),
+    "forward_1e-12": (24.9, "forward only, S12 and S22 written as 1e-12 (MA)"),
+    "forward_minus_200_db": (24.9, "forward only, S12 and S22 written as -200 dB (DB)"),
+    "capacitors_high_turns_less": (3.75, "both capacitors 10 % high, both coils a turn short"),
+    "capacitors_low_turns_more": (28.3, "both capacitors 10 % low, both coils a turn over"),
+    "capacitor_c2_high": (1.85, "C2 10 % high"),
+    "turns_l1_more": (50.2, "L1 a turn over"),
 }
+# A core of another mix gives this much more L for the same turns.
+OTHER_CORE_FACTOR = 1.25
 FORWARD_FAULTS = {"forward_zeros": ("RI", "zero"), "forward_1e-12": ("MA", "tiny"),
                   "forward_minus_200_db": ("DB", "db200")}
 
@@ -839,6 +839,8 @@ def fault_parts(name, parts, told):
             parts[coil]["microhenries"] *= (turns / wound) ** 2
             parts[coil]["turns"] = turns
         told["turns"] = [wound - sign, wound - sign]
+    elif name == "l2_other_core":
+        parts["L2"]["microhenries"] *= OTHER_CORE_FACTOR
     elif name == "capacitor_c2_high":
         parts["C2"]["picofarads"] = parts["C2"]["nominal_picofarads"] * 1.10
     elif name == "turns_l1_more":
@@ -849,7 +851,7 @@ def fault_parts(name, parts, told):
 
 def make_fault(out, seed, name, designs):
     """A fault on a board of its own seed, swept f/3 to 3f on the plain bench."""
-    design_mhz, note, codes, advice_allowed, fragments = FAULTS[name]
+    design_mhz, note = FAULTS[name]
     rng = np.random.default_rng([seed, 29, sum(map(ord, name))])
     design = designs["%r" % design_mhz]
     f = design_mhz * 1e6
@@ -878,8 +880,7 @@ def make_fault(out, seed, name, designs):
     drawn = {"rng": rng, "design": design, "parts": parts, "told": told, "bench": bench, "sweep": "third_to_triple",
              "frequencies": np.linspace(f / 3, 3 * f, 301), "noise": draw_noise(rng), "style": style}
     truth = board_truth(drawn, name, PLAIN)
-    truth["fault"] = {"name": name, "note": note, "codes": list(codes), "advice_allowed": advice_allowed,
-                      "fragments": list(fragments or ())}
+    truth["fault"] = {"name": name, "note": note}
     return write_board(os.path.join(out, "fixtures"), name, drawn, truth, comments=["S-parameter export", note])
 
 
