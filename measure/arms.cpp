@@ -368,6 +368,7 @@ const double FAULT_MAGNITUDE = 4;
 
 struct ArmSigns {
     int large;  // |Z| (|Y|) above FAULT_MAGNITUDE z0 (1/z0)
+    int small;  // below z0 (1/z0) over FAULT_MAGNITUDE
     int above;  // reactance (susceptance) above zero
     int below;
     bool crosses;  // below zero at f/2, above at 2f, as a board's arm
@@ -376,6 +377,7 @@ struct ArmSigns {
 void CountSigns(ArmSigns *signs, Complex normalised, int k)
 {
     signs->large += Magnitude(normalised) > FAULT_MAGNITUDE;
+    signs->small += Magnitude(normalised) < 1 / FAULT_MAGNITUDE;
     signs->above += normalised.im > 0;
     signs->below += normalised.im < 0;
     if (k == 0)
@@ -392,28 +394,31 @@ bool FindFault(const Measurement *measurement, const MeasuredDesign *design, Mea
     const double at[3] = {f / FAULT_FACTOR, f, f * FAULT_FACTOR};
     if (!(at[0] >= points[0].frequency_hz && at[2] <= points[count - 1].frequency_hz))
         return false;
-    ArmSigns bridge = {0, 0, 0, false}, shunt = {0, 0, 0, false};
+    ArmSigns bridge = {0, 0, 0, 0, false}, shunt = {0, 0, 0, 0, false};
     for (int k = 0; k < 3; ++k) {
         Matrix2 s = SymmetrizeS(InterpolateS(points, count, at[k]), measurement->forward_only);
         Arms arms = DeembedArms(s, design->resistor_ohms);
         CountSigns(&bridge, Scale(arms.bridge_impedance, 1 / REFERENCE_OHMS), k);
         CountSigns(&shunt, Scale(arms.shunt_admittance, REFERENCE_OHMS), k);
     }
-    // Of each arm: open (or shorted) whole, then its one part: for the
-    // bridge its capacitor shorted (the coil alone) or its coil shorted;
-    // for the shunt its coil open (the capacitor alone) or its capacitor.
-    static const char *const BRIDGE_PARTS[] = {"L1 or C1", "C1", "L1"};
-    static const char *const SHUNT_PARTS[] = {"L2 or C2", "L2", "C2"};
+    // Of each arm: open or shorted whole (its impedance, or admittance,
+    // many times z0 or a small part of it everywhere), then its one part:
+    // for the bridge its capacitor shorted (the coil alone) or its coil
+    // shorted; for the shunt its coil open (the capacitor alone) or its
+    // capacitor open.
+    static const char *const BRIDGE_PARTS[] = {"L1 or C1", "L1 or C1", "C1", "L1"};
+    static const char *const SHUNT_PARTS[] = {"L2 or C2", "L2 or C2", "L2", "C2"};
     const ArmSigns *faulty = shunt.crosses ? &bridge : bridge.crosses ? &shunt : NULL;
     if (faulty == NULL)
         return false;
-    int fault = faulty->large == 3 ? 0 : faulty->above == 3 ? 1 : faulty->below == 3 ? 2 : -1;
+    int fault = faulty->large == 3 ? 0 : faulty->small == 3 ? 1 : faulty->above == 3 ? 2 : faulty->below == 3 ? 3 : -1;
     if (fault < 0)
         return false;
     bool in_bridge = faulty == &bridge;
     figures->fault_part = in_bridge ? BRIDGE_PARTS[fault] : SHUNT_PARTS[fault];
-    // The bridge open whole, the shunt's coil or capacitor open; the rest
-    // shorted.
+    // The bridge's impedance without bound, or the shunt's admittance
+    // with none, is an arm open; the rest shorted, but for the shunt's
+    // coil or capacitor alone, which is the other part open.
     figures->fault_open = in_bridge ? fault == 0 : fault != 0;
     return true;
 }
@@ -443,6 +448,17 @@ const double RESISTORS_OTHER_PERCENT = 10;
 // A coil whose winding reads this far from what its turns give on the
 // design's core is not that core or those turns.
 const double COIL_FAR_PERCENT = 20;
+
+// A resistor fitted this far from the value given, against a prior of 5
+// %, is held there by the prior rather than told by the file: the fit is
+// tried again with the resistors free.
+const double RESISTOR_PRESSED = 0.1;
+
+bool ResistorsPressTheirPrior(const BenchFit *fit)
+{
+    return Absolute(fit->p[BENCH_RESISTOR1] - 1) > RESISTOR_PRESSED
+           || Absolute(fit->p[BENCH_RESISTOR2] - 1) > RESISTOR_PRESSED;
+}
 
 void InsertFirstWarning(MeasuredFigures *figures, MeasuredWarning warning)
 {
@@ -523,7 +539,9 @@ void DescribePlan(ArmFigures *arm, const ArmPlan *plan, int k, const BenchFit *f
     arm->advised_resonance_mhz = resonance;
     if (plan->capacitor != CAPACITOR_NONE)
         arm->capacitor_resonance_mhz = resonance;
-    if (plan->turns != design->turns[k])
+    if (plan->rewind_factor > 0)
+        arm->advice = ADVICE_NONE;  // wound again to an inductance: no turns to count
+    else if (plan->turns != design->turns[k])
         arm->advice = plan->turns > design->turns[k] ? ADVICE_ADD_TURNS : ADVICE_REMOVE_TURNS;
     else if (plan->stretch_percent != 0)
         arm->advice = plan->stretch_percent > 0 ? ADVICE_SQUEEZE : ADVICE_SPREAD;
@@ -556,6 +574,7 @@ void AnalyseArms(const Measurement *measurement, const MeasuredDesign *design, M
     size_t count = measurement->point_count;
     bool forward_only = measurement->forward_only;
     figures->design_resistor_ohms = design->resistor_ohms;
+    figures->attenuator_db = NOT_A_NUMBER;
     figures->turns_assumed = design->turns_assumed;
     Window window = WindowAround(points, count, design_hz, WINDOW_FACTOR);
     figures->window_points = window.count;
@@ -605,7 +624,9 @@ void AnalyseArms(const Measurement *measurement, const MeasuredDesign *design, M
     // they are let free, with them far from the value given.
     double file_ohms = measurement->file_reference_ohms;
     bool file_at_fifty = !(file_ohms > 0) || file_ohms == REFERENCE_OHMS;
-    if (PoorFit(&fit) && file_at_fifty) {
+    // A file from port 1 alone takes the board as symmetric and cannot
+    // tell the resistors apart.
+    if ((PoorFit(&fit) || ResistorsPressTheirPrior(&fit)) && file_at_fifty && !forward_only) {
         static BenchFit free_fit;
         BenchSetting free_setting = setting;
         free_setting.resistors_free = true;
@@ -626,7 +647,7 @@ void AnalyseArms(const Measurement *measurement, const MeasuredDesign *design, M
     }
     // Each coil's winding against what the turns wound give on the
     // design's core.
-    if (design->wound_microhenries > 0) {
+    if (design->wound_microhenries > 0 && !PoorFit(&fit)) {
         const double windings[2] = {fit.p[BENCH_L1] * setting.nominal_henries,
                                     fit.p[BENCH_L2] * setting.nominal_henries};
         for (int k = 0; k < 2; ++k) {
@@ -731,7 +752,8 @@ void AnalyseArms(const Measurement *measurement, const MeasuredDesign *design, M
         DescribePlan(arms[k], &course.plans[k], k, &fit, &setting, &course_setting, design);
         arms[k]->within_uncertainty = course.left_alone[k];
     }
-    figures->has_course = true;
+    figures->has_course = !HasWarning(figures, WARNING_NOT_THIS_CIRCUIT)
+                          && !HasWarning(figures, WARNING_REFERENCE_IMPEDANCE);
     figures->board_now = course.now;
     figures->board_after = course.after;
     figures->step_count = course.step_count;

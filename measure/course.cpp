@@ -41,9 +41,6 @@ const double THROUGH_TIE_DB = 0.01;
 const double CAPACITOR_COST_PERCENT = 1;
 const double TURN_COST_PERCENT = 0.3;
 const double STRETCH_COST_PERCENT = 0.01;
-// A capacitor taken further from its design value must predict this much
-// more than the best course that does not, the prediction's own spread.
-const double AWAY_MARGIN_DB = 1;
 
 // The stretch a spread or squeeze gives, in whole percents, and how far
 // the turns may move: half the turns wound, as a coil wound far off is
@@ -64,7 +61,6 @@ struct Ranking {
 
 struct Candidate {
     ArmPlan plan;
-    bool away;  // takes the capacitor further from its design value
     Ranking ranking;
 };
 
@@ -280,43 +276,53 @@ double PlanCost(const ArmPlan *plan, int turns_now)
                   + STRETCH_COST_PERCENT * Absolute(plan->stretch_percent);
     if (plan->capacitor != CAPACITOR_NONE)
         cost += CAPACITOR_COST_PERCENT;
+    if (plan->rewind_factor > 0)
+        cost += TURN_COST_PERCENT;
     return cost;
 }
 
-void AddCandidate(Candidate *candidates, int *count, const ArmPlan *plan, int turns_now, bool away,
-                  double off_percent)
+void AddCandidate(Candidate *candidates, int *count, const ArmPlan *plan, int turns_now, double off_percent)
 {
     for (int i = 0; i < *count; ++i) {
         const ArmPlan *other = &candidates[i].plan;
         if (other->turns == plan->turns && other->stretch_percent == plan->stretch_percent
             && other->capacitor == plan->capacitor && other->capacitor_pf[0] == plan->capacitor_pf[0]
-            && other->capacitor_pf[1] == plan->capacitor_pf[1])
+            && other->capacitor_pf[1] == plan->capacitor_pf[1] && other->rewind_factor == plan->rewind_factor)
             return;
     }
     if (*count >= MOST_CANDIDATES)
         return;
     Candidate *c = &candidates[(*count)++];
     c->plan = *plan;
-    c->away = away;
     c->ranking.cost_percent = PlanCost(plan, turns_now);
     c->ranking.off_percent = off_percent;
     c->ranking.worst_db = NOT_A_NUMBER;
     c->ranking.through_db = NOT_A_NUMBER;
 }
 
+// A capacitor option, where it brings the capacitor nearer its design
+// value: a capacitor is never taken further from it, however the board
+// would predict, since the fit's C stands beside strays and leads that a
+// new part does not move.
+void AddCapacitorOption(ArmPlan *options, int *count, const ArmPlan *plan, double total_pf, double design_pf,
+                        double now_off)
+{
+    if (Absolute(total_pf - design_pf) < now_off)
+        options[(*count)++] = *plan;
+}
+
 // The capacitors worth trying on an arm: as it is, a standard value or an
 // E12 pair in its place, or a standard value across it, each aimed at the
 // capacitance that brings the arm's C to the design's.
-int CapacitorOptions(const CourseSetting *setting, int arm, ArmPlan *options, bool *away)
+int CapacitorOptions(const CourseSetting *setting, int arm, ArmPlan *options)
 {
     const BenchSetting *bench = setting->bench;
     double unit_pf = bench->nominal_farads * PICO_PER_UNIT;
     double measured_pf = setting->p[CapacitorParameter(arm)] * unit_pf;
     double target_pf = measured_pf + (unit_pf - setting->effective_pf[arm]);
     int count = 0;
-    ArmPlan keep = {setting->turns[arm], 0, CAPACITOR_NONE, {0, 0}};
-    options[count] = keep;
-    away[count++] = false;
+    ArmPlan keep = {setting->turns[arm], 0, CAPACITOR_NONE, {0, 0}, 0};
+    options[count++] = keep;
     if (!(target_pf > 0))
         return count;
     double design_pf = DesignCapacitance(setting);
@@ -328,23 +334,20 @@ int CapacitorOptions(const CourseSetting *setting, int arm, ArmPlan *options, bo
         ArmPlan plan = keep;
         plan.capacitor = CAPACITOR_REPLACE;
         plan.capacitor_pf[0] = value;
-        options[count] = plan;
-        away[count++] = Absolute(value - design_pf) > now_off;
+        AddCapacitorOption(options, &count, &plan, value, design_pf, now_off);
     }
     if (Absolute(pair.error_percent) < Absolute(e12.error_percent) && pair.smaller > 0) {
         ArmPlan plan = keep;
         plan.capacitor = CAPACITOR_REPLACE;
         plan.capacitor_pf[0] = pair.larger;
         plan.capacitor_pf[1] = pair.smaller;
-        options[count] = plan;
-        away[count++] = Absolute(pair.total - design_pf) > now_off;
+        AddCapacitorOption(options, &count, &plan, pair.total, design_pf, now_off);
     }
     if (target_pf > measured_pf) {
         ArmPlan plan = keep;
         plan.capacitor = CAPACITOR_ADD_ACROSS;
         plan.capacitor_pf[0] = NearestE12Capacitor(target_pf - measured_pf).picofarads;
-        options[count] = plan;
-        away[count++] = Absolute(measured_pf + plan.capacitor_pf[0] - design_pf) > now_off;
+        AddCapacitorOption(options, &count, &plan, measured_pf + plan.capacitor_pf[0], design_pf, now_off);
     }
     return count;
 }
@@ -378,13 +381,12 @@ int ArmCandidates(const CourseSetting *setting, int arm, Candidate *candidates)
     int count = 0;
     int turns_now = setting->turns[arm];
     double f = setting->design_mhz;
-    ArmPlan keep = {turns_now, 0, CAPACITOR_NONE, {0, 0}};
-    AddCandidate(candidates, &count, &keep, turns_now, false, Absolute(setting->resonance_mhz[arm] / f - 1) * PERCENT);
+    ArmPlan keep = {turns_now, 0, CAPACITOR_NONE, {0, 0}, 0};
+    AddCandidate(candidates, &count, &keep, turns_now, Absolute(setting->resonance_mhz[arm] / f - 1) * PERCENT);
     if (LeftAlone(setting, arm))
         return count;
     ArmPlan options[5];
-    bool away[5];
-    int option_count = CapacitorOptions(setting, arm, options, away);
+    int option_count = CapacitorOptions(setting, arm, options);
     double henries, winding;
     ArmInductance(setting, arm, &henries, &winding);
     double fixed = henries - winding;
@@ -405,9 +407,16 @@ int ArmCandidates(const CourseSetting *setting, int arm, Candidate *candidates)
                 continue;
             ArmPlan plan = options[i];
             NearestWinding(turns_now, factor, &plan.turns, &plan.stretch_percent);
-            double l = fixed + winding * WindingFactor(turns_now, plan.turns, plan.stretch_percent);
+            // Without the turns, a winding no spread or squeeze reaches is
+            // wound again to the inductance it needs.
+            if (turns_now == 0 && Absolute(WindingFactor(0, 0, plan.stretch_percent) / factor - 1) * PERCENT > 1) {
+                plan.stretch_percent = 0;
+                plan.rewind_factor = factor;
+            }
+            double l = fixed + winding * (plan.rewind_factor > 0 ? plan.rewind_factor
+                                                                  : WindingFactor(turns_now, plan.turns, plan.stretch_percent));
             double resonance_mhz = 1 / (TWO_PI * __builtin_sqrt(l * farads)) / HZ_PER_MHZ;
-            AddCandidate(candidates, &count, &plan, turns_now, away[i], Absolute(resonance_mhz / f - 1) * PERCENT);
+            AddCandidate(candidates, &count, &plan, turns_now, Absolute(resonance_mhz / f - 1) * PERCENT);
         }
     }
     return count;
@@ -433,20 +442,21 @@ void WriteSteps(const CourseSetting *setting, const double *board, Course *cours
         if (plan->capacitor == CAPACITOR_NONE)
             continue;
         CourseStep step = {};
+        step.wind_microhenries = NOT_A_NUMBER;
         step.arm = arm;
         step.action = plan->capacitor == CAPACITOR_REPLACE ? STEP_REPLACE_CAPACITOR : STEP_ADD_CAPACITOR;
         step.measured_pf = p[CapacitorParameter(arm)] * unit_pf;
         step.capacitor_pf[0] = plan->capacitor_pf[0];
         step.capacitor_pf[1] = plan->capacitor_pf[1];
         step.turns_from = step.turns_to = setting->turns[arm];
-        ArmPlan capacitor_only = {setting->turns[arm], 0, plan->capacitor, {plan->capacitor_pf[0], plan->capacitor_pf[1]}};
+        ArmPlan capacitor_only = {setting->turns[arm], 0, plan->capacitor, {plan->capacitor_pf[0], plan->capacitor_pf[1]}, 0};
         ApplyArmPlan(setting->bench, arm, setting->turns[arm], &capacitor_only, p);
         PredictBoard(setting->bench, p, &step.predicted);
         AddStep(course, &step);
     }
     for (int arm = 0; arm < ARMS; ++arm) {
         const ArmPlan *plan = &course->plans[arm];
-        if (plan->turns == setting->turns[arm] && plan->stretch_percent == 0)
+        if (plan->turns == setting->turns[arm] && plan->stretch_percent == 0 && plan->rewind_factor == 0)
             continue;
         CourseStep step = {};
         step.arm = arm;
@@ -454,7 +464,10 @@ void WriteSteps(const CourseSetting *setting, const double *board, Course *cours
         step.turns_from = setting->turns[arm];
         step.turns_to = plan->turns;
         step.stretch_percent = plan->stretch_percent;
-        ArmPlan coil_only = {plan->turns, plan->stretch_percent, CAPACITOR_NONE, {0, 0}};
+        step.wind_microhenries = plan->rewind_factor > 0 ? plan->rewind_factor * board[InductanceParameter(arm)]
+                                                              * setting->bench->nominal_henries * MICRO_PER_UNIT
+                                                        : NOT_A_NUMBER;
+        ArmPlan coil_only = {plan->turns, plan->stretch_percent, CAPACITOR_NONE, {0, 0}, plan->rewind_factor};
         ApplyArmPlan(setting->bench, arm, setting->turns[arm], &coil_only, p);
         PredictBoard(setting->bench, p, &step.predicted);
         AddStep(course, &step);
@@ -462,6 +475,7 @@ void WriteSteps(const CourseSetting *setting, const double *board, Course *cours
     PredictBoard(setting->bench, p, &course->after);
     if (course->step_count > 0) {
         CourseStep sweep = {};
+        sweep.wind_microhenries = NOT_A_NUMBER;
         sweep.arm = -1;
         sweep.action = STEP_SWEEP_AGAIN;
         sweep.predicted = course->after;
@@ -515,7 +529,8 @@ void PredictBoard(const BenchSetting *setting, const double fitted[BENCH_PARAMET
 void ApplyArmPlan(const BenchSetting *setting, int arm, int turns_now, const ArmPlan *plan,
                   double p[BENCH_PARAMETERS])
 {
-    p[InductanceParameter(arm)] *= WindingFactor(turns_now, plan->turns, plan->stretch_percent);
+    p[InductanceParameter(arm)] *= plan->rewind_factor > 0 ? plan->rewind_factor
+                                                         : WindingFactor(turns_now, plan->turns, plan->stretch_percent);
     double unit_pf = setting->nominal_farads * PICO_PER_UNIT;
     int c = CapacitorParameter(arm);
     if (plan->capacitor == CAPACITOR_REPLACE)
@@ -531,7 +546,7 @@ void PlanCourse(const CourseSetting *setting, Course *course)
     BoardParameters(setting->p, board);
     PredictBoard(setting->bench, board, &course->now);
     for (int arm = 0; arm < ARMS; ++arm) {
-        ArmPlan keep = {setting->turns[arm], 0, CAPACITOR_NONE, {0, 0}};
+        ArmPlan keep = {setting->turns[arm], 0, CAPACITOR_NONE, {0, 0}, 0};
         course->plans[arm] = keep;
     }
     course->step_count = 0;
@@ -547,14 +562,11 @@ void PlanCourse(const CourseSetting *setting, Course *course)
     // values alone can leave the board worse than both off alike, so each
     // is judged with the other. Doing nothing is among them, so no course
     // is chosen that predicts a board worse than the one measured by more
-    // than WORST_TIE_DB; a capacitor taken away from its design value only
-    // where that predicts clearly more than the best course that does not.
+    // than WORST_TIE_DB.
     static Ranking joint[MOST_CANDIDATES * MOST_CANDIDATES];
     static const Ranking *rankings[MOST_CANDIDATES * MOST_CANDIDATES];
     static bool taken[MOST_CANDIDATES * MOST_CANDIDATES];
-    static bool away[MOST_CANDIDATES * MOST_CANDIDATES];
     int count = 0;
-    double best_toward = -__builtin_inf();
     for (int i = 0; i < counts[0]; ++i) {
         for (int j = 0; j < counts[1]; ++j) {
             for (int k = 0; k < BENCH_PARAMETERS; ++k)
@@ -567,15 +579,10 @@ void PlanCourse(const CourseSetting *setting, Course *course)
             r->off_percent = a->off_percent + b->off_percent;
             r->cost_percent = a->cost_percent + b->cost_percent;
             rankings[count] = r;
-            away[count] = candidates[0][i].away || candidates[1][j].away;
-            if (!away[count] && r->worst_db > best_toward)
-                best_toward = r->worst_db;
+            taken[count] = !(r->worst_db == r->worst_db);
             ++count;
         }
     }
-    for (int i = 0; i < count; ++i)
-        taken[i] = !(rankings[i]->worst_db == rankings[i]->worst_db)
-                   || (away[i] && !(rankings[i]->worst_db > best_toward + AWAY_MARGIN_DB));
     int best = BestRanking(rankings, count, taken);
     if (best >= 0) {
         course->plans[0] = candidates[0][best / counts[1]].plan;

@@ -22,6 +22,9 @@ struct ArmPlan {
     int stretch_percent;
     CapacitorAdvice capacitor;
     double capacitor_pf[2];  // the value, or a pair's two; the second 0 else
+    // Where the turns are not known: the winding wound again this many
+    // times its inductance (0 for none), since no turns can be counted.
+    double rewind_factor;
 };
 
 // The fit's parameters with an arm's plan done: the winding scaled by the

@@ -164,6 +164,9 @@ struct CourseStep {
     int turns_from;
     int turns_to;
     int stretch_percent;  // spread below 0, squeeze above
+    // Where the turns are not known: the winding's inductance to wind, in
+    // uH (NaN else).
+    double wind_microhenries;
     BoardResponse predicted;  // the board once this step is done
 };
 

@@ -618,6 +618,12 @@ void AppendStepWords(View *view, const CourseStep *step, const Arm *arm)
     case STEP_WIND_COIL: {
         AppendCellText(view, arm->coil);
         AppendCellText(view, ": ");
+        if (IsKnown(step->wind_microhenries)) {
+            AppendCellText(view, "wind it to ");
+            AppendDecimals(view, step->wind_microhenries, COIL_DECIMALS);
+            AppendCellText(view, " uH (give --turns N for the turns to change)");
+            break;
+        }
         int difference = step->turns_to - step->turns_from;
         if (difference != 0) {
             AppendCellText(view, difference < 0 ? "take off " : "add ");
@@ -675,7 +681,8 @@ void AddSteps(View *view, const MeasuredFigures *measured)
             AddNullMember(view, "measured.steps.#.picofarads", i);
             AddNullMember(view, "measured.steps.#.measured_picofarads", i);
         }
-        if (step->action == STEP_WIND_COIL) {
+        AddNumberMember(view, "measured.steps.#.microhenries", step->wind_microhenries, i);
+        if (step->action == STEP_WIND_COIL && !IsKnown(step->wind_microhenries)) {
             AddNumberMember(view, "measured.steps.#.turns_from", step->turns_from, i);
             AddNumberMember(view, "measured.steps.#.turns_to", step->turns_to, i);
             AddNumberMember(view, "measured.steps.#.stretch_percent", step->stretch_percent, i);
@@ -730,6 +737,8 @@ void AddArms(View *view, const MeasuredFigures *measured)
         AddLine(view, "arms", "arms", RANK_ARMS);
         if (measured->window_points < MEASURED_FEWEST_FITTED_POINTS)
             AddTextCell(view, "too few points from f/3 to 3f to fit the arms");
+        else if (measured->fault_part != NULL || IsKnown(measured->attenuator_db))
+            AddTextCell(view, "not read: see the warning");
         else
             AddTextCell(view, "the measurement does not fit an L and a C in each arm: is it this diplexer, with "
                               "these resistors?");
@@ -824,7 +833,7 @@ void AppendWarningWords(View *view, const MeasuredFigures *measured, MeasuredWar
         AppendCellText(view, measured->fault_open ? " open or not soldered?" : " shorted?");
         AppendCellText(view, measured->fault_part[1] == '1' ? " The bridge arm" : " The shunt arm");
         if (measured->fault_part[2] != '\0')
-            AppendCellText(view, measured->fault_open ? " passes nothing across the band." : " is a short across the band.");
+            AppendCellText(view, measured->fault_open ? " is open across the band." : " is a short across the band.");
         else if (measured->fault_part[0] == 'L')
             AppendCellText(view, " shows its capacitor alone.");
         else

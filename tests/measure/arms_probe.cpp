@@ -219,7 +219,7 @@ int PrintBenchModel(const Options *options, const std::vector<TouchstonePoint> &
     ChooseParts(options->frequency_mhz, &report);
     BenchSetting setting = {points.data(), points.size(), options->forward_only, options->frequency_mhz * 1e6,
                             options->resistor_ohms, report.microhenries * 1e-6, report.picofarads * 1e-12,
-                            false, {0, 0}};
+                            false, {0, 0}, false};
     for (const TouchstonePoint &point : points) {
         double s[3][2];
         BenchModelS(&setting, p, point.frequency_hz, s);
@@ -261,7 +261,7 @@ int Analyse(const Options *options, const std::vector<TouchstonePoint> &points)
     MeasuredDesign design = {options->frequency_mhz, options->resistor_ohms, report.microhenries,
                              report.picofarads, {options->turns[0], options->turns[1]},
                              options->chosen_picofarads, options->delays_given,
-                             {options->delay_ps[0], options->delay_ps[1]}};
+                             {options->delay_ps[0], options->delay_ps[1]}, false, 0, 0};
     MeasuredFigures figures;
     MeasuredVerdict verdict = AnalyseMeasurement(&measurement, &design, &figures);
     printf("verdict %s\n", VerdictName(verdict));

@@ -442,7 +442,10 @@ def follow_steps(parts, steps):
     after = copy.copy(parts)
     for step in steps:
         action, part = step["action"], step["part"]
-        if action == "wind_coil":
+        if action == "wind_coil" and step["microhenries"] is not None:
+            # Turns not known: the coil wound again to the inductance said.
+            setattr(after, {"L1": "l1", "L2": "l2"}[part], step["microhenries"] * 1e-6)
+        elif action == "wind_coil":
             name = {"L1": "l1", "L2": "l2"}[part]
             ratio = step["turns_to"] / step["turns_from"] if step["turns_from"] else 1
             setattr(after, name, getattr(after, name) * ratio ** 2 * (1 + step["stretch_percent"] / 100))
@@ -502,10 +505,7 @@ class Advice(unittest.TestCase):
     # What the command does today against these rules, each with why
     # (told to the lead): the test holds them failing, so that one mended
     # is taken off here.
-    KNOWN_FAULTS = {
-        ("L1 14 % high", "capacitor"): "C1 measures 352.8 pF, its design 353.7 pF: replaced by 360 pF",
-        ("the turns not known", "capacitor"): "C1 measures 358.7 pF, its design 353.7 pF: replaced by 330 pF",
-    }
+    KNOWN_FAULTS = {}
 
     # The capacitor the command chooses at 9 MHz, 330 pF + 22 pF.
     DESIGN_PF = 352.0
@@ -598,8 +598,8 @@ class Report(unittest.TestCase):
                      "turns_assumed", "noise", "residual_over_noise", "board", "if_followed", "steps", "warnings",
                      "bridge", "shunt"]
     BOARD_KEYS = ["worst_return_loss_db", "worst_return_loss_mhz", "through_loss_db", "return_loss_db", "band_mhz"]
-    STEP_KEYS = ["action", "part", "picofarads", "measured_picofarads", "turns_from", "turns_to", "stretch_percent",
-                 "predicted", "text"]
+    STEP_KEYS = ["action", "part", "picofarads", "measured_picofarads", "microhenries", "turns_from", "turns_to",
+                 "stretch_percent", "predicted", "text"]
     MHZ = 9.0
 
     # What a calibration leaves at port 1: a directivity of -34 dB, which
@@ -936,8 +936,8 @@ class StatedFigures(unittest.TestCase):
         f = sweep(self.MHZ, 0.3, 3.3)
         s, _, _ = circuit_s(self.parts(resistor=45.0, resistor2=58.0), f)
         full = PROBE.analyse(self.MHZ, f, add_noise(s, 4, forward_only=False))
-        self.assertEqual(codes(full), ["asymmetric"])
-        self.assertIn("the two resistors fit as ", full.json["warnings"][0]["text"])
+        self.assertEqual(codes(full), ["resistors"])
+        self.assertIn("the resistors fit as ", full.json["warnings"][0]["text"])
         forward = PROBE.analyse(self.MHZ, f, add_noise(s, 4), forward_only=True)
         self.assertEqual(codes(forward), [])
 
@@ -1109,8 +1109,10 @@ class BenchWarnings(unittest.TestCase):
         rng, board, bb = bench_board(8, 10.1)
         board["resistors"][0]["ohms"], board["resistors"][1]["ohms"] = 51.0, 62.0
         result = self.analyse(bb.touchstone_text(board["frequencies"], bb.measured_s(rng, board), []), 10.1, 51.0)
-        self.assertEqual(self.codes(result), ["asymmetric"])
-        self.assertIn("the two resistors fit as ", result.json["warnings"][0]["text"])
+        # 62 ohms is no 51-ohm resistor of 5 %: named first, with the values
+        # the fit takes.
+        self.assertEqual(self.codes(result), ["resistors"])
+        self.assertIn("the resistors fit as ", result.json["warnings"][0]["text"])
         for arm in ("bridge", "shunt"):
             self.assertNotEqual(result.json[arm]["advice"], "none", arm)
             error = 100 * relative(result.json[arm]["resonance_mhz"], board[arm]["resonance_mhz"])

@@ -177,12 +177,7 @@ TRIO_AGREEMENT = 0.001  # the trio's resonances, of one board, agree within this
 GATE_KINDS = ("named", "trio", "absurd", "block")
 # What the command fails of those today, each with why (told to the
 # lead): the gate holds them failing, so that one mended is taken off here.
-KNOWN_FAILING = {
-    "absurd:long_cable/board-002": "the fitted board of a fit that is not of this circuit shows gain "
-                                   "(worst return -27.5 dB, through loss -6.1 dB), and the line is shown",
-    "named:r2_75_ohms": "R1 58.5 and R2 75.9 ohms, 56 given: the fit with the resistors near 56 is not poor, "
-                        "so they are named as differing (54.1 and 69.8 ohms), not as other resistors",
-}
+KNOWN_FAILING = {}
 
 
 # --- Running the command ------------------------------------------------------------

@@ -261,7 +261,9 @@ class Faults(unittest.TestCase):
                                        real), ["named"])
 
     def test_the_gate(self):
-        known = next(iter(judge_advice.KNOWN_FAILING))
+        known = "absurd:plain/board-999"
+        judge_advice.KNOWN_FAILING[known] = "a made-up known failure"
+        self.addCleanup(judge_advice.KNOWN_FAILING.pop, known)
         board = {"kind": "plain", "name": "board-000", "absurd": ["x = -1"]}
         faults = [{"name": "l2_open", "problems": [("advice", "advised"), ("named", "not named")]}]
         failing, judged = judge_advice.gate([board], faults)
