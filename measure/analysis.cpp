@@ -72,8 +72,35 @@ Complex Interpolate(Complex a, Complex b, double t)
     return Add(a, Scale(Subtract(b, a), t));
 }
 
-// S at frequency_hz, interpolated linearly in real and imaginary parts
-// between the two points around it (frequency within the sweep).
+// |S12|^2 and |S22|^2 below this everywhere: not measured, whatever the
+// exporter wrote (zeros, 1e-12, -200 dB).
+const double NEAR_ZERO_POWER = 1e-12;
+
+// A full file whose S12 and S22 are all but zero is a forward-only one
+// whose exporter wrote a tiny number for "not measured".
+bool ReverseAllButZero(const Measurement *measurement)
+{
+    if (measurement->port_count != 2 || measurement->forward_only)
+        return false;
+    for (size_t i = 0; i < measurement->point_count; ++i) {
+        const Matrix2 &s = measurement->points[i].s;
+        if (SquaredMagnitude(s.m[0][1]) > NEAR_ZERO_POWER || SquaredMagnitude(s.m[1][1]) > NEAR_ZERO_POWER)
+            return false;
+    }
+    return true;
+}
+
+void DescribeDesignFrequency(const Measurement *measurement, double design_hz, MeasuredFigures *figures)
+{
+    Matrix2 s = InterpolateS(measurement->points, measurement->point_count, design_hz);
+    s = ReportedS(measurement, s);
+    figures->return_loss_db = MeasuredLossDb(SquaredMagnitude(s.m[0][0]));
+    figures->through_loss_db =
+        measurement->port_count == 2 ? MeasuredLossDb(SquaredMagnitude(s.m[1][0])) : NOT_A_NUMBER;
+}
+
+}  // namespace
+
 Matrix2 InterpolateS(const TouchstonePoint *points, size_t count, double frequency_hz)
 {
     // The last point at or below the frequency, but never the last of all,
@@ -96,17 +123,6 @@ Matrix2 InterpolateS(const TouchstonePoint *points, size_t count, double frequen
     return s;
 }
 
-void DescribeDesignFrequency(const Measurement *measurement, double design_hz, MeasuredFigures *figures)
-{
-    Matrix2 s = InterpolateS(measurement->points, measurement->point_count, design_hz);
-    s = ReportedS(measurement, s);
-    figures->return_loss_db = MeasuredLossDb(SquaredMagnitude(s.m[0][0]));
-    figures->through_loss_db =
-        measurement->port_count == 2 ? MeasuredLossDb(SquaredMagnitude(s.m[1][0])) : NOT_A_NUMBER;
-}
-
-}  // namespace
-
 Measurement MeasurementFromReader(const TouchstoneReader *reader, const char *file)
 {
     Measurement measurement = {file, reader->points, reader->point_count, reader->ports, reader->forward_only,
@@ -124,6 +140,12 @@ MeasuredVerdict AnalyseMeasurement(const Measurement *measurement, const Measure
     const TouchstonePoint *points = measurement->points;
     if (!(design_hz >= points[0].frequency_hz && design_hz <= points[count - 1].frequency_hz))
         return MEASURED_FREQUENCY_OUTSIDE_SWEEP;
+    // A forward-only export is read alike whatever stands for the entries
+    // not measured.
+    Measurement read = *measurement;
+    if (ReverseAllButZero(&read))
+        read.forward_only = true;
+    measurement = &read;
     MeasuredFigures result = {};
     result.frequency_mhz = design->frequency_mhz;
     DescribeSweep(measurement, &result);

@@ -9,6 +9,7 @@
 #include "num/ieee.h"
 #include "num/units.h"
 #include "measure/bench_model.h"
+#include "measure/course.h"
 
 #include <math.h>
 
@@ -21,6 +22,9 @@ const double WINDOW_FACTOR = 3;
 const double READABLE_FACTOR = 2;
 const size_t READABLE_FEWEST_POINTS = 10;
 const double UNCERTAINTY_FLOOR_PERCENT = 0.5;
+// A coil's Q is told when the uncertainty of 1/Q (its spread widened as
+// the resonance's is) lies within a third of it; else only its least.
+const double Q_TOLD_WITHIN = 1.0 / 3;
 // The posterior's spread alone covers the real resonance on about 94 %
 // of modelled bench boards (the priors' tails and the noise estimate's
 // own spread are not in it); widened by this much it covers 98 %, which
@@ -33,13 +37,9 @@ const double NEGATIVE_LOSS_SPREADS = 2;
 // above 1 (four of its spreads) is a gain; at a few points, the file's.
 const double GAIN_NOISES = 8;
 const size_t GAINING_FEWEST_POINTS = 3;
-const double CAPACITOR_TOLERANCE_PERCENT = 5;
 // Newton's steps to the shunt arm's resonance: each squares the error of
 // one that is already within a few percent.
 const int RESONANCE_STEPS = 6;
-// |S12|^2 and |S22|^2 below this everywhere: not measured, whatever the
-// exporter wrote.
-const double NEAR_ZERO_POWER = 1e-12;
 // A fit whose residuals are this many times the noise's power, or whose
 // parasitics lie this far (in chi2) from their physical sizes, is not of
 // this circuit: a board's parasitics leave under 10. A full file whose
@@ -212,6 +212,56 @@ double UncertaintyPercent(const BenchFit *fit, const FittedArm *arm)
     return __builtin_sqrt(percent * percent + UNCERTAINTY_FLOOR_PERCENT * UNCERTAINTY_FLOOR_PERCENT);
 }
 
+// A figure's uncertainty from its relative gradient, scaled as the
+// resonance's is, in percent.
+double ScaledUncertaintyPercent(const BenchFit *fit, const double *gradient)
+{
+    double variance = BenchVariance(fit, gradient);
+    if (fit->reduced_chi2 > 1)
+        variance *= fit->reduced_chi2;
+    double percent = __builtin_sqrt(variance > 0 ? variance : 0) * PERCENT * COVERAGE_FACTOR;
+    return __builtin_sqrt(percent * percent + UNCERTAINTY_FLOOR_PERCENT * UNCERTAINTY_FLOOR_PERCENT);
+}
+
+// The uncertainties of the arm's L, C and sqrt(L / C): ln L is the
+// winding's and the leads' (the bridge's) or the winding's (the shunt's),
+// and ln C = -2 ln w - ln L, w the resonance.
+void DescribeArmUncertainties(ArmFigures *arm, const FittedArm *fitted, const BenchFit *fit,
+                              const BenchSetting *setting, bool bridge)
+{
+    double l_gradient[BENCH_PARAMETERS] = {};
+    const double *p = fit->p;
+    if (bridge) {
+        l_gradient[BENCH_L1] = setting->nominal_henries / fitted->henries;
+        l_gradient[BENCH_ESL1] = BENCH_LEADS_UNIT_HENRIES / fitted->henries;
+    } else {
+        l_gradient[BENCH_L2] = 1 / p[BENCH_L2];
+    }
+    double c_gradient[BENCH_PARAMETERS], z_gradient[BENCH_PARAMETERS];
+    for (int k = 0; k < BENCH_PARAMETERS; ++k) {
+        c_gradient[k] = -2 * fitted->gradient[k] - l_gradient[k];
+        z_gradient[k] = (l_gradient[k] - c_gradient[k]) / 2;
+    }
+    arm->microhenries_uncertainty_percent = ScaledUncertaintyPercent(fit, l_gradient);
+    arm->picofarads_uncertainty_percent = ScaledUncertaintyPercent(fit, c_gradient);
+    arm->impedance_uncertainty_percent = ScaledUncertaintyPercent(fit, z_gradient);
+}
+
+// The coil's Q, or its least value where the fit cannot tell 1/Q to a
+// third of itself: one over the largest 1/Q within its uncertainty.
+void DescribeCoilQ(ArmFigures *arm, const BenchFit *fit, int loss, double u)
+{
+    double inverse_q = InverseQ(fit->p, loss, u);
+    double gradient[BENCH_PARAMETERS] = {};
+    gradient[loss] = 1 / u;
+    gradient[loss + 1] = u;
+    gradient[loss + 2] = 1;
+    double spread = RelativeUncertainty(fit, gradient) * COVERAGE_FACTOR;
+    double largest = inverse_q + spread;
+    arm->coil_q_bound_only = !(spread < inverse_q * Q_TOLD_WITHIN);
+    arm->coil_q_least = largest > 0 ? 1 / largest : __builtin_inf();
+}
+
 void DescribeArm(ArmFigures *arm, const FittedArm *fitted, const MeasuredDesign *design)
 {
     double henries = fitted->henries, farads = fitted->farads;
@@ -302,21 +352,120 @@ BenchSetting SettingOfPoints(const TouchstonePoint *points, size_t count, bool f
     setting.delays_given = design->delays_given;
     setting.delay_ps[0] = design->delay_ps[0];
     setting.delay_ps[1] = design->delay_ps[1];
+    setting.resistors_free = false;
     return setting;
 }
 
-// A full file whose S12 and S22 are all but zero is a forward-only one
-// whose exporter wrote a tiny number for "not measured".
-bool ReverseAllButZero(const Measurement *measurement)
+// A part of an arm that is open or shorted leaves the arm's reactance of
+// one sign over the whole window, where a board's arms cross zero near f
+// however far off they are: the bridge's reactance and the shunt's
+// susceptance, de-embedded at f/2, f and 2f. An arm open or shorted
+// whole shows an impedance (or admittance) of many times z0 at all three.
+// Only with the other arm as a board's: a file that is no board at all
+// (an open, a short, a cable) leaves both arms strange.
+const double FAULT_FACTOR = 2;
+const double FAULT_MAGNITUDE = 4;
+
+struct ArmSigns {
+    int large;  // |Z| (|Y|) above FAULT_MAGNITUDE z0 (1/z0)
+    int small;  // below z0 (1/z0) over FAULT_MAGNITUDE
+    int above;  // reactance (susceptance) above zero
+    int below;
+    bool crosses;  // below zero at f/2, above at 2f, as a board's arm
+};
+
+void CountSigns(ArmSigns *signs, Complex normalised, int k)
 {
-    if (measurement->port_count != 2 || measurement->forward_only)
+    signs->large += Magnitude(normalised) > FAULT_MAGNITUDE;
+    signs->small += Magnitude(normalised) < 1 / FAULT_MAGNITUDE;
+    signs->above += normalised.im > 0;
+    signs->below += normalised.im < 0;
+    if (k == 0)
+        signs->crosses = normalised.im < 0;
+    if (k == 2)
+        signs->crosses = signs->crosses && normalised.im > 0 && signs->large == 0;
+}
+
+bool FindFault(const Measurement *measurement, const MeasuredDesign *design, MeasuredFigures *figures)
+{
+    double f = design->frequency_mhz * HZ_PER_MHZ;
+    const TouchstonePoint *points = measurement->points;
+    size_t count = measurement->point_count;
+    const double at[3] = {f / FAULT_FACTOR, f, f * FAULT_FACTOR};
+    if (!(at[0] >= points[0].frequency_hz && at[2] <= points[count - 1].frequency_hz))
         return false;
-    for (size_t i = 0; i < measurement->point_count; ++i) {
-        const Matrix2 &s = measurement->points[i].s;
-        if (SquaredMagnitude(s.m[0][1]) > NEAR_ZERO_POWER || SquaredMagnitude(s.m[1][1]) > NEAR_ZERO_POWER)
-            return false;
+    ArmSigns bridge = {0, 0, 0, 0, false}, shunt = {0, 0, 0, 0, false};
+    for (int k = 0; k < 3; ++k) {
+        Matrix2 s = SymmetrizeS(InterpolateS(points, count, at[k]), measurement->forward_only);
+        Arms arms = DeembedArms(s, design->resistor_ohms);
+        CountSigns(&bridge, Scale(arms.bridge_impedance, 1 / REFERENCE_OHMS), k);
+        CountSigns(&shunt, Scale(arms.shunt_admittance, REFERENCE_OHMS), k);
     }
+    // Of each arm: open or shorted whole (its impedance, or admittance,
+    // many times z0 or a small part of it everywhere), then its one part:
+    // for the bridge its capacitor shorted (the coil alone) or its coil
+    // shorted; for the shunt its coil open (the capacitor alone) or its
+    // capacitor open.
+    static const char *const BRIDGE_PARTS[] = {"L1 or C1", "L1 or C1", "C1", "L1"};
+    static const char *const SHUNT_PARTS[] = {"L2 or C2", "L2 or C2", "L2", "C2"};
+    const ArmSigns *faulty = shunt.crosses ? &bridge : bridge.crosses ? &shunt : NULL;
+    if (faulty == NULL)
+        return false;
+    int fault = faulty->large == 3 ? 0 : faulty->small == 3 ? 1 : faulty->above == 3 ? 2 : faulty->below == 3 ? 3 : -1;
+    if (fault < 0)
+        return false;
+    bool in_bridge = faulty == &bridge;
+    figures->fault_part = in_bridge ? BRIDGE_PARTS[fault] : SHUNT_PARTS[fault];
+    // The bridge's impedance without bound, or the shunt's admittance
+    // with none, is an arm open; the rest shorted, but for the shunt's
+    // coil or capacitor alone, which is the other part open.
+    figures->fault_open = in_bridge ? fault == 0 : fault != 0;
     return true;
+}
+
+// The through loss flat over the band with both ports matched at f: an
+// attenuator on a port, which no board gives (its through path is all
+// but lossless at f). The peak of |S21|^2 below ATTENUATOR_POWER, with a
+// return loss at f above ATTENUATOR_MATCHED_DB.
+const double ATTENUATOR_POWER = 0.7;
+const double ATTENUATOR_MATCHED_POWER = 0.03;
+
+bool ShowsAttenuator(const TouchstonePoint *points, size_t count, double design_hz, double *loss_db)
+{
+    double peak = 0;
+    for (size_t i = 0; i < count; ++i) {
+        double power = SquaredMagnitude(points[i].s.m[1][0]);
+        if (power > peak)
+            peak = power;
+    }
+    Matrix2 s = InterpolateS(points, count, design_hz);
+    *loss_db = LossDb(peak);
+    return peak < ATTENUATOR_POWER && SquaredMagnitude(s.m[0][0]) < ATTENUATOR_MATCHED_POWER;
+}
+
+// Resistors that fit this far from the value given are other resistors.
+const double RESISTORS_OTHER_PERCENT = 10;
+// A coil whose winding reads this far from what its turns give on the
+// design's core is not that core or those turns.
+const double COIL_FAR_PERCENT = 20;
+
+// A resistor fitted this far from the value given, against a prior of 5
+// %, is held there by the prior rather than told by the file: the fit is
+// tried again with the resistors free.
+const double RESISTOR_PRESSED = 0.1;
+
+bool ResistorsPressTheirPrior(const BenchFit *fit)
+{
+    return Absolute(fit->p[BENCH_RESISTOR1] - 1) > RESISTOR_PRESSED
+           || Absolute(fit->p[BENCH_RESISTOR2] - 1) > RESISTOR_PRESSED;
+}
+
+void InsertFirstWarning(MeasuredFigures *figures, MeasuredWarning warning)
+{
+    for (int i = figures->warning_count; i > 0; --i)
+        figures->warnings[i] = figures->warnings[i - 1];
+    figures->warnings[0] = warning;
+    ++figures->warning_count;
 }
 
 bool HasWarning(const MeasuredFigures *figures, MeasuredWarning warning)
@@ -360,127 +509,44 @@ double RelativeUncertainty(const BenchFit *fit, const double *gradient)
     return __builtin_sqrt(variance > 0 ? variance : 0);
 }
 
-// The capacitor the arm needs, when the capacitor is the part that is
-// off or the coil cannot bring the arm to f: a standard value across it
-// (E12) when the arm needs more, or in its place (E24) when less, from
-// the resonance before the capacitor is touched; false when neither lands
-// nearer f.
-bool AdviseCapacitor(ArmFigures *arm, double resonance_mhz, double design_mhz)
+// An arm's advice in the terms of its own lines, from its plan: the turns
+// and stretch, what its capacitor becomes, and where the arm then
+// resonates; left alone where the plan changes nothing and the arm lies
+// within what the measurement can tell.
+void DescribePlan(ArmFigures *arm, const ArmPlan *plan, int k, const BenchFit *fit, const BenchSetting *setting,
+                  const CourseSetting *course, const MeasuredDesign *design)
 {
-    double arm_pf = arm->picofarads;
-    double ratio = resonance_mhz / design_mhz;
-    double change = arm_pf * (ratio * ratio - 1);
-    double now_off = Absolute(ratio - 1);
-    double after_pf;
-    if (change > 0) {
-        arm->capacitor_advice = CAPACITOR_ADD_ACROSS;
-        arm->capacitor_advice_picofarads = NearestE12Capacitor(change).picofarads;
-        after_pf = arm_pf + arm->capacitor_advice_picofarads;
-    } else {
-        double part = arm->capacitor_picofarads + change;
-        if (!(part > 0))
-            return false;
-        arm->capacitor_advice = CAPACITOR_REPLACE;
-        arm->capacitor_advice_picofarads = NearestE24Capacitor(part).picofarads;
-        after_pf = arm_pf - arm->capacitor_picofarads + arm->capacitor_advice_picofarads;
-    }
-    double after = resonance_mhz * __builtin_sqrt(arm_pf / after_pf);
-    if (!(Absolute(after / design_mhz - 1) < now_off)) {
-        arm->capacitor_advice = CAPACITOR_NONE;
-        arm->capacitor_advice_picofarads = NOT_A_NUMBER;
-        return false;
-    }
-    arm->capacitor_resonance_mhz = after;
-    return true;
-}
-
-// The coil's advice, and the capacitor's when the capacitor is more than
-// its tolerance off the report's choice (then first, and the coil's from
-// where it leaves the arm) or the coil cannot reach f, its nearest way
-// landing beyond the uncertainty (then after it).
-void AdviseParts(ArmFigures *arm, ArmAdviceSetting *setting, double capacitor_sigma_percent)
-{
-    AdviseArm(setting, arm);
-    if (!setting->allowed)
-        return;
-    // The coil reaches f when its nearest way lands within the
-    // uncertainty of it.
-    double bound = setting->uncertainty_percent;
-    bool capacitor_off = Absolute(arm->capacitor_off_percent) - LEAVE_WITHIN_UNCERTAINTIES * capacitor_sigma_percent
-                         > CAPACITOR_TOLERANCE_PERCENT;
-    if (capacitor_off) {
-        if (AdviseCapacitor(arm, setting->resonance_mhz, setting->design_mhz)) {
-            ArmAdviceSetting after = *setting;
-            after.resonance_mhz = arm->capacitor_resonance_mhz;
-            AdviseArm(&after, arm);
-        }
+    arm->turns_now = design->turns[k] > 0 ? design->turns[k] : 0;
+    arm->turns_advised = plan->turns;
+    arm->inductance_change_percent = plan->stretch_percent;
+    arm->advice_allowed = course->allowed;
+    arm->capacitor_advice = plan->capacitor;
+    arm->capacitor_advice_picofarads = plan->capacitor == CAPACITOR_NONE ? NOT_A_NUMBER
+                                                                       : plan->capacitor_pf[0] + plan->capacitor_pf[1];
+    arm->capacitor_advice_pair[0] = plan->capacitor_pf[0];
+    arm->capacitor_advice_pair[1] = plan->capacitor_pf[1];
+    arm->capacitor_resonance_mhz = NOT_A_NUMBER;
+    arm->advised_resonance_mhz = NOT_A_NUMBER;
+    if (!course->allowed) {
+        arm->advice = ADVICE_NONE;
         return;
     }
-    double landed = arm->advised_resonance_mhz;
-    // Without the turns, the coil's own inductance is the advice.
-    if (setting->turns <= 0 || arm->advice == ADVICE_LEAVE
-        || !(Absolute((landed / setting->design_mhz - 1) * PERCENT) > bound))
-        return;
-    // The coil cannot reach: its nearest way and the capacitor that trims
-    // what it leaves, against the way that leaves the arm above f and a
-    // standard value across the capacitor (finer steps) to bring it down;
-    // the one that lands nearer.
-    ArmFigures nearest = *arm, above = *arm;
-    AdviseCapacitor(&nearest, landed, setting->design_mhz);
-    ArmAdviceSetting upward = *setting;
-    upward.land_above = true;
-    AdviseArm(&upward, &above);
-    if (above.advice != ADVICE_NONE)
-        AdviseCapacitor(&above, above.advised_resonance_mhz, setting->design_mhz);
-    *arm = nearest;
-    if (above.capacitor_advice != CAPACITOR_NONE
-        && (nearest.capacitor_advice == CAPACITOR_NONE
-            || Absolute(above.capacitor_resonance_mhz - setting->design_mhz)
-                   < Absolute(nearest.capacitor_resonance_mhz - setting->design_mhz)))
-        *arm = above;
-}
-
-// The arm's inductance and capacitance once the advice is followed.
-void AdvisedArm(const ArmFigures *arm, double fixed_share, double *henries, double *farads)
-{
-    double factor = 1;
-    if (arm->turns_now > 0 && arm->turns_advised > 0) {
-        double turns = (double)arm->turns_advised / arm->turns_now;
-        factor = turns * turns;
-    }
-    factor *= 1 + arm->inductance_change_percent / PERCENT;
-    if (arm->advice == ADVICE_NONE || arm->advice == ADVICE_LEAVE)
-        factor = 1;
-    *henries = arm->microhenries / MICRO_PER_UNIT * (fixed_share + (1 - fixed_share) * factor);
-    double pf = arm->picofarads;
-    if (arm->capacitor_advice == CAPACITOR_ADD_ACROSS)
-        pf += arm->capacitor_advice_picofarads;
-    else if (arm->capacitor_advice == CAPACITOR_REPLACE)
-        pf += arm->capacitor_advice_picofarads - arm->capacitor_picofarads;
-    *farads = pf / PICO_PER_UNIT;
-}
-
-// A Q the response model takes, from the coils' own; lossless when the
-// fit shows none.
-double ResponseQ(const MeasuredFigures *figures)
-{
-    double q1 = figures->bridge.coil_q, q2 = figures->shunt.coil_q;
-    if (!IsFinite(q1) || !IsFinite(q2))
-        return LOSSLESS_COIL_Q;
-    double q = (q1 + q2) / 2;
-    return q < MIN_COIL_Q ? MIN_COIL_Q : q > MAX_COIL_Q ? MAX_COIL_Q : q;
-}
-
-void DescribeAfterAdvice(const MeasuredDesign *design, double bridge_fixed, double shunt_fixed,
-                         MeasuredFigures *figures)
-{
-    DiplexerCircuit circuit;
-    circuit.r1_ohms = circuit.r2_ohms = design->resistor_ohms;
-    AdvisedArm(&figures->bridge, bridge_fixed, &circuit.l1_henries, &circuit.c1_farads);
-    AdvisedArm(&figures->shunt, shunt_fixed, &circuit.l2_henries, &circuit.c2_farads);
-    circuit.coil_q = ResponseQ(figures);
-    figures->after = ComputeCircuitFigures(&circuit, design->frequency_mhz * HZ_PER_MHZ);
-    figures->has_after = true;
+    static BenchFit changed;
+    changed = *fit;
+    ApplyArmPlan(setting, k, design->turns[k], plan, changed.p);
+    FittedArm after = k == 0 ? BridgeOfFit(&changed, setting) : ShuntOfFit(&changed, setting);
+    double resonance = 1 / (TWO_PI * sqrt(after.henries * after.farads)) / HZ_PER_MHZ;
+    arm->advised_resonance_mhz = resonance;
+    if (plan->capacitor != CAPACITOR_NONE)
+        arm->capacitor_resonance_mhz = resonance;
+    if (plan->rewind_factor > 0)
+        arm->advice = ADVICE_NONE;  // wound again to an inductance: no turns to count
+    else if (plan->turns != design->turns[k])
+        arm->advice = plan->turns > design->turns[k] ? ADVICE_ADD_TURNS : ADVICE_REMOVE_TURNS;
+    else if (plan->stretch_percent != 0)
+        arm->advice = plan->stretch_percent > 0 ? ADVICE_SQUEEZE : ADVICE_SPREAD;
+    else
+        arm->advice = ADVICE_LEAVE;
 }
 
 bool ArmIsPhysical(const FittedArm *arm)
@@ -507,10 +573,9 @@ void AnalyseArms(const Measurement *measurement, const MeasuredDesign *design, M
     const TouchstonePoint *points = measurement->points;
     size_t count = measurement->point_count;
     bool forward_only = measurement->forward_only;
-    if (ReverseAllButZero(measurement)) {
-        forward_only = true;
-        AddMeasuredWarning(figures, WARNING_NEAR_ZERO_REVERSE);
-    }
+    figures->design_resistor_ohms = design->resistor_ohms;
+    figures->attenuator_db = NOT_A_NUMBER;
+    figures->turns_assumed = design->turns_assumed;
     Window window = WindowAround(points, count, design_hz, WINDOW_FACTOR);
     figures->window_points = window.count;
     figures->readable_points = WindowAround(points, count, design_hz, READABLE_FACTOR).count;
@@ -525,7 +590,7 @@ void AnalyseArms(const Measurement *measurement, const MeasuredDesign *design, M
     }
     if (figures->readable_points < READABLE_FEWEST_POINTS)
         AddMeasuredWarning(figures, WARNING_FEW_POINTS);
-    if (window.count < BENCH_FEWEST_POINTS)
+    if (window.count < MEASURED_FEWEST_FITTED_POINTS)
         return;
     // Static, as the points renormalised above.
     static TouchstonePoint averaged[BENCH_MOST_POINTS];
@@ -533,6 +598,12 @@ void AnalyseArms(const Measurement *measurement, const MeasuredDesign *design, M
     within.points = averaged;
     within.point_count = AverageWindow(points + window.first, window.count, averaged);
     within.forward_only = forward_only;
+    double attenuator_db;
+    if (ShowsAttenuator(within.points, within.point_count, design_hz, &attenuator_db)) {
+        figures->attenuator_db = attenuator_db;
+        AddMeasuredWarning(figures, WARNING_ATTENUATOR);
+        return;
+    }
     LinearArms linear = FitLinearArms(&within, design->resistor_ohms, design_hz);
     BenchSetting setting = SettingOfPoints(within.points, within.point_count, forward_only, design);
     double starts[2][BENCH_PARAMETERS];
@@ -540,15 +611,53 @@ void AnalyseArms(const Measurement *measurement, const MeasuredDesign *design, M
     NominalBenchStart(starts[start_count++]);
     if (LinearStart(&linear, TWO_PI * design_hz, &setting, starts[start_count]))
         ++start_count;
-    BenchFit fit;
+    if (FindFault(&within, design, figures)) {
+        AddMeasuredWarning(figures, WARNING_OPEN_OR_SHORT);
+        return;
+    }
+    static BenchFit fit;
     if (!FitBench(&setting, starts, start_count, &fit)) {
         AddMeasuredWarning(figures, WARNING_NOT_THIS_CIRCUIT);
         return;
+    }
+    // Resistors of other values: a fit far from the noise that fits once
+    // they are let free, with them far from the value given.
+    double file_ohms = measurement->file_reference_ohms;
+    bool file_at_fifty = !(file_ohms > 0) || file_ohms == REFERENCE_OHMS;
+    // A file from port 1 alone takes the board as symmetric and cannot
+    // tell the resistors apart.
+    if ((PoorFit(&fit) || ResistorsPressTheirPrior(&fit)) && file_at_fifty && !forward_only) {
+        static BenchFit free_fit;
+        BenchSetting free_setting = setting;
+        free_setting.resistors_free = true;
+        if (FitBench(&free_setting, starts, start_count, &free_fit) && !PoorFit(&free_fit)) {
+            double r1 = Absolute(free_fit.p[BENCH_RESISTOR1] - 1) * PERCENT;
+            double r2 = Absolute(free_fit.p[BENCH_RESISTOR2] - 1) * PERCENT;
+            if (r1 > RESISTORS_OTHER_PERCENT || r2 > RESISTORS_OTHER_PERCENT) {
+                fit = free_fit;
+                setting = free_setting;
+                InsertFirstWarning(figures, WARNING_RESISTORS_OTHER);
+            }
+        }
     }
     FittedArm bridge = BridgeOfFit(&fit, &setting), shunt = ShuntOfFit(&fit, &setting);
     if (!ArmIsPhysical(&bridge) || !ArmIsPhysical(&shunt)) {
         AddMeasuredWarning(figures, WARNING_NOT_THIS_CIRCUIT);
         return;
+    }
+    // Each coil's winding against what the turns wound give on the
+    // design's core.
+    if (design->wound_microhenries > 0 && !PoorFit(&fit)) {
+        const double windings[2] = {fit.p[BENCH_L1] * setting.nominal_henries,
+                                    fit.p[BENCH_L2] * setting.nominal_henries};
+        for (int k = 0; k < 2; ++k) {
+            double ratio = design->wound_turns > 0 ? (double)design->turns[k] / design->wound_turns : 1;
+            double expected = design->wound_microhenries / MICRO_PER_UNIT * ratio * ratio;
+            figures->coil_far_percent[k] = ErrorPercent(windings[k], expected);
+            figures->coil_far[k] = Absolute(figures->coil_far_percent[k]) > COIL_FAR_PERCENT;
+            if (figures->coil_far[k])
+                AddMeasuredWarning(figures, WARNING_COIL_FAR);
+        }
     }
     figures->has_arms = true;
     figures->port_delay_ps[0] = design->delays_given ? design->delay_ps[0] : fit.p[BENCH_DELAY1] * BENCH_DELAY_UNIT_PS;
@@ -566,9 +675,19 @@ void AnalyseArms(const Measurement *measurement, const MeasuredDesign *design, M
     figures->shunt.coil_q = CoilQOfFit(&fit, BENCH_LOSS2_A, u2, &negative2);
     figures->bridge.resonance_uncertainty_percent = UncertaintyPercent(&fit, &bridge);
     figures->shunt.resonance_uncertainty_percent = UncertaintyPercent(&fit, &shunt);
+    DescribeArmUncertainties(&figures->bridge, &bridge, &fit, &setting, true);
+    DescribeArmUncertainties(&figures->shunt, &shunt, &fit, &setting, false);
+    DescribeCoilQ(&figures->bridge, &fit, BENCH_LOSS1_A, u1);
+    DescribeCoilQ(&figures->shunt, &fit, BENCH_LOSS2_A, u2);
+    for (int port = 0; port < 2; ++port) {
+        double gradient[BENCH_PARAMETERS] = {};
+        gradient[port == 0 ? BENCH_DELAY1 : BENCH_DELAY2] = BENCH_DELAY_UNIT_PS;
+        double variance = BenchVariance(&fit, gradient) * (fit.reduced_chi2 > 1 ? fit.reduced_chi2 : 1);
+        figures->port_delay_uncertainty_ps[port] =
+            design->delays_given ? 0 : COVERAGE_FACTOR * __builtin_sqrt(variance > 0 ? variance : 0);
+    }
 
     bool poor = PoorFit(&fit);
-    double file_ohms = measurement->file_reference_ohms;
     if (poor && file_ohms > 0 && file_ohms != REFERENCE_OHMS) {
         BenchFit as_fifty;
         if (FitAsFifty(&setting, starts, start_count, file_ohms, &as_fifty) && !PoorFit(&as_fifty)) {
@@ -595,7 +714,8 @@ void AnalyseArms(const Measurement *measurement, const MeasuredDesign *design, M
     }
     figures->resistors_ohms[0] = fit.p[BENCH_RESISTOR1] * design->resistor_ohms;
     figures->resistors_ohms[1] = fit.p[BENCH_RESISTOR2] * design->resistor_ohms;
-    if (!forward_only && Absolute(fit.p[BENCH_RESISTOR1] / fit.p[BENCH_RESISTOR2] - 1) * PERCENT > RESISTORS_DIFFER_PERCENT)
+    if (!forward_only && !HasWarning(figures, WARNING_RESISTORS_OTHER)
+        && Absolute(fit.p[BENCH_RESISTOR1] / fit.p[BENCH_RESISTOR2] - 1) * PERCENT > RESISTORS_DIFFER_PERCENT)
         AddMeasuredWarning(figures, WARNING_RESISTORS_DIFFER);
     if (fit.asymmetric_count > 0) {
         figures->asymmetry_ratio = fit.asymmetric_chi2 / fit.asymmetric_count;
@@ -603,19 +723,40 @@ void AnalyseArms(const Measurement *measurement, const MeasuredDesign *design, M
             AddMeasuredWarning(figures, WARNING_ASYMMETRIC);
     }
     bool allowed = !HasWarning(figures, WARNING_FEW_POINTS) && !HasWarning(figures, WARNING_NOT_THIS_CIRCUIT)
+                   && !HasWarning(figures, WARNING_COIL_FAR)
                    && !HasWarning(figures, WARNING_RESONATES_FAR) && !HasWarning(figures, WARNING_ASYMMETRIC)
-                   && !HasWarning(figures, WARNING_NEAR_ZERO_REVERSE)
                    && !HasWarning(figures, WARNING_REFERENCE_IMPEDANCE);
-    const FittedArm *fitted[2] = {&bridge, &shunt};
+    figures->turns_assumed = design->turns_assumed;
+    CourseSetting course_setting;
+    course_setting.bench = &setting;
+    course_setting.p = fit.p;
+    course_setting.design_mhz = design->frequency_mhz;
+    course_setting.chosen_pf = design->chosen_picofarads;
+    course_setting.allowed = allowed;
     ArmFigures *arms[2] = {&figures->bridge, &figures->shunt};
+    const FittedArm *fitted[2] = {&bridge, &shunt};
     int capacitor_parameter[2] = {BENCH_C1, BENCH_C2};
     for (int k = 0; k < 2; ++k) {
-        ArmAdviceSetting advice = {design->frequency_mhz, arms[k]->resonance_mhz,
-                                   arms[k]->resonance_uncertainty_percent, design->turns[k],
-                                   fitted[k]->fixed_share, allowed, false};
+        course_setting.turns[k] = design->turns[k];
+        course_setting.resonance_mhz[k] = arms[k]->resonance_mhz;
+        course_setting.uncertainty_percent[k] = arms[k]->resonance_uncertainty_percent;
+        course_setting.effective_pf[k] = fitted[k]->farads * PICO_PER_UNIT;
         double gradient[BENCH_PARAMETERS] = {};
         gradient[capacitor_parameter[k]] = 1 / fit.p[capacitor_parameter[k]];
-        AdviseParts(arms[k], &advice, RelativeUncertainty(&fit, gradient) * PERCENT);
+        course_setting.capacitor_sigma_percent[k] = RelativeUncertainty(&fit, gradient) * PERCENT;
     }
-    DescribeAfterAdvice(design, bridge.fixed_share, shunt.fixed_share, figures);
+    static Course course;
+    PlanCourse(&course_setting, &course);
+    for (int k = 0; k < 2; ++k)
+    {
+        DescribePlan(arms[k], &course.plans[k], k, &fit, &setting, &course_setting, design);
+        arms[k]->within_uncertainty = course.left_alone[k];
+    }
+    figures->has_course = !HasWarning(figures, WARNING_NOT_THIS_CIRCUIT)
+                          && !HasWarning(figures, WARNING_REFERENCE_IMPEDANCE);
+    figures->board_now = course.now;
+    figures->board_after = course.after;
+    figures->step_count = course.step_count;
+    for (int i = 0; i < course.step_count; ++i)
+        figures->steps[i] = course.steps[i];
 }

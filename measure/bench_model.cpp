@@ -79,6 +79,18 @@ constexpr bool PriorsInParameterOrder()
 }
 static_assert(PriorsInParameterOrder(), "one prior for each parameter, in BenchParameter's order");
 
+// The resistors' prior when the file says they are not the ones given: as
+// good as none, so the fit finds the values they are.
+const double FREE_RESISTOR_SPREAD = 1;
+
+Prior PriorOf(const BenchSetting *setting, int k)
+{
+    Prior prior = PRIORS[k];
+    if (setting->resistors_free && (k == BENCH_RESISTOR1 || k == BENCH_RESISTOR2))
+        prior.spread = FREE_RESISTOR_SPREAD;
+    return prior;
+}
+
 const double MEDIAN_OF_NORMAL = 0.6744897501960817;  // of |x|, x ~ N(0, 1)
 // Below this the file is as good as free of noise; the fit still needs a
 // scale to weigh the priors against.
@@ -435,9 +447,10 @@ double PriorCost(const BenchSetting *setting, const double *p)
 {
     double cost = 0;
     for (int k = 0; k < N; ++k) {
-        if (PRIORS[k].spread == 0 || Fixed(setting, k))
+        Prior prior = PriorOf(setting, k);
+        if (prior.spread == 0 || Fixed(setting, k))
             continue;
-        double z = (p[k] - PRIORS[k].mean) / PRIORS[k].spread;
+        double z = (p[k] - prior.mean) / prior.spread;
         cost += z * z;
     }
     return cost;
@@ -495,11 +508,12 @@ void Normal(const BenchSetting *setting, const double *p, double per_noise, doub
         }
     }
     for (int k = 0; k < N; ++k) {
-        if (PRIORS[k].spread == 0)
+        Prior prior = PriorOf(setting, k);
+        if (prior.spread == 0)
             continue;
-        double precision = 1 / (PRIORS[k].spread * PRIORS[k].spread);
+        double precision = 1 / (prior.spread * prior.spread);
         h[Lower(k, k)] += precision;
-        g[k] += (p[k] - PRIORS[k].mean) * precision;
+        g[k] += (p[k] - prior.mean) * precision;
     }
     // A held parameter: its row and column left out of every step.
     for (int k = 0; k < N; ++k) {

@@ -77,6 +77,8 @@ struct BenchSetting {
     double nominal_farads;
     bool delays_given;  // then the delays are held, not fitted
     double delay_ps[2];
+    // The resistors as the file has them, not near the value given.
+    bool resistors_free;
 };
 
 struct BenchFit {
@@ -107,8 +109,7 @@ const double BENCH_DELAY_UNIT_SECONDS = 100e-12;
 const double BENCH_DELAY_UNIT_PS = 100;
 const double BENCH_SELF_UNIT = 0.01;
 
-// The fewest points the fit takes, and the most (more are decimated).
-const size_t BENCH_FEWEST_POINTS = 8;
+// The most points the fit takes (more are averaged down).
 const size_t BENCH_MOST_POINTS = 240;
 
 // The fit started from each of starts (whole parameter vectors), the

@@ -54,6 +54,11 @@ struct MeasuredDesign {
     // ps; otherwise they are fitted.
     bool delays_given;
     double delay_ps[2];
+    // The turns are the design's, the builder gave none; and the
+    // inductance those turns give on the design's core (0 when none).
+    bool turns_assumed;
+    double wound_microhenries;
+    int wound_turns;  // the design's, for wound_microhenries
 };
 
 // What the builder is told to do with a coil.
@@ -103,6 +108,18 @@ struct ArmFigures {
     // where that is above 1, with a floor: the real resonance lies within
     // it on 95 % of boards.
     double resonance_uncertainty_percent;
+    // The same for the arm's L, C and sqrt(L / C), in percent of each.
+    double microhenries_uncertainty_percent;
+    double picofarads_uncertainty_percent;
+    double impedance_uncertainty_percent;
+    // The coil's Q when the file tells it, else the least it can be: where
+    // the loss beside the coil cannot be told from the coil's own, the
+    // file bounds Q from below only.
+    bool coil_q_bound_only;
+    double coil_q_least;
+    // Within its uncertainty of f, with its capacitor within tolerance:
+    // left as it is whatever the rest of the board does.
+    bool within_uncertainty;
     CoilAdvice advice;
     // False when a warning says the measurement cannot stand behind any.
     bool advice_allowed;
@@ -111,9 +128,49 @@ struct ArmFigures {
     double capacitor_picofarads;
     double capacitor_off_percent;  // of the report's choice; NaN when none
     CapacitorAdvice capacitor_advice;
-    double capacitor_advice_picofarads;
+    double capacitor_advice_picofarads;  // the whole value put in or across
+    double capacitor_advice_pair[2];  // its standard values: one, or an E12 pair's two (else 0)
     double capacitor_resonance_mhz;  // the arm's with the capacitor advised
 };
+
+// The board's response as the fit predicts it with the bench taken out:
+// at f, the through loss and the worse port's return loss; from f/3 to
+// 3f, the worse port's worst return loss and where, and the through
+// path's band, where |S21|^2 is half its largest there (NaN where that
+// is not reached within the window).
+struct BoardResponse {
+    bool known;
+    double through_loss_db;
+    double return_loss_db;
+    double worst_return_loss_db;
+    double worst_return_loss_mhz;
+    double band_mhz[2];
+};
+
+// One step of the course of action, in the order a builder takes them:
+// the capacitors first, then the coils, then a sweep to see.
+enum StepAction {
+    STEP_REPLACE_CAPACITOR,
+    STEP_ADD_CAPACITOR,
+    STEP_WIND_COIL,  // turns added or taken off, then a spread or squeeze
+    STEP_SWEEP_AGAIN,
+};
+
+struct CourseStep {
+    int arm;  // 0 the bridge (L1, C1), 1 the shunt (L2, C2); -1 for a sweep
+    StepAction action;
+    double measured_pf;  // the capacitor as it measures
+    double capacitor_pf[2];  // the value, or an E12 pair's two (else 0)
+    int turns_from;
+    int turns_to;
+    int stretch_percent;  // spread below 0, squeeze above
+    // Where the turns are not known: the winding's inductance to wind, in
+    // uH (NaN else).
+    double wind_microhenries;
+    BoardResponse predicted;  // the board once this step is done
+};
+
+const int MOST_COURSE_STEPS = 5;
 
 enum MeasuredWarning {
     WARNING_FEW_POINTS,
@@ -121,10 +178,13 @@ enum MeasuredWarning {
     WARNING_RESONATES_FAR,
     WARNING_NEGATIVE_LOSS,
     WARNING_ASYMMETRIC,
-    WARNING_NEAR_ZERO_REVERSE,  // its code is "asymmetric" too
     WARNING_RESISTORS_DIFFER,   // and this one's; the fit takes each as it is
     WARNING_REFERENCE_IMPEDANCE,
     WARNING_REPEATED_FREQUENCY,
+    WARNING_OPEN_OR_SHORT,    // a part of one arm open or shorted
+    WARNING_ATTENUATOR,       // a loss flat across the band, ports matched
+    WARNING_RESISTORS_OTHER,  // resistors far from the value given
+    WARNING_COIL_FAR,         // a coil far beyond what its turns should give
     WARNING_KINDS,
 };
 
@@ -152,6 +212,7 @@ struct MeasuredFigures {
     size_t window_points;
     size_t readable_points;  // from f/2 to 2f
     double port_delay_ps[2];  // fitted, or as given; NaN without a fit
+    double port_delay_uncertainty_ps[2];  // 0 when given
     bool delays_given;
     double noise;  // the file's, from its second differences
     double reduced_chi2;  // the fit's, residuals over that noise
@@ -160,13 +221,27 @@ struct MeasuredFigures {
     double better_reference_ohms;  // the reference that fits far better
     double far_resonance_mhz;  // the arm furthest from f
     double resistors_ohms[2];  // as fitted, port 1's and port 2's
+    // The part of an arm that is open or shorted: its name ("L2") and
+    // which; the through loss an attenuator leaves; each coil's winding
+    // against what its turns give on the design's core, in percent.
+    const char *fault_part;
+    bool fault_open;
+    double attenuator_db;
+    double coil_far_percent[2];
+    bool coil_far[2];
+    double design_resistor_ohms;  // as given, each
     size_t repeated_frequencies;
     int warning_count;
     MeasuredWarning warnings[WARNING_KINDS];
-    // The board as it would be with the advice followed, by the circuit's
-    // own model with the arms as fitted.
-    bool has_after;
-    CircuitFigures after;
+    // The course of action on the fitted board (its bench taken out): the
+    // board as it is and as it would be with the steps done.
+    bool has_course;
+    BoardResponse board_now;
+    BoardResponse board_after;
+    int step_count;
+    CourseStep steps[MOST_COURSE_STEPS];
+    // The turns are the design's, not given: the advice assumes them.
+    bool turns_assumed;
 };
 
 enum MeasuredVerdict {
@@ -179,6 +254,9 @@ enum MeasuredVerdict {
 // A fit whose residuals have this many times the noise's power is not of
 // the circuit.
 const double MEASURED_RESIDUAL_CHI2 = 25;
+
+// The fewest points from f/3 to 3f the arms are fitted from.
+const size_t MEASURED_FEWEST_FITTED_POINTS = 8;
 
 // Fewer points than this cannot stand for a sweep.
 const size_t MIN_MEASURED_POINTS = TOUCHSTONE_FEWEST_POINTS;
@@ -208,6 +286,10 @@ struct Arms {
     Complex shunt_admittance;
 };
 Arms DeembedArms(const Matrix2 &symmetric_s, double resistor_ohms);
+
+// S at frequency_hz, interpolated linearly in real and imaginary parts
+// between the two points around it (frequency within the sweep).
+Matrix2 InterpolateS(const TouchstonePoint *points, size_t count, double frequency_hz);
 
 // The advice for one arm, from its resonance and uncertainty: leave it
 // when the change needed lies within twice the uncertainty; otherwise the

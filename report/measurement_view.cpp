@@ -7,9 +7,9 @@
 
 #include "report.h"
 
+#include "num/ieee.h"
 #include "num/units.h"
 #include "measure/measure.h"
-#include "measure/bench_model.h"
 #include "circuit/circuit.h"
 
 #include <string.h>
@@ -132,6 +132,21 @@ void AddSource(View *view, const MeasuredFigures *measured)
     AddNumberMember(view, "measured.asymmetry", measured->asymmetry);
 }
 
+// A fitted delay and its uncertainty, "112 Â± 30": a line shorter than
+// none is no line, so a fit below zero is shown as 0, its uncertainty
+// reaching as far as the fit's own.
+void AppendPortDelay(View *view, const MeasuredFigures *measured, int port)
+{
+    double delay = measured->port_delay_ps[port], spread = measured->port_delay_uncertainty_ps[port];
+    if (delay < 0) {
+        spread -= delay;
+        delay = 0;
+    }
+    AppendDecimals(view, delay, PORT_DELAY_DECIMALS);
+    AppendCellText(view, " \xc2\xb1 ");
+    AppendDecimals(view, spread, PORT_DELAY_DECIMALS);
+}
+
 // "fitted        3 to 27 MHz (301 points), port delays 112 and 87 ps", and
 // its members on every two-port file.
 void AddWindow(View *view, const MeasuredFigures *measured)
@@ -149,19 +164,36 @@ void AddWindow(View *view, const MeasuredFigures *measured)
         AppendCellText(view, " (");
         AppendFormatted(view, FormatRoundTrip, (double)measured->window_points);
         AppendCellText(view, measured->window_points == 1 ? " point)" : " points)");
-        if (measured->has_arms) {
+        if (measured->has_arms && measured->delays_given) {
             AppendCellText(view, ", port delays ");
             AppendDecimals(view, measured->port_delay_ps[0], PORT_DELAY_DECIMALS);
             AppendCellText(view, " and ");
             AppendDecimals(view, measured->port_delay_ps[1], PORT_DELAY_DECIMALS);
-            AppendCellText(view, measured->delays_given ? " ps as given" : " ps");
+            AppendCellText(view, " ps as given");
+        } else if (measured->has_arms) {
+            AppendCellText(view, ", port delays ");
+            AppendPortDelay(view, measured, 0);
+            AppendCellText(view, " and ");
+            AppendPortDelay(view, measured, 1);
+            AppendCellText(view, " ps");
         }
     }
     const double window[] = {measured->window_from_mhz, measured->window_to_mhz};
     AddNumbersMember(view, "measured.window_mhz", window, 2);
     AddNumberMember(view, "measured.window_points", (double)measured->window_points);
-    AddNumbersMember(view, "measured.port_delay_ps", measured->port_delay_ps, 2);
+    double delays[2], spreads[2];
+    for (int port = 0; port < 2; ++port) {
+        delays[port] = measured->port_delay_ps[port];
+        spreads[port] = measured->port_delay_uncertainty_ps[port];
+        if (!measured->delays_given && delays[port] < 0) {
+            spreads[port] -= delays[port];
+            delays[port] = 0;
+        }
+    }
+    AddNumbersMember(view, "measured.port_delay_ps", delays, 2);
+    AddNumbersMember(view, "measured.port_delay_uncertainty_ps", spreads, 2);
     AddBoolMember(view, "measured.port_delay_given", measured->delays_given);
+    AddBoolMember(view, "measured.turns_assumed", measured->turns_assumed);
     AddNumberMember(view, "measured.noise", measured->noise);
     AddNumberMember(view, "measured.residual_over_noise", __builtin_sqrt(measured->reduced_chi2));
 }
@@ -220,6 +252,10 @@ enum ArmMember {
     ARM_CAPACITOR_ADVICE,
     ARM_CAPACITOR_PICOFARADS,
     ARM_CAPACITOR_TEXT,
+    ARM_COIL_Q_LEAST,
+    ARM_L_UNCERTAINTY,
+    ARM_C_UNCERTAINTY,
+    ARM_Z_UNCERTAINTY,
     ARM_MEMBERS,
 };
 
@@ -239,12 +275,22 @@ struct Arm {
      "measured." arm ".needed_microhenries", "measured." arm ".advice", "measured." arm ".turns_now",            \
      "measured." arm ".turns_advised", "measured." arm ".inductance_change_percent",                            \
      "measured." arm ".advised_resonance_mhz", "measured." arm ".capacitor_advice",                             \
-     "measured." arm ".capacitor_advice.picofarads", "measured." arm ".capacitor_advice.text"}
+     "measured." arm ".capacitor_advice.picofarads", "measured." arm ".capacitor_advice.text",                  \
+     "measured." arm ".coil_q_least", "measured." arm ".microhenries_uncertainty_percent",                      \
+     "measured." arm ".picofarads_uncertainty_percent", "measured." arm ".impedance_uncertainty_percent"}
 
 const Arm BRIDGE = {"bridge", "bridge arm", "L1", "C1", ARM_PATHS("bridge")};
 const Arm SHUNT = {"shunt", "shunt arm", "L2", "C2", ARM_PATHS("shunt")};
 
 const char *const ADVICE_WORDS[] = {"none", "leave", "spread", "squeeze", "add_turns", "remove_turns"};
+
+// " Â± 1.2 %"
+void AppendSpread(View *view, double percent)
+{
+    AppendCellText(view, " \xc2\xb1 ");
+    AppendDecimals(view, percent, ERROR_DECIMALS);
+    AppendCellText(view, " %");
+}
 
 // "bridge arm    L1 0.912 uH (+3.1 %)  C1 352.1 pF (-0.5 %)  resonance
 // 7.251 MHz ± 0.4 % (+2.8 %)" and a second line with sqrt(L/C) and the
@@ -257,18 +303,19 @@ void AddArm(View *view, const Arm *arm, const ArmFigures *figures)
     AppendCellText(view, " ");
     AppendDecimals(view, figures->microhenries, COIL_DECIMALS);
     AppendCellText(view, " uH");
+    AppendSpread(view, figures->microhenries_uncertainty_percent);
     AppendError(view, figures->inductance_error_percent);
     AppendCellText(view, "  ");
     AppendCellText(view, arm->capacitor);
     AppendCellText(view, " ");
     AppendDecimals(view, figures->picofarads, CAPACITANCE_DECIMALS_SHOWN);
     AppendCellText(view, " pF");
+    AppendSpread(view, figures->picofarads_uncertainty_percent);
     AppendError(view, figures->capacitance_error_percent);
     AppendCellText(view, "  resonance ");
     AppendDecimals(view, figures->resonance_mhz, RESONANCE_DECIMALS);
-    AppendCellText(view, " MHz \xc2\xb1 ");
-    AppendDecimals(view, figures->resonance_uncertainty_percent, ERROR_DECIMALS);
-    AppendCellText(view, " %");
+    AppendCellText(view, " MHz");
+    AppendSpread(view, figures->resonance_uncertainty_percent);
     AppendError(view, figures->resonance_error_percent);
     const double *values[] = {&figures->microhenries, &figures->inductance_error_percent, &figures->picofarads,
                               &figures->capacitance_error_percent, &figures->resonance_mhz,
@@ -285,10 +332,14 @@ void AddArm(View *view, const Arm *arm, const ArmFigures *figures)
     AppendCellText(view, ") ");
     AppendDecimals(view, figures->impedance_ohms, IMPEDANCE_DECIMALS);
     AppendCellText(view, " ohms");
+    AppendSpread(view, figures->impedance_uncertainty_percent);
     AppendError(view, figures->impedance_error_percent);
     AppendCellText(view, "  coil Q ");
     if (!IsKnown(figures->coil_q)) {
         AppendCellText(view, "not known (the fitted loss is below zero)");
+    } else if (figures->coil_q_bound_only) {
+        AppendCellText(view, "above ");
+        AppendDecimals(view, figures->coil_q_least > Q_SHOWN ? Q_SHOWN : figures->coil_q_least, 0);
     } else if (!(figures->coil_q <= Q_SHOWN)) {
         AppendCellText(view, "> ");
         AppendCompact(view, Q_SHOWN, 0);
@@ -297,7 +348,11 @@ void AddArm(View *view, const Arm *arm, const ArmFigures *figures)
     }
     AddNumberMember(view, arm->paths[ARM_IMPEDANCE], figures->impedance_ohms);
     AddNumberMember(view, arm->paths[ARM_IMPEDANCE_ERROR], figures->impedance_error_percent);
-    AddNumberMember(view, arm->paths[ARM_COIL_Q], figures->coil_q);
+    AddNumberMember(view, arm->paths[ARM_COIL_Q], figures->coil_q_bound_only ? NOT_A_NUMBER : figures->coil_q);
+    AddNumberMember(view, arm->paths[ARM_COIL_Q_LEAST], figures->coil_q_least);
+    AddNumberMember(view, arm->paths[ARM_L_UNCERTAINTY], figures->microhenries_uncertainty_percent);
+    AddNumberMember(view, arm->paths[ARM_C_UNCERTAINTY], figures->picofarads_uncertainty_percent);
+    AddNumberMember(view, arm->paths[ARM_Z_UNCERTAINTY], figures->impedance_uncertainty_percent);
 }
 
 void AppendTurns(View *view, int turns)
@@ -336,6 +391,10 @@ void AppendAdviceWords(View *view, const ArmFigures *arm)
             AppendCellText(view, "leave it once the capacitor is changed");
             return;
         }
+        if (!arm->within_uncertainty) {
+            AppendCellText(view, "leave it: no change within reach predicts a better board");
+            return;
+        }
         AppendCellText(view, "leave it: ");
         AppendCompact(view, arm->resonance_error_percent < 0 ? -arm->resonance_error_percent
                                                              : arm->resonance_error_percent,
@@ -366,6 +425,21 @@ void AppendAdviceWords(View *view, const ArmFigures *arm)
     }
     AppendDecimals(view, arm->advised_resonance_mhz, RESONANCE_DECIMALS);
     AppendCellText(view, " MHz)");
+}
+
+// "56 pF", or a pair in parallel, "56 pF + 6.8 pF".
+void AppendCapacitors(View *view, const double *values)
+{
+    char value[NUMBER_TEXT_CAPACITY];
+    FormatPicofarads(value, values[0]);
+    AppendCellText(view, value);
+    AppendCellText(view, " pF");
+    if (values[1] > 0) {
+        FormatPicofarads(value, values[1]);
+        AppendCellText(view, " + ");
+        AppendCellText(view, value);
+        AppendCellText(view, " pF");
+    }
 }
 
 // A count that is not known (0) is null.
@@ -405,19 +479,16 @@ void AddCapacitorAdvice(View *view, const char **label, const Arm *arm, const Ar
     AddLine(view, "capacitor", *label, RANK_ARMS);
     *label = "";
     AddCell(view, 0);
-    char value[NUMBER_TEXT_CAPACITY];
-    FormatPicofarads(value, figures->capacitor_advice_picofarads);
     if (figures->capacitor_advice == CAPACITOR_ADD_ACROSS) {
         AppendCellText(view, "add ");
-        AppendCellText(view, value);
-        AppendCellText(view, " pF across ");
+        AppendCapacitors(view, figures->capacitor_advice_pair);
+        AppendCellText(view, " across ");
         AppendCellText(view, arm->capacitor);
     } else {
         AppendCellText(view, "replace ");
         AppendCellText(view, arm->capacitor);
         AppendCellText(view, " with ");
-        AppendCellText(view, value);
-        AppendCellText(view, " pF");
+        AppendCapacitors(view, figures->capacitor_advice_pair);
     }
     AppendCellText(view, " (");
     AppendDecimals(view, figures->capacitor_resonance_mhz, RESONANCE_DECIMALS);
@@ -433,11 +504,32 @@ void AddCapacitorAdvice(View *view, const char **label, const Arm *arm, const Ar
     AddCellTextMember(view, arm->paths[ARM_CAPACITOR_TEXT]);
 }
 
+// "assuming the design's 15 turns (give --turns if you wound others)":
+// the advice counts from turns the builder did not give.
+void AddTurnsAssumed(View *view, const MeasuredFigures *measured)
+{
+    if (!measured->turns_assumed) {
+        AddHiddenLine(view, "turns_assumed", RANK_ARMS);
+        return;
+    }
+    AddLine(view, "turns_assumed", "", RANK_ARMS);
+    AddCell(view, 0);
+    AppendCellText(view, "assuming the design's ");
+    AppendTurns(view, measured->bridge.turns_now);
+    AppendCellText(view, " (give --turns if you wound others)");
+}
+
 // An arm the file cannot tell: every member null, and no advice.
 void AddUnknownArm(View *view, const Arm *arm)
 {
     AddHiddenLine(view, arm->key, RANK_ARMS);
-    for (int k = ARM_MICROHENRIES; k <= ARM_CAPACITOR_ADVICE; ++k) {
+    // In the order a known arm's members come.
+    static const ArmMember ORDER[] = {
+        ARM_MICROHENRIES, ARM_INDUCTANCE_ERROR, ARM_PICOFARADS, ARM_CAPACITANCE_ERROR, ARM_RESONANCE,
+        ARM_RESONANCE_ERROR, ARM_UNCERTAINTY, ARM_IMPEDANCE, ARM_IMPEDANCE_ERROR, ARM_COIL_Q, ARM_COIL_Q_LEAST,
+        ARM_L_UNCERTAINTY, ARM_C_UNCERTAINTY, ARM_Z_UNCERTAINTY, ARM_NEEDED, ARM_ADVICE, ARM_TURNS_NOW,
+        ARM_TURNS_ADVISED, ARM_CHANGE, ARM_ADVISED_RESONANCE, ARM_CAPACITOR_ADVICE};
+    for (ArmMember k : ORDER) {
         if (k == ARM_ADVICE)
             AddStringMember(view, arm->paths[k], ADVICE_WORDS[ADVICE_NONE]);
         else
@@ -445,47 +537,193 @@ void AddUnknownArm(View *view, const Arm *arm)
     }
 }
 
-// Whether the arm is to be changed at all.
-bool HasAction(const ArmFigures *arm)
+// "worst return 35.1 dB at 21.3 MHz, through loss 0.05 dB, return loss
+// 41.2 dB at 14 MHz, band 8.652 to 22.66 MHz": the fitted board's
+// response, its bench taken out.
+void AppendBoard(View *view, const BoardResponse *board, double frequency_mhz)
 {
-    return (arm->advice != ADVICE_NONE && arm->advice != ADVICE_LEAVE) || arm->capacitor_advice != CAPACITOR_NONE;
+    char frequency[NUMBER_TEXT_CAPACITY];
+    FormatRoundTrip(frequency, frequency_mhz);
+    AppendCellText(view, "worst return ");
+    AppendLoss(view, board->worst_return_loss_db, LOSS_DECIMALS);
+    AppendCellText(view, " at ");
+    AppendMhz(view, board->worst_return_loss_mhz);
+    AppendCellText(view, ", through loss ");
+    AppendLoss(view, board->through_loss_db, THROUGH_LOSS_DECIMALS);
+    AppendCellText(view, ", return loss ");
+    AppendLoss(view, board->return_loss_db, LOSS_DECIMALS);
+    AppendAt(view, frequency);
+    AppendCellText(view, ", band ");
+    if (IsKnown(board->band_mhz[0]))
+        AppendCompact(view, board->band_mhz[0], SWEEP_MHZ_DECIMALS);
+    else
+        AppendCellText(view, "?");
+    AppendCellText(view, " to ");
+    if (IsKnown(board->band_mhz[1]))
+        AppendMhz(view, board->band_mhz[1]);
+    else
+        AppendCellText(view, "? MHz");
 }
 
-// "if followed   through loss 0.31 dB, return loss 28.1 dB, band 5.213 to
-// 9.81 MHz": the board by the circuit's model with the arms as fitted and
-// the advice followed.
-void AddAfterAdvice(View *view, const MeasuredFigures *measured)
+// The members of a board's response, under one of these paths.
+struct BoardPaths {
+    const char *worst_db;
+    const char *worst_mhz;
+    const char *through_db;
+    const char *return_db;
+    const char *band_mhz;
+};
+
+#define BOARD_PATHS(path)                                                                                    \
+    {path ".worst_return_loss_db", path ".worst_return_loss_mhz", path ".through_loss_db", path ".return_loss_db", \
+     path ".band_mhz"}
+
+const BoardPaths FITTED_BOARD = BOARD_PATHS("measured.board");
+const BoardPaths BOARD_IF_FOLLOWED = BOARD_PATHS("measured.if_followed");
+
+void AddBoardMembers(View *view, const BoardPaths *paths, const BoardResponse *board)
 {
-    if (!measured->has_after) {
-        AddHiddenLine(view, "if_followed", RANK_AFTER);
-        AddNullMember(view, "measured.if_followed");
+    AddNumberMember(view, paths->worst_db, board->worst_return_loss_db);
+    AddNumberMember(view, paths->worst_mhz, board->worst_return_loss_mhz);
+    AddNumberMember(view, paths->through_db, board->through_loss_db);
+    AddNumberMember(view, paths->return_db, board->return_loss_db);
+    AddNumbersMember(view, paths->band_mhz, board->band_mhz, 2);
+}
+
+// The steps' words: "1. replace C2 (it measures 68.3 pF) with 56 pF +
+// 6.8 pF: worst return 30.7 dB", "2. L2: take off 1 turn, then squeeze by
+// 2 % (15 -> 14 turns): worst return 35.1 dB", "3. sweep again".
+const char *const STEP_ACTIONS[] = {"replace_capacitor", "add_capacitor", "wind_coil", "sweep_again"};
+
+void AppendStepWords(View *view, const CourseStep *step, const Arm *arm)
+{
+    switch (step->action) {
+    case STEP_REPLACE_CAPACITOR:
+        AppendCellText(view, "replace ");
+        AppendCellText(view, arm->capacitor);
+        AppendCellText(view, " (it measures ");
+        AppendDecimals(view, step->measured_pf, CAPACITANCE_DECIMALS_SHOWN);
+        AppendCellText(view, " pF) with ");
+        AppendCapacitors(view, step->capacitor_pf);
+        break;
+    case STEP_ADD_CAPACITOR:
+        AppendCellText(view, "add ");
+        AppendCapacitors(view, step->capacitor_pf);
+        AppendCellText(view, " across ");
+        AppendCellText(view, arm->capacitor);
+        AppendCellText(view, " (it measures ");
+        AppendDecimals(view, step->measured_pf, CAPACITANCE_DECIMALS_SHOWN);
+        AppendCellText(view, " pF)");
+        break;
+    case STEP_WIND_COIL: {
+        AppendCellText(view, arm->coil);
+        AppendCellText(view, ": ");
+        if (IsKnown(step->wind_microhenries)) {
+            AppendCellText(view, "wind it to ");
+            AppendDecimals(view, step->wind_microhenries, COIL_DECIMALS);
+            AppendCellText(view, " uH (give --turns N for the turns to change)");
+            break;
+        }
+        int difference = step->turns_to - step->turns_from;
+        if (difference != 0) {
+            AppendCellText(view, difference < 0 ? "take off " : "add ");
+            AppendTurns(view, difference < 0 ? -difference : difference);
+            if (step->stretch_percent != 0)
+                AppendCellText(view, ", then ");
+        }
+        if (step->stretch_percent != 0)
+            AppendTuning(view, step->stretch_percent);
+        if (difference != 0) {
+            AppendCellText(view, " (");
+            AppendFormatted(view, FormatRoundTrip, step->turns_from);
+            AppendCellText(view, " -> ");
+            AppendTurns(view, step->turns_to);
+            AppendCellText(view, ")");
+        }
+        break;
+    }
+    case STEP_SWEEP_AGAIN:
+        AppendCellText(view, "sweep again");
         return;
     }
-    const CircuitFigures *after = &measured->after;
-    if (HasAction(&measured->bridge) || HasAction(&measured->shunt)) {
+    AppendCellText(view, ": worst return ");
+    AppendLoss(view, step->predicted.worst_return_loss_db, LOSS_DECIMALS);
+}
+
+void AddSteps(View *view, const MeasuredFigures *measured)
+{
+    if (measured->step_count == 0) {
+        AddHiddenLine(view, "step", RANK_AFTER);
+        AddNumbersMember(view, "measured.steps", NULL, 0);
+        return;
+    }
+    const char *const parts[2][2] = {{"C1", "L1"}, {"C2", "L2"}};
+    for (int i = 0; i < measured->step_count; ++i) {
+        const CourseStep *step = &measured->steps[i];
+        const Arm *arm = step->arm == 1 ? &SHUNT : &BRIDGE;
+        AddLine(view, "step", i == 0 ? "steps" : "", RANK_AFTER);
+        AddCell(view, 0);
+        AppendFormatted(view, FormatRoundTrip, i + 1);
+        AppendCellText(view, ". ");
+        AppendStepWords(view, step, arm);
+        AddStringMember(view, "measured.steps.#.action", STEP_ACTIONS[step->action], i);
+        if (step->arm < 0)
+            AddNullMember(view, "measured.steps.#.part", i);
+        else
+            AddStringMember(view, "measured.steps.#.part",
+                            parts[step->arm][step->action == STEP_WIND_COIL ? 1 : 0], i);
+        bool capacitor = step->action == STEP_REPLACE_CAPACITOR || step->action == STEP_ADD_CAPACITOR;
+        if (capacitor) {
+            int values = step->capacitor_pf[1] > 0 ? 2 : 1;
+            AddNumbersMember(view, "measured.steps.#.picofarads", step->capacitor_pf, values, i);
+            AddNumberMember(view, "measured.steps.#.measured_picofarads", step->measured_pf, i);
+        } else {
+            AddNullMember(view, "measured.steps.#.picofarads", i);
+            AddNullMember(view, "measured.steps.#.measured_picofarads", i);
+        }
+        AddNumberMember(view, "measured.steps.#.microhenries", step->wind_microhenries, i);
+        if (step->action == STEP_WIND_COIL && !IsKnown(step->wind_microhenries)) {
+            AddNumberMember(view, "measured.steps.#.turns_from", step->turns_from, i);
+            AddNumberMember(view, "measured.steps.#.turns_to", step->turns_to, i);
+            AddNumberMember(view, "measured.steps.#.stretch_percent", step->stretch_percent, i);
+        } else {
+            AddNullMember(view, "measured.steps.#.turns_from", i);
+            AddNullMember(view, "measured.steps.#.turns_to", i);
+            AddNullMember(view, "measured.steps.#.stretch_percent", i);
+        }
+        AddNumberMember(view, "measured.steps.#.predicted.worst_return_loss_db", step->predicted.worst_return_loss_db, i);
+        AddNumberMember(view, "measured.steps.#.predicted.worst_return_loss_mhz", step->predicted.worst_return_loss_mhz, i);
+        AddNumberMember(view, "measured.steps.#.predicted.through_loss_db", step->predicted.through_loss_db, i);
+        AddNumberMember(view, "measured.steps.#.predicted.return_loss_db", step->predicted.return_loss_db, i);
+        AddCellTextMember(view, "measured.steps.#.text", i);
+    }
+}
+
+// "fitted board  worst return ...": the board as the fit has it, and "if
+// followed", the same with the steps done.
+void AddAfterAdvice(View *view, const MeasuredFigures *measured)
+{
+    if (!measured->has_course) {
+        AddHiddenLine(view, "board", RANK_AFTER);
+        AddNullMember(view, "measured.board");
+        AddHiddenLine(view, "if_followed", RANK_AFTER);
+        AddNullMember(view, "measured.if_followed");
+        AddSteps(view, measured);
+        return;
+    }
+    AddLine(view, "board", "fitted board", RANK_AFTER);
+    AddCell(view, 0);
+    AppendBoard(view, &measured->board_now, measured->frequency_mhz);
+    AddBoardMembers(view, &FITTED_BOARD, &measured->board_now);
+    if (measured->step_count > 0) {
         AddLine(view, "if_followed", "if followed", RANK_AFTER);
         AddCell(view, 0);
-        AppendCellText(view, "through loss ");
-        AppendLoss(view, after->through_loss_db, THROUGH_LOSS_DECIMALS);
-        AppendCellText(view, ", return loss ");
-        AppendLoss(view, after->return_loss_db, LOSS_DECIMALS);
-        AppendCellText(view, ", band ");
-        if (IsKnown(after->band_low_hz))
-            AppendCompact(view, after->band_low_hz / HZ_PER_MHZ, SWEEP_MHZ_DECIMALS);
-        else
-            AppendCellText(view, "?");
-        AppendCellText(view, " to ");
-        if (IsKnown(after->band_high_hz))
-            AppendMhz(view, after->band_high_hz / HZ_PER_MHZ);
-        else
-            AppendCellText(view, "? MHz");
+        AppendBoard(view, &measured->board_after, measured->frequency_mhz);
     } else {
         AddHiddenLine(view, "if_followed", RANK_AFTER);
     }
-    AddNumberMember(view, "measured.if_followed.through_loss_db", after->through_loss_db);
-    AddNumberMember(view, "measured.if_followed.return_loss_db", after->return_loss_db);
-    AddNumberMember(view, "measured.if_followed.band_low_mhz", after->band_low_hz / HZ_PER_MHZ);
-    AddNumberMember(view, "measured.if_followed.band_high_mhz", after->band_high_hz / HZ_PER_MHZ);
+    AddBoardMembers(view, &BOARD_IF_FOLLOWED, &measured->board_after);
+    AddSteps(view, measured);
 }
 
 void AddArms(View *view, const MeasuredFigures *measured)
@@ -497,8 +735,10 @@ void AddArms(View *view, const MeasuredFigures *measured)
     }
     if (!measured->has_arms) {
         AddLine(view, "arms", "arms", RANK_ARMS);
-        if (measured->window_points < BENCH_FEWEST_POINTS)
+        if (measured->window_points < MEASURED_FEWEST_FITTED_POINTS)
             AddTextCell(view, "too few points from f/3 to 3f to fit the arms");
+        else if (measured->fault_part != NULL || IsKnown(measured->attenuator_db))
+            AddTextCell(view, "not read: see the warning");
         else
             AddTextCell(view, "the measurement does not fit an L and a C in each arm: is it this diplexer, with "
                               "these resistors?");
@@ -513,6 +753,7 @@ void AddArms(View *view, const MeasuredFigures *measured)
     AddArm(view, &SHUNT, &measured->shunt);
     AddAdvice(view, "advice", &BRIDGE, &measured->bridge);
     AddAdvice(view, "", &SHUNT, &measured->shunt);
+    AddTurnsAssumed(view, measured);
     const char *label = "capacitor";
     AddCapacitorAdvice(view, &label, &BRIDGE, &measured->bridge);
     AddCapacitorAdvice(view, &label, &SHUNT, &measured->shunt);
@@ -521,7 +762,8 @@ void AddArms(View *view, const MeasuredFigures *measured)
 
 const char *const WARNING_CODES[WARNING_KINDS] = {
     "few_points", "not_this_circuit", "resonates_far", "negative_loss",
-    "asymmetric", "asymmetric", "asymmetric", "reference_impedance", "repeated_frequency",
+    "asymmetric", "asymmetric", "reference_impedance", "repeated_frequency",
+    "open_or_short", "attenuator", "resistors", "coil_far",
 };
 
 // Each warning's words, the same in the text and in the JSON.
@@ -567,10 +809,6 @@ void AppendWarningWords(View *view, const MeasuredFigures *measured, MeasuredWar
         AppendCompact(view, __builtin_sqrt(measured->asymmetry_ratio), WARNING_FIGURE_DECIMALS);
         AppendCellText(view, " times the noise): check the resistors, the cables and the calibration of both ports");
         return;
-    case WARNING_NEAR_ZERO_REVERSE:
-        AppendCellText(view, "S12 and S22 are all but zero, as not measured: read as forward only (S22 = S11, "
-                             "S12 = S21 assumed)");
-        return;
     case WARNING_RESISTORS_DIFFER:
         AppendCellText(view, "the two resistors fit as ");
         AppendDecimals(view, measured->resistors_ohms[0], WARNING_FIGURE_DECIMALS);
@@ -588,6 +826,50 @@ void AppendWarningWords(View *view, const MeasuredFigures *measured, MeasuredWar
         AppendFormatted(view, FormatRoundTrip, (double)measured->repeated_frequencies);
         AppendCellText(view, measured->repeated_frequencies == 1 ? " frequency was" : " frequencies were");
         AppendCellText(view, " given twice, each with a whole record (the joins of a segmented sweep): merged");
+        return;
+    case WARNING_OPEN_OR_SHORT:
+        // "L2 open or not soldered? The shunt arm shows its capacitor alone."
+        AppendCellText(view, measured->fault_part);
+        AppendCellText(view, measured->fault_open ? " open or not soldered?" : " shorted?");
+        AppendCellText(view, measured->fault_part[1] == '1' ? " The bridge arm" : " The shunt arm");
+        if (measured->fault_part[2] != '\0')
+            AppendCellText(view, measured->fault_open ? " is open across the band." : " is a short across the band.");
+        else if (measured->fault_part[0] == 'L')
+            AppendCellText(view, " shows its capacitor alone.");
+        else
+            AppendCellText(view, " shows its coil alone.");
+        return;
+    case WARNING_ATTENUATOR:
+        AppendCellText(view, "the through loss is ");
+        AppendDecimals(view, measured->attenuator_db, WARNING_FIGURE_DECIMALS);
+        AppendCellText(view, " dB or more across the band with the ports matched, as an attenuator on a port "
+                             "gives: take it off, or calibrate with it in place");
+        return;
+    case WARNING_RESISTORS_OTHER:
+        AppendCellText(view, "the resistors fit as ");
+        AppendDecimals(view, measured->resistors_ohms[0], WARNING_FIGURE_DECIMALS);
+        AppendCellText(view, " and ");
+        AppendDecimals(view, measured->resistors_ohms[1], WARNING_FIGURE_DECIMALS);
+        AppendCellText(view, " ohms, not the ");
+        AppendCompact(view, measured->design_resistor_ohms, WARNING_FIGURE_DECIMALS);
+        AppendCellText(view, " given: check them (the arms are read with them as fitted)");
+        return;
+    case WARNING_COIL_FAR:
+        for (int k = 0, first = 1; k < 2; ++k) {
+            double percent = measured->coil_far_percent[k];
+            if (!measured->coil_far[k])
+                continue;
+            if (!first)
+                AppendCellText(view, "; ");
+            first = 0;
+            AppendCellText(view, k == 0 ? "L1 reads " : "L2 reads ");
+            char text[NUMBER_TEXT_CAPACITY];
+            FormatSigned(text, percent, 0);
+            AppendCellText(view, text);
+            AppendCellText(view, " % for ");
+            AppendTurns(view, k == 0 ? measured->bridge.turns_now : measured->shunt.turns_now);
+            AppendCellText(view, ": a core of another mix, or other turns?");
+        }
         return;
     case WARNING_KINDS:
         return;

@@ -58,7 +58,9 @@ BlockVerdict AnalyseSessionMeasurement(Session *session, Refusal *refusal)
     MeasuredDesign design = {report->frequency_mhz, settings->resistor_ohms, report->microhenries, report->picofarads,
                              {settings->turns[0] != 0 ? settings->turns[0] : wound,
                               settings->turns[1] != 0 ? settings->turns[1] : wound},
-                             chosen, settings->has_port_delay, {settings->port_delay_ps[0], settings->port_delay_ps[1]}};
+                             chosen, settings->has_port_delay, {settings->port_delay_ps[0], settings->port_delay_ps[1]},
+                             settings->turns[0] == 0 && settings->turns[1] == 0 && wound > 0,
+                             report->has_as_built ? report->as_built.microhenries : 0, wound};
     if (AnalyseMeasurement(&session->points, &design, &measured) != MEASURED_ANALYSED) {
         // The source has checked the sweep already; this is the last guard.
         refusal->code = REFUSED_SWEEP_NOT_COVERED;

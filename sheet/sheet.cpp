@@ -6,7 +6,7 @@
 #include "drawing.h"
 
 #include "design/capacitor_grade.h"
-#include "report/views.h"
+#include "report/report.h"
 #include "num/units.h"
 
 #include <string.h>

@@ -572,11 +572,12 @@ MEASURED_KEYS = ["file", "points", "from_mhz", "to_mhz", "forward_only", "asymme
                  "through_loss_db", "worst_return_loss_db", "worst_return_loss_mhz"]
 # A two-port file's: what was fitted and the board if the advice is
 # followed, then the warnings before the arms.
-FITTED_KEYS = ["window_mhz", "window_points", "port_delay_ps", "port_delay_given", "noise", "residual_over_noise",
-               "if_followed", "warnings"]
+FITTED_KEYS = ["window_mhz", "window_points", "port_delay_ps", "port_delay_uncertainty_ps", "port_delay_given",
+               "turns_assumed", "noise", "residual_over_noise", "board", "if_followed", "steps", "warnings"]
 ARM_KEYS = ["microhenries", "inductance_error_percent", "picofarads", "capacitance_error_percent", "resonance_mhz",
             "resonance_error_percent", "resonance_uncertainty_percent", "impedance_ohms", "impedance_error_percent",
-            "coil_q", "needed_microhenries", "advice", "turns_now", "turns_advised", "inductance_change_percent",
+            "coil_q", "coil_q_least", "microhenries_uncertainty_percent", "picofarads_uncertainty_percent",
+            "impedance_uncertainty_percent", "needed_microhenries", "advice", "turns_now", "turns_advised", "inductance_change_percent",
             "advised_resonance_mhz", "capacitor_advice"]
 
 
@@ -602,7 +603,8 @@ class Measured(unittest.TestCase):
             with self.subTest(options=options):
                 if r != 51.0:
                     name = self.measurement("board100.s2p", r=r)
-                status, reports, err = run_json(options + ["--measured", name, "--turns", "17", DESIGN_MHZ],
+                # The turns of the design's coil, which these parts are.
+                status, reports, err = run_json(options + ["--measured", name, "--turns", "11", DESIGN_MHZ],
                                                 cwd=self.folder)
                 self.assertEqual((status, err), (0, ""))
                 measured = reports[0]["measured"]
@@ -626,18 +628,22 @@ class Measured(unittest.TestCase):
                     self.assertAlmostEqual(measured[arm]["microhenries"] / (TRUE_PARTS[coil] * 1e6), 1, delta=0.03)
                     self.assertAlmostEqual(measured[arm]["picofarads"] / (TRUE_PARTS[capacitor] * 1e12), 1,
                                            delta=0.03)
-                    self.assertEqual(measured[arm]["turns_now"], 17)
+                    self.assertEqual(measured[arm]["turns_now"], 11)
+                self.assertIs(measured["turns_assumed"], False)
         # Each coil's turns, and the ports' delays as the builder gives them.
         _, reports, _ = run_json(["--measured", name, "--turns", "17,19", "--port-delay=35.5,-20", DESIGN_MHZ],
                                  cwd=self.folder)
         measured = reports[0]["measured"]
         self.assertEqual([measured[arm]["turns_now"] for arm in ("bridge", "shunt")], [17, 19])
         self.assertEqual(measured["port_delay_ps"], [35.5, -20])
-        # Without --turns, the turns are the report's choice.
+        # Without --turns, the turns are the report's choice, and said to be assumed.
         _, reports, _ = run_json(["--measured", "board.s2p", DESIGN_MHZ], cwd=self.folder)
         chosen = reports[0]["as_built"]["core"]
         turns = next(c["turns"] for c in reports[0]["coils"] if c["core"] == chosen)
         self.assertEqual(reports[0]["measured"]["bridge"]["turns_now"], turns)
+        self.assertIs(reports[0]["measured"]["turns_assumed"], True)
+        _, out, _ = run(["--measured", "board.s2p", DESIGN_MHZ], cwd=self.folder)
+        self.assertIn("\n                assuming the design's %d turns (give --turns if you wound others)\n" % turns, out)
 
     def test_a_one_port_file_has_no_arms(self):
         hz = np.linspace(7e6, 28e6, 301)

@@ -116,7 +116,7 @@ TEST(AnalyseMeasurement, FitsTheModelsParts)
         }
         Measurement measurement = {"model.s2p", points, count, 2, false, 0, 50};
         MeasuredDesign design = {DESIGN_MHZ, c.resistor_ohms, circuit.l1_henries * 1e6, circuit.c1_farads * 1e12,
-                                 {12, 12}, 0, false, {0, 0}};
+                                 {12, 12}, 0, false, {0, 0}, false, 0, 0};
         MeasuredFigures figures;
         ASSERT_EQ(AnalyseMeasurement(&measurement, &design, &figures), MEASURED_ANALYSED);
         ASSERT_TRUE(figures.has_arms);

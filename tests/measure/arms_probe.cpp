@@ -182,6 +182,9 @@ void PrintFigures(const MeasuredFigures *figures)
     printf("port_delay2_ps %.17g\n", figures->port_delay_ps[1]);
     printf("noise %.17g\n", figures->noise);
     printf("reduced_chi2 %.17g\n", figures->reduced_chi2);
+    printf("resistor1_ohms %.17g\n", figures->resistors_ohms[0]);
+    printf("resistor2_ohms %.17g\n", figures->resistors_ohms[1]);
+    printf("asymmetry_ratio %.17g\n", figures->asymmetry_ratio);
     printf("warnings %d\n", figures->warning_count);
     if (figures->has_arms) {
         PrintArm("bridge", &figures->bridge);
@@ -216,7 +219,7 @@ int PrintBenchModel(const Options *options, const std::vector<TouchstonePoint> &
     ChooseParts(options->frequency_mhz, &report);
     BenchSetting setting = {points.data(), points.size(), options->forward_only, options->frequency_mhz * 1e6,
                             options->resistor_ohms, report.microhenries * 1e-6, report.picofarads * 1e-12,
-                            false, {0, 0}};
+                            false, {0, 0}, false};
     for (const TouchstonePoint &point : points) {
         double s[3][2];
         BenchModelS(&setting, p, point.frequency_hz, s);
@@ -258,7 +261,7 @@ int Analyse(const Options *options, const std::vector<TouchstonePoint> &points)
     MeasuredDesign design = {options->frequency_mhz, options->resistor_ohms, report.microhenries,
                              report.picofarads, {options->turns[0], options->turns[1]},
                              options->chosen_picofarads, options->delays_given,
-                             {options->delay_ps[0], options->delay_ps[1]}};
+                             {options->delay_ps[0], options->delay_ps[1]}, false, 0, 0};
     MeasuredFigures figures;
     MeasuredVerdict verdict = AnalyseMeasurement(&measurement, &design, &figures);
     printf("verdict %s\n", VerdictName(verdict));

@@ -9,9 +9,11 @@ prints every figure with 17 digits, then the report's text and JSON.
 """
 
 import argparse
+import copy
 import json
 import math
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -400,212 +402,383 @@ class SweepFigures(unittest.TestCase):
         self.assertEqual(PROBE.analyse(11.01, f, s, ports=1)["verdict"], "outside_sweep")
 
 
-ADVICE_LINE = "  advice        "
-MORE_LINE = "                "
-CAPACITOR_LINE = "  capacitor     "
+LABEL_WIDTH = 16
+STEP_PARTS = {"wind_coil": ("L1", "L2"), "replace_capacitor": ("C1", "C2"), "add_capacitor": ("C1", "C2")}
+
+
+def board_worst_return(parts, mhz, points=2001):
+    """The model board's worst return loss from f/3 to 3f, either port, in
+    dB, and where (MHz)."""
+    f = mhz * 1e6 * np.geomspace(1 / 3, 3, points)
+    s, _, _ = circuit_s(parts, f)
+    reflection = np.maximum(np.abs(s[:, 0, 0]), np.abs(s[:, 1, 1]))
+    k = int(np.argmax(reflection))
+    return loss_db(reflection[k]), f[k] / 1e6
+
+
+def board_response(parts, mhz, points=2001):
+    """The model board's figures as the report's board lines give them:
+    the worst return loss from f/3 to 3f, the through and return loss at
+    f, and the band where |S21|^2 is half its largest there."""
+    worst, _ = board_worst_return(parts, mhz, points)
+    f = mhz * 1e6 * np.geomspace(1 / 3, 3, points)
+    s, _, _ = circuit_s(parts, np.concatenate([f, [mhz * 1e6]]))
+    power = np.abs(s[:-1, 1, 0]) ** 2
+    inside = np.nonzero(power >= power.max() / 2)[0]
+    return {"worst": worst, "through": loss_db(s[-1, 1, 0]),
+            "return": loss_db(max(abs(s[-1, 0, 0]), abs(s[-1, 1, 1]))),
+            "band": (f[inside[0]] / 1e6, f[inside[-1]] / 1e6)}
+
+
+def resonance_mhz(l, c):
+    return 1 / (2 * math.pi * math.sqrt(l * c)) / 1e6
+
+
+def follow_steps(parts, steps):
+    """The model board once the command's steps are done on it: a coil
+    wound from turns_from to turns_to scales its L as the turns squared,
+    then its stretch percent; a capacitor replaced by the sum of its
+    values, or that sum added across it."""
+    after = copy.copy(parts)
+    for step in steps:
+        action, part = step["action"], step["part"]
+        if action == "wind_coil" and step["microhenries"] is not None:
+            # Turns not known: the coil wound again to the inductance said.
+            setattr(after, {"L1": "l1", "L2": "l2"}[part], step["microhenries"] * 1e-6)
+        elif action == "wind_coil":
+            name = {"L1": "l1", "L2": "l2"}[part]
+            ratio = step["turns_to"] / step["turns_from"] if step["turns_from"] else 1
+            setattr(after, name, getattr(after, name) * ratio ** 2 * (1 + step["stretch_percent"] / 100))
+        elif action in ("replace_capacitor", "add_capacitor"):
+            name = {"C1": "c1", "C2": "c2"}[part]
+            farads = sum(step["picofarads"]) * 1e-12
+            setattr(after, name, farads if action == "replace_capacitor" else getattr(after, name) + farads)
+        else:
+            assert action == "sweep_again", step
+    return after
+
+
+def number_list(pattern, line):
+    match = re.fullmatch(pattern, line)
+    if match is None:
+        raise AssertionError("%r does not read as %r" % (line, pattern))
+    return [float(x) if re.fullmatch(r"[-+]?[\d.]+", x) else x for x in match.groups()]
+
+
+NUMBER = r"([-+]?\d+(?:\.\d+)?)"
+BOARD_WORDS = (r"worst return %s dB at %s MHz, through loss %s dB, return loss %s dB at 9 MHz, band %s to %s MHz"
+               % ((NUMBER,) * 6))
 
 
 class Advice(unittest.TestCase):
-    """The advice on noiseless files of boards built off, at 9 MHz, each
-    held to the lines a builder should read. Each was worked out from the
-    arm's measured resonance: a turn scales L as N^2 and the resonance as
-    1/N, a spread or squeeze of p % scales L by 1 + p/100; the way chosen
-    lands nearest f, a turn counting as 0.3 % of error; an arm within
-    twice its uncertainty of f is left alone."""
+    """The course of action on noiseless files of boards built off, at 9
+    MHz, followed on the test's own model of the board (a turn scales L as
+    N^2, a spread or squeeze by its percent, a capacitor replaced or added
+    to): each arm then within half its error or 1 % of f, the worst return
+    loss from f/3 to 3f no more than 0.5 dB below what it was, no capacitor
+    further from its design value (the one the command chooses); and, where
+    the right words are beyond doubt, those words."""
 
     CASES = [
-        # L1, L2, C1, C2 against ideal; turns wound; the capacitor chosen;
-        # the advice lines; the JSON's words and changes for L1 and L2.
-        ((1.14, 1.02, 1, 1), 15, None,
-         ["L1: take off 1 turn (15 -> 14 turns: 9.014 MHz)",
-          "L2: leave it: 0.6 % off is within what the measurement can tell"],
-         [("remove_turns", 14, 0), ("leave", 15, 0)]),
-        ((0.87, 0.985, 1, 1), 15, None,
-         ["L1: add 1 turn (15 -> 16 turns: 9.022 MHz)",
-          "L2: leave it: 1.2 % off is within what the measurement can tell"],
-         [("add_turns", 16, 0), ("leave", 15, 0)]),
-        ((1.05, 0.955, 1, 1), 15, None,
-         ["L1: spread by 5 % (8.994 MHz)", "L2: squeeze by 5 % (9.024 MHz)"],
-         [("spread", 15, -5), ("squeeze", 15, 5)]),
-        # 20 turns, 5.5 % too much L: the most spread leaves the arm 0.3 %
-        # low; a turn off and a squeeze would land 0.2 % low, not worth
-        # the turn.
-        ((1.055, 1.0, 1, 1), 20, None,
-         ["L1: spread by 5 % (8.972 MHz)",
-          "L2: leave it: 0.4 % off is within what the measurement can tell"],
-         [("spread", 20, -5), ("leave", 20, 0)]),
-        ((1.075, 0.93, 1, 1), 20, None,
-         ["L1: take off 1 turn, then squeeze by 3 % (20 -> 19 turns: 8.987 MHz)",
-          "L2: add 1 turn, then spread by 2 % (20 -> 21 turns: 9.014 MHz)"],
-         [("remove_turns", 19, 3), ("add_turns", 21, -2)]),
-        # Of 4 turns, one is a quarter of them: the most a change may be is
-        # half the turns.
-        ((0.64, 1.0, 1, 1), 4, None,
-         ["L1: add 1 turn, then spread by 1 % (4 -> 5 turns: 9.019 MHz)",
-          "L2: leave it: 0.4 % off is within what the measurement can tell"],
-         [("add_turns", 5, -1), ("leave", 4, 0)]),
-        # 10 turns, 35 % too much L: 9 turns and the most spread leave the
-        # arm 2 % low; 8 turns squeezed land 4.8 % high, and 33 pF across C1
-        # brings that down to f.
-        ((1.35, 1.0, 1, 1), 10, None,
-         ["L1: take off 2 turns, then squeeze by 5 % (10 -> 8 turns: 9.435 MHz)",
-          "L2: leave it: 0.4 % off is within what the measurement can tell",
-          "add 33 pF across C1 (9.022 MHz)"],
-         [("remove_turns", 8, 5), ("leave", 10, 0)]),
-        # C1 12 % high, 20 % above the 330 pF the report chose: the
-        # capacitor is the part to change; C2 within its 5 %.
-        ((1.0, 1.0, 1.12, 0.93), 15, 330.0,
-         ["L1: leave it once the capacitor is changed",
-          "L2: add 1 turn, then spread by 5 % (15 -> 16 turns: 9.013 MHz)",
-          "replace C1 with 360 pF (8.893 MHz): it measures 395.4 pF (+19.8 %) against the capacitor chosen, "
-          "check it"],
-         [("leave", 15, 0), ("add_turns", 16, -5)]),
-        ((1.14, 0.985, 1, 1), None, None,
-         ["L1: wind it to 0.873 uH (give --turns N for the turns to change)",
-          "L2: leave it: 1.2 % off is within what the measurement can tell"],
-         [("none", None, 0), ("leave", None, 0)]),
+        # name; L1, C1, L2, C2 against the ideal; turns wound; lines the
+        # text must start
+        ("L1 wound a turn over", ((16 / 15) ** 2, 1, 1, 1), 16,
+         ["  steps         1. L1: take off 1 turn (16 -> 15 turns): worst return ", "                2. sweep again"]),
+        ("L1 wound a turn short", ((14 / 15) ** 2, 1, 1, 1), 15,
+         ["  steps         1. L1: add 1 turn (15 -> 16 turns): worst return ", "                2. sweep again"]),
+        ("L1 14 % high", (1.14, 1, 1.02, 1), 15, []),
+        ("L1 13 % low", (0.87, 1, 0.985, 1), 15, []),
+        ("both 5 % off, opposite ways", (1.05, 1, 0.955, 1), 15, []),
+        ("20 turns, L1 5.5 % high", (1.055, 1, 1.0, 1), 20, []),
+        ("20 turns, both off", (1.075, 1, 0.93, 1), 20, []),
+        # Of 4 turns, one is a quarter of them.
+        ("4 turns, L1 36 % low", (0.64, 1, 1.0, 1), 4, []),
+        ("10 turns, L1 35 % high", (1.35, 1, 1.0, 1), 10, []),
+        ("C1 10 % high", (1, 1.1, 1, 1), 15, ["  steps         1. replace C1 (it measures "]),
+        ("C2 10 % high", (1, 1, 1, 1.1), 15, ["  steps         1. replace C2 (it measures "]),
+        ("C1 12 % high, C2 7 % low", (1, 1.12, 1, 0.93), 15, []),
+        ("both capacitors 10 % low", (1, 0.9, 1, 0.9), 15, []),
+        ("the turns not known", (1.14, 1, 0.985, 1), None, []),
+        ("on f", (1, 1, 1, 1), 15,
+         ["  advice        L1: leave it: ", "                L2: leave it: "]),
     ]
+    # What the command does today against these rules, each with why
+    # (told to the lead): the test holds them failing, so that one mended
+    # is taken off here.
+    KNOWN_FAULTS = {}
 
-    def test_advice_lines(self):
-        for (f1, f2, g1, g2), turns, chosen, lines, words in self.CASES:
-            with self.subTest(factors=(f1, f2, g1, g2), turns=turns):
-                mhz = 9.0
-                l, c = ideal_parts(mhz)
-                parts = Parts(l * f1, c * g1, l * f2, c * g2, 51.0, q1=200, q2=150)
-                f = sweep(mhz)
-                extra = ["--chosen", repr(chosen)] if chosen else []
-                result = PROBE.analyse(mhz, f, circuit_s(parts, f)[0], forward_only=True, turns=turns, extra=extra)
-                got = result.text.splitlines()
-                start = got.index(ADVICE_LINE + lines[0])
-                self.assertEqual(got[start + 1], MORE_LINE + lines[1])
-                capacitor = [line for line in got if line.startswith(CAPACITOR_LINE)]
-                self.assertEqual(capacitor, [CAPACITOR_LINE + line for line in lines[2:]])
-                for arm, (word, advised, percent) in zip(("bridge", "shunt"), words):
-                    member = result.json[arm]
-                    self.assertEqual((member["advice"], member["turns_now"], member["turns_advised"],
-                                      member["inductance_change_percent"]), (word, turns, advised, percent), arm)
-                advice = result.json["bridge"]["capacitor_advice"]
-                if len(lines) > 2:
-                    self.assertEqual(advice["text"], lines[2])
-                    self.assertEqual(advice["picofarads"], float(lines[2].split(" pF")[0].split()[-1]))
-                else:
-                    self.assertIsNone(advice)
+    # The capacitor the command chooses at 9 MHz, 330 pF + 22 pF.
+    DESIGN_PF = 352.0
 
-    def test_advice_is_followed_on_the_board(self):
-        """The turns and percents advised, done on the model board, bring
-        each arm nearer f than it was (the judge's rule, on the test's own
-        model of the circuit)."""
-        for (f1, f2, g1, g2), turns, chosen, lines, words in self.CASES:
-            if turns is None or chosen is not None or len(lines) > 2:
-                continue
-            with self.subTest(factors=(f1, f2), turns=turns):
-                l, c = ideal_parts(9.0)
-                for (advice, advised, percent), factor in zip(words, (f1, f2)):
-                    before = abs(1 / math.sqrt(factor) - 1)
-                    after_factor = factor * (advised / turns) ** 2 * (1 + percent / 100)
-                    after = abs(1 / math.sqrt(after_factor) - 1)
-                    self.assertLessEqual(after, before)
-                    if advice != "leave":
-                        self.assertLess(after, before / 2)
+    def analyse(self, factors, turns):
+        mhz = 9.0
+        l, c = ideal_parts(mhz)
+        parts = Parts(l * factors[0], c * factors[1], l * factors[2], c * factors[3], 51.0, q1=200, q2=150)
+        f = sweep(mhz)
+        return parts, PROBE.analyse(mhz, f, circuit_s(parts, f)[0], forward_only=True, turns=turns,
+                                    extra=["--chosen", repr(self.DESIGN_PF)])
+
+    def faults_of(self, parts, result):
+        """Which rules the course breaks, with what it does."""
+        mhz = 9.0
+        design_pf = self.DESIGN_PF
+        after = follow_steps(parts, result.json["steps"])
+        faults = {}
+        for arm, l, c in (("bridge", "l1", "c1"), ("shunt", "l2", "c2")):
+            before = abs(resonance_mhz(getattr(parts, l), getattr(parts, c)) / mhz - 1)
+            now = abs(resonance_mhz(getattr(after, l), getattr(after, c)) / mhz - 1)
+            if now > max(before / 2, 0.01):
+                faults["resonance"] = "%s %.2f %% -> %.2f %% off" % (arm, 100 * before, 100 * now)
+            if abs(getattr(after, c) * 1e12 - design_pf) > abs(getattr(parts, c) * 1e12 - design_pf) + 1e-9:
+                faults["capacitor"] = "%s %.1f -> %.1f pF, design %.1f pF" % (
+                    c.upper(), getattr(parts, c) * 1e12, getattr(after, c) * 1e12, design_pf)
+        worst_before, worst_after = board_worst_return(parts, mhz)[0], board_worst_return(after, mhz)[0]
+        if worst_after < worst_before - 0.5:
+            faults["return loss"] = "worst return %.1f -> %.1f dB" % (worst_before, worst_after)
+        return faults
+
+    def test_followed_on_the_board(self):
+        for name, factors, turns, lines in self.CASES:
+            with self.subTest(name):
+                parts, result = self.analyse(factors, turns)
+                faults = self.faults_of(parts, result)
+                for rule in ("resonance", "capacitor", "return loss"):
+                    if (name, rule) in self.KNOWN_FAULTS:
+                        self.assertIn(rule, faults, "known fault mended: take it off KNOWN_FAULTS")
+                    else:
+                        self.assertNotIn(rule, faults, faults.get(rule))
+                text = result.text.splitlines()
+                for line in lines:
+                    self.assertTrue(any(t.startswith(line) for t in text), (line, result.text))
+
+    def test_the_steps_in_the_json(self):
+        """The turn over and the capacitor high, member by member: the
+        action, the part, the values, and the text the text block shows."""
+        for factors, turns, expected in (
+                (((16 / 15) ** 2, 1, 1, 1), 16, [("wind_coil", "L1", None, 16, 15, 0), ("sweep_again", None,) + (None,) * 4]),
+                ((1, 1.1, 1, 1), 15, [("replace_capacitor", "C1")])):
+            with self.subTest(factors=factors):
+                parts, result = self.analyse(factors, turns)
+                steps = result.json["steps"]
+                got = [(s["action"], s["part"], s["picofarads"], s["turns_from"], s["turns_to"], s["stretch_percent"])
+                       for s in steps]
+                self.assertEqual([g[:len(e)] for g, e in zip(got, expected)], expected)
+                self.assertEqual(steps[-1]["action"], "sweep_again")
+                text = result.text.splitlines()
+                first = text.index(next(t for t in text if t.startswith("  steps ")))
+                self.assertEqual([t[LABEL_WIDTH:] for t in text[first:first + len(steps)]], [s["text"] for s in steps])
+                for k, s in enumerate(steps):
+                    self.assertTrue(s["text"].startswith("%d. " % (k + 1)))
+                    if s["action"] in ("replace_capacitor", "add_capacitor"):
+                        real = parts.c1 if s["part"] == "C1" else parts.c2
+                        self.assertAlmostEqual(s["measured_picofarads"] / (real * 1e12), 1, delta=0.03)
+                        self.assertIn("%g pF" % s["picofarads"][0], s["text"])
+                    if s["action"] != "sweep_again":
+                        self.assertTrue(s["text"].endswith(" dB"), s["text"])
+                        self.assertIn("worst return %.1f dB" % s["predicted"]["worst_return_loss_db"], s["text"])
+                        self.assertIn(s["part"], STEP_PARTS[s["action"]])
+                self.assertEqual(steps[-1]["predicted"], {k: v for k, v in result.json["if_followed"].items()
+                                                          if k != "band_mhz"})
 
 
 class Report(unittest.TestCase):
-    """The text block line by line, and the JSON member's keys and numbers
-    against the figures."""
+    """The text block line by line and the JSON member, each figure held
+    to the truth of the test's own model within what the report says of
+    it, the two renderings to each other, and the lines in their order."""
 
     ARM_KEYS = ["microhenries", "inductance_error_percent", "picofarads", "capacitance_error_percent",
                 "resonance_mhz", "resonance_error_percent", "resonance_uncertainty_percent", "impedance_ohms",
-                "impedance_error_percent", "coil_q", "needed_microhenries", "advice", "turns_now", "turns_advised",
+                "impedance_error_percent", "coil_q", "coil_q_least", "microhenries_uncertainty_percent",
+                "picofarads_uncertainty_percent", "impedance_uncertainty_percent", "needed_microhenries", "advice",
+                "turns_now", "turns_advised",
                 "inductance_change_percent", "advised_resonance_mhz", "capacitor_advice"]
     MEASURED_KEYS = ["file", "points", "from_mhz", "to_mhz", "forward_only", "asymmetry", "return_loss_db",
                      "through_loss_db", "worst_return_loss_db", "worst_return_loss_mhz", "window_mhz",
-                     "window_points", "port_delay_ps", "port_delay_given", "noise", "residual_over_noise",
-                     "if_followed", "warnings", "bridge", "shunt"]
+                     "window_points", "port_delay_ps", "port_delay_uncertainty_ps", "port_delay_given",
+                     "turns_assumed", "noise", "residual_over_noise", "board", "if_followed", "steps", "warnings",
+                     "bridge", "shunt"]
+    BOARD_KEYS = ["worst_return_loss_db", "worst_return_loss_mhz", "through_loss_db", "return_loss_db", "band_mhz"]
+    STEP_KEYS = ["action", "part", "picofarads", "measured_picofarads", "microhenries", "turns_from", "turns_to",
+                 "stretch_percent", "predicted", "text"]
+    MHZ = 9.0
 
-    def analyse_board(self, name="board.s2p"):
-        mhz = 9.0
-        l, c = ideal_parts(mhz)
-        self.parts = Parts(l * 1.14, c * 0.994, l * 0.962, c * 1.021, 51.0, q1=140, q2=95)
-        f = sweep(mhz, 0.25, 4.0)
-        return PROBE.analyse(mhz, f, circuit_s(self.parts, f)[0], forward_only=True, turns=15, name=name)
+    # What a calibration leaves at port 1: a directivity of -34 dB, which
+    # the file shows and the board, with its bench taken out, has not.
+    DIRECTIVITY = 0.015 + 0.012j
+
+    def analyse_board(self, name="board.s2p", factors=(1.14, 0.994, 0.962, 1.021)):
+        l, c = ideal_parts(self.MHZ)
+        self.parts = Parts(l * factors[0], c * factors[1], l * factors[2], c * factors[3], 51.0, q1=140, q2=95)
+        self.f = sweep(self.MHZ, 0.25, 4.0)
+        self.s = circuit_s(self.parts, self.f)[0]
+        self.s[:, 0, 0] += self.DIRECTIVITY
+        return PROBE.analyse(self.MHZ, self.f, self.s, forward_only=True, turns=15, name=name)
+
+    def truth(self):
+        return true_figures(self.parts, self.MHZ)
+
+    def check_within(self, shown, truth, percent, what, rounding=0.0):
+        """shown within percent (and its own rounding) of truth."""
+        self.assertLessEqual(abs(shown / truth - 1) * 100, percent + 100 * rounding / abs(truth) + 1e-9,
+                             "%s: %g +- %g %% against %g" % (what, shown, percent, truth))
+
+    def check_board(self, figures, parts, worst_db=1.0):
+        """A board line's figures against the model board's own: a return
+        loss within worst_db, and as a reflection within 0.005 (a return
+        loss of 40 dB is a reflection of 0.01)."""
+        truth = board_response(parts, self.MHZ)
+        worst, _, through, ret, low, high = figures
+
+        def reflection(db):
+            return 10 ** (-db / 20)
+        self.assertLess(abs(worst - truth["worst"]), worst_db, (figures, truth))
+        for shown, real in ((worst, truth["worst"]), (ret, truth["return"])):
+            self.assertLess(abs(reflection(shown) - reflection(real)), 0.005, (figures, truth))
+        self.assertLess(abs(through - truth["through"]), 0.02, (figures, truth))
+        self.assertLess(abs(low / truth["band"][0] - 1), 0.01, (figures, truth))
+        self.assertLess(abs(high / truth["band"][1] - 1), 0.01, (figures, truth))
 
     def test_text_block(self):
         result = self.analyse_board()
-
-        def compact(x):
-            return ("%.3f" % x).rstrip("0").rstrip(".")
-
+        truth = self.truth()
         lines = result.text.splitlines()
         self.assertEqual(lines[0], "  measured      board.s2p, 401 points, 2.25 to 36 MHz, "
                                    "forward only (S22 = S11, S12 = S21 assumed)")
         # f/3 to 3 f of the sweep's points, in steps of 0.084375 MHz from
         # 2.25: the 10th (3.009375) is the first at or above 3 MHz, the
-        # 294th (26.971875) the last at or below 27.
-        self.assertEqual((result["window_from_mhz"], result["window_to_mhz"], result["window_points"]),
-                         (3.009375, 26.971875, 285))
-        self.assertEqual(lines[1], "  fitted        3.009 to 26.972 MHz (285 points), port delays %.0f and %.0f ps" % (
-            result["port_delay1_ps"], result["port_delay2_ps"]))
-        self.assertEqual(lines[2], "  return loss   %.1f dB at 9 MHz" % result["return_loss_db"])
-        self.assertEqual(lines[3], "  through loss  %.2f dB at 9 MHz" % result["through_loss_db"])
+        # 294th (26.971875) the last at or below 27. The model has no
+        # bench: no delay at either port.
+        delays = number_list(r"  fitted        3\.009 to 26\.972 MHz \(285 points\), port delays %s \u00b1 %s and %s \u00b1 %s ps"
+                             % ((NUMBER,) * 4), lines[1])
+        for delay, spread in (delays[:2], delays[2:]):
+            self.assertGreaterEqual(delay, 0)
+            self.assertLessEqual(delay, spread + 0.5)
+        # What the file shows, worked out from the model: 9 MHz is a point.
+        at = int(np.argmin(np.abs(self.f - 9e6)))
+        self.assertEqual(lines[2], "  return loss   %.1f dB at 9 MHz" % loss_db(self.s[at, 0, 0]))
+        self.assertEqual(lines[3], "  through loss  %.2f dB at 9 MHz" % loss_db(self.s[at, 1, 0]))
+        worst = int(np.argmax(np.abs(self.s[:, 0, 0])))
         self.assertEqual(lines[4], "  worst return  %.1f dB at %s MHz" % (
-            result["worst_return_loss_db"], compact(result["worst_return_loss_mhz"])))
+            loss_db(self.s[worst, 0, 0]), ("%.3f" % (self.f[worst] / 1e6)).rstrip("0").rstrip(".")))
         self.assertEqual(lines[5], "  percentages   of the ideal L and C, of f, and of 50 ohms")
+        l0, c0 = ideal_parts(self.MHZ)
         for row, (arm, label, coil, capacitor) in enumerate((("bridge", "bridge arm", "L1", "C1"),
                                                               ("shunt", "shunt arm", "L2", "C2"))):
-            def figure(key):
-                return result[arm + "." + key]
-            self.assertEqual(lines[6 + 2 * row],
-                             "  %-14s%s %.3f uH (%+.1f %%)  %s %.1f pF (%+.1f %%)  resonance %.3f MHz \u00b1 %.1f %% "
-                             "(%+.1f %%)" % (label, coil, figure("microhenries"), figure("inductance_error_percent"),
-                                             capacitor, figure("picofarads"), figure("capacitance_error_percent"),
-                                             figure("resonance_mhz"), figure("resonance_uncertainty_percent"),
-                                             figure("resonance_error_percent")))
-            self.assertEqual(lines[7 + 2 * row], "                sqrt(%s/%s) %.2f ohms (%+.1f %%)  coil Q %.0f" % (
-                coil, capacitor, figure("impedance_ohms"), figure("impedance_error_percent"), figure("coil_q")))
-        self.assertEqual(lines[10], "  advice        L1: take off 1 turn, then squeeze by 1 %% (15 -> 14 turns: %.3f MHz)" %
-                         result["bridge.advised_resonance_mhz"])
-        self.assertEqual(lines[11], "                L2: squeeze by 3 %% (%.3f MHz)" % result["shunt.advised_resonance_mhz"])
-        self.assertTrue(lines[12].startswith("  if followed   through loss "), lines[12])
-        self.assertEqual(len(lines), 13)
+            real = truth[arm]
+            l, ul, el, c, uc, ec, f0, uf, ef = number_list(
+                r"  %-14s%s %s uH \u00b1 %s %% \(%s %%\)  %s %s pF \u00b1 %s %% \(%s %%\)  resonance %s MHz \u00b1 %s %% \(%s %%\)"
+                % ((label, coil) + (NUMBER,) * 3 + (capacitor,) + (NUMBER,) * 6), lines[6 + 2 * row])
+            self.check_within(l, real["microhenries"], ul, coil, 0.0005)
+            self.check_within(c, real["picofarads"], uc, capacitor, 0.05)
+            self.check_within(f0, real["resonance_mhz"], uf, arm + " resonance", 0.0005)
+            # Each percent is of the ideal, f and 50 ohms, within the same.
+            self.check_within(1 + el / 100, real["microhenries"] / (l0 * 1e6), ul, coil + " %", 0.0005)
+            self.check_within(1 + ec / 100, real["picofarads"] / (c0 * 1e12), uc, capacitor + " %", 0.0005)
+            self.check_within(1 + ef / 100, real["resonance_mhz"] / self.MHZ, uf, arm + " %", 0.0005)
+            z, uz, ez, q = number_list(r"                sqrt\(%s/%s\) %s ohms \u00b1 %s %% \(%s %%\)  coil Q (.+)"
+                                       % ((coil, capacitor) + (NUMBER,) * 3), lines[7 + 2 * row])
+            self.check_within(z, real["impedance_ohms"], uz, arm + " sqrt(L/C)", 0.005)
+            self.check_within(1 + ez / 100, real["impedance_ohms"] / 50, uz, arm + " sqrt(L/C) %", 0.0005)
+            # The coil's Q as the file tells it, or the least it can be.
+            if q.startswith("above "):
+                self.assertLessEqual(float(q[len("above "):]), real["coil_q"])
+            else:
+                self.assertLess(abs(math.log(float(q) / real["coil_q"])), math.log(2), (arm, q))
+        # Then the advice, its lines in their order, the board as fitted and
+        # as it would be, and the steps that get there.
+        labels = [line[:LABEL_WIDTH].strip() for line in lines[10:]]
+        self.assertEqual(labels[:2], ["advice", ""])
+        self.assertTrue(lines[10].startswith("  advice        L1: "), lines[10])
+        self.assertTrue(lines[11].startswith("                L2: "), lines[11])
+        board = labels.index("fitted board")
+        self.assertEqual(labels[board + 1:board + 3], ["if followed", "steps"])
+        steps = lines[10 + board + 2:]
+        self.assertEqual([s[LABEL_WIDTH:LABEL_WIDTH + 3] for s in steps], ["%d. " % (k + 1) for k in range(len(steps))])
+        self.assertEqual(steps[-1][LABEL_WIDTH:], "%d. sweep again" % len(steps))
+        for step in steps[:-1]:
+            self.assertRegex(step, r": worst return %s dB$" % NUMBER)
+        self.check_board(number_list("  fitted board  " + BOARD_WORDS, lines[10 + board]), self.parts)
+        followed = follow_steps(self.parts, result.json["steps"])
+        self.check_board(number_list("  if followed   " + BOARD_WORDS, lines[10 + board + 1]), followed, 3.0)
+        # No line without its words: an arm on f has no steps to follow.
+        on_f = self.analyse_board(factors=(1, 1, 1, 1)).text
+        self.assertIn("  fitted board  worst return ", on_f)
+        self.assertNotIn("if followed", on_f)
+        self.assertNotIn("  steps ", on_f)
 
     def test_json_member(self):
         result = self.analyse_board(name='a "quoted" \\ name.s2p')
         got = result.json
+        truth = self.truth()
         self.assertEqual(list(got), self.MEASURED_KEYS)
         self.assertEqual(got["file"], 'a "quoted" \\ name.s2p')
         self.assertIs(got["forward_only"], True)
-        for key in ("points", "from_mhz", "to_mhz", "return_loss_db", "through_loss_db", "worst_return_loss_db",
-                    "worst_return_loss_mhz", "noise"):
-            self.assertEqual(got[key], result[key], key)
-        self.assertEqual(got["window_mhz"], [result["window_from_mhz"], result["window_to_mhz"]])
-        self.assertEqual(got["port_delay_ps"], [result["port_delay1_ps"], result["port_delay2_ps"]])
-        self.assertEqual((got["window_points"], got["port_delay_given"]), (285, False))
+        self.assertEqual((got["points"], got["from_mhz"], got["to_mhz"]), (401, 2.25, 36))
+        at = int(np.argmin(np.abs(self.f - 9e6)))
+        self.assertAlmostEqual(got["return_loss_db"], loss_db(self.s[at, 0, 0]), places=9)
+        self.assertAlmostEqual(got["through_loss_db"], loss_db(self.s[at, 1, 0]), places=9)
+        self.assertEqual(got["window_mhz"], [3.009375, 26.971875])
+        self.assertEqual((got["window_points"], got["port_delay_given"], got["turns_assumed"]), (285, False, False))
+        for delay, spread in zip(got["port_delay_ps"], got["port_delay_uncertainty_ps"]):
+            self.assertTrue(0 <= delay <= spread, (delay, spread))
+        # A noiseless file: the floor stands for its noise, and the fit
+        # comes well within it.
+        self.assertEqual(got["noise"], 1e-4)
+        self.assertLess(got["residual_over_noise"], 1)
         self.assertEqual(got["warnings"], [])
-        self.assertEqual(list(got["if_followed"]), ["through_loss_db", "return_loss_db", "band_low_mhz",
-                                                    "band_high_mhz"])
-        advice_words = ["none", "leave", "spread", "squeeze", "add_turns", "remove_turns"]
         for arm in ("bridge", "shunt"):
-            self.assertEqual(list(got[arm]), self.ARM_KEYS)
-            for key in self.ARM_KEYS:
-                if key == "advice":
-                    self.assertEqual(got[arm][key], advice_words[int(result[arm + ".advice"])])
-                elif key == "capacitor_advice":
-                    self.assertIsNone(got[arm][key])
-                else:
-                    self.assertEqual(got[arm][key], result[arm + "." + key], (arm, key))
-                    self.assertNotIsInstance(got[arm][key], bool)
-            self.assertIsInstance(got[arm]["turns_now"], int)
+            member, real = got[arm], truth[arm]
+            self.assertEqual(list(member), self.ARM_KEYS)
+            for key, spread in (("microhenries", "microhenries_uncertainty_percent"),
+                                ("picofarads", "picofarads_uncertainty_percent"),
+                                ("resonance_mhz", "resonance_uncertainty_percent"),
+                                ("impedance_ohms", "impedance_uncertainty_percent")):
+                self.check_within(member[key], real[key], member[spread], "%s %s" % (arm, key))
+            self.assertLessEqual(member["coil_q_least"], real["coil_q"])
+            self.assertTrue(member["coil_q"] is None or abs(math.log(member["coil_q"] / real["coil_q"])) < math.log(2))
+            self.assertEqual(member["turns_now"], 15)
+            self.assertIsInstance(member["turns_now"], int)
+        # The text's figures are the JSON's, rounded.
+        text = result.text.splitlines()
+        for row, arm in enumerate(("bridge", "shunt")):
+            member = got[arm]
+            self.assertIn(" %.3f uH \u00b1 %.1f %% (%+.1f %%)" % (
+                member["microhenries"], member["microhenries_uncertainty_percent"],
+                member["inductance_error_percent"]), text[6 + 2 * row])
+            self.assertIn(" resonance %.3f MHz \u00b1 %.1f %% (%+.1f %%)" % (
+                member["resonance_mhz"], member["resonance_uncertainty_percent"], member["resonance_error_percent"]),
+                text[6 + 2 * row])
+        for key, label in (("board", "fitted board"), ("if_followed", "if followed")):
+            self.assertEqual(list(got[key]), self.BOARD_KEYS)
+            line = next(t for t in text if t.startswith("  %-14s" % label))
+            self.assertEqual(number_list("  %-14s" % label + BOARD_WORDS, line), [
+                round(got[key]["worst_return_loss_db"], 1), round(got[key]["worst_return_loss_mhz"], 3),
+                round(got[key]["through_loss_db"], 2), round(got[key]["return_loss_db"], 1),
+                round(got[key]["band_mhz"][0], 3), round(got[key]["band_mhz"][1], 3)])
+        steps = got["steps"]
+        self.assertGreater(len(steps), 1)
+        for step in steps:
+            self.assertEqual(list(step), self.STEP_KEYS)
+        first = text.index(next(t for t in text if t.startswith("  steps ")))
+        self.assertEqual([t[LABEL_WIDTH:] for t in text[first:]], [s["text"] for s in steps])
+        # Without steps there is nothing to follow: if_followed is the board.
+        on_f = self.analyse_board(factors=(1, 1, 1, 1)).json
+        self.assertEqual(on_f["steps"], [])
+        self.assertEqual(on_f["if_followed"], on_f["board"])
 
     def test_lossless_coils_and_unfit_arms(self):
-        # A Q beyond what a VNA resolves shows as out of reach; JSON keeps
-        # the number, or is null when no loss is seen at all.
+        # A loss the file cannot see: the coil's Q is only bounded, and the
+        # bound is true; JSON keeps the bound, the Q itself null or beyond
+        # what a VNA resolves.
         l, c = ideal_parts(9.0)
         f = sweep(9.0)
-        result = PROBE.analyse(9.0, f, circuit_s(Parts(l * 1.01, c, l, c * 0.99, q1=3000), f)[0])
-        self.assertEqual(result.text.count("coil Q > 1000\n"), 2)
-        for arm in ("bridge", "shunt"):
-            q = result.json[arm]["coil_q"]
-            self.assertTrue(q is None or q > 1000, q)
+        parts = Parts(l * 1.01, c, l, c * 0.99, q1=3000)
+        result = PROBE.analyse(9.0, f, circuit_s(parts, f)[0])
+        self.assertEqual(result.text.count("  coil Q above "), 2)
+        self.assertNotIn("not known", result.text)
+        for arm, q in (("bridge", 3000), ("shunt", math.inf)):
+            self.assertTrue(result.json[arm]["coil_q"] is None or result.json[arm]["coil_q"] > 1000)
+            self.assertLessEqual(result.json[arm]["coil_q_least"], q)
         # A through line of 50 ohms is no diplexer: a warning, no advice.
         s = np.zeros((len(f), 2, 2), dtype=complex)
         s[:, 1, 0] = s[:, 0, 1] = 1
@@ -613,6 +786,193 @@ class Report(unittest.TestCase):
         self.assertIn("not_this_circuit", [w["code"] for w in result.json["warnings"]])
         self.assertEqual([result.json[arm]["advice"] for arm in ("bridge", "shunt")], ["none", "none"])
         self.assertIn("  warning       the file does not fit this circuit", result.text)
+        self.assertEqual(result.json["steps"], [])
+        self.assertNotIn("if followed", result.text)
+
+
+def with_port_delays(frequencies, s, delays_ps):
+    """S behind a line of each delay at each port, as an uncalibrated
+    cable or adapter puts it."""
+    w = 2 * np.pi * np.asarray(frequencies)[:, None]
+    t1, t2 = (d * 1e-12 for d in delays_ps)
+    s = s.copy()
+    s[:, 0, 0] *= np.exp(-2j * w[:, 0] * t1)
+    s[:, 1, 1] *= np.exp(-2j * w[:, 0] * t2)
+    s[:, 1, 0] *= np.exp(-1j * w[:, 0] * (t1 + t2))
+    s[:, 0, 1] *= np.exp(-1j * w[:, 0] * (t1 + t2))
+    return s
+
+
+def noise_of(rng, count, sigma, smoothing=1):
+    """Complex Gaussian noise of sigma on each part, or its moving average
+    over `smoothing` points, as a VNA's trace smoothing leaves it."""
+    e = rng.normal(0, sigma, count + smoothing - 1) + 1j * rng.normal(0, sigma, count + smoothing - 1)
+    return np.convolve(e, np.ones(smoothing) / smoothing, mode="valid")
+
+
+def codes(result):
+    return [w["code"] for w in result.json["warnings"]]
+
+
+class StatedFigures(unittest.TestCase):
+    """What the measurement says of itself, on files of the test's own
+    model made to show each thing it must say: an uncertainty that covers
+    the truth where the residuals outgrow the noise, residuals at the
+    noise on a file of the model itself, delays given taken each at its
+    port, the window to 3 f itself, a lopsided file warned, resistors not
+    told apart where a forward-only file cannot, a gain in either
+    direction, and one residual figure in the text and the JSON."""
+
+    MHZ = 9.0
+
+    def parts(self, rng=None, resistor2=None, q=(150, 100), resistor=51.0):
+        l, c = ideal_parts(self.MHZ)
+        k = 1 + rng.uniform(-0.06, 0.06, 4) if rng is not None else (1.03, 0.98, 0.97, 1.01)
+        return Parts(l * k[0], c * k[1], l * k[2], c * k[3], resistor, resistor2, q1=q[0], q2=q[1])
+
+    def test_uncertainty_covers_the_truth_where_residuals_outgrow_the_noise(self):
+        """Noise smoothed over three points, as a VNA's trace smoothing
+        leaves it: the neighbours' line sees less of it than there is, the
+        residuals come out at 1.5 to 2 times the noise, and the resonance's
+        uncertainty widened by that still covers the truth on 9 arms in 10.
+        A twin of one board, with a slow error the neighbours cannot see
+        added to its white noise, is said to be as much less certain as
+        its residuals are larger."""
+        f = sweep(self.MHZ, 0.3, 3.3)
+        covered, count = 0, 0
+        for forward_only in (True, False):
+            cells = [(0, 0), (1, 0)] if forward_only else [(0, 0), (1, 0), (0, 1), (1, 1)]
+            for seed in range(30):
+                rng = np.random.default_rng(seed)
+                parts = self.parts(rng)
+                s, _, _ = circuit_s(parts, f)
+                for row, column in cells:
+                    s[:, row, column] += noise_of(rng, len(f), 0.01, smoothing=3)
+                result = PROBE.analyse(self.MHZ, f, s, forward_only=forward_only, turns=15)
+                truth = true_figures(parts, self.MHZ)
+                self.assertGreater(result.json["residual_over_noise"], 1.3)
+                for arm in ("bridge", "shunt"):
+                    error = 100 * relative(result[arm + ".resonance_mhz"], truth[arm]["resonance_mhz"])
+                    covered += error <= result[arm + ".resonance_uncertainty_percent"]
+                    count += 1
+        self.assertGreaterEqual(covered, 0.9 * count)
+        parts = self.parts()
+        s0, _, _ = circuit_s(parts, f)
+        for forward_only in (True, False):
+            rng = np.random.default_rng(3)
+            white, slow = s0.copy(), s0.copy()
+            for row, column in [(0, 0), (1, 0)] if forward_only else [(0, 0), (1, 0), (0, 1), (1, 1)]:
+                e = noise_of(rng, len(f), 0.003)
+                white[:, row, column] += e
+                slow[:, row, column] += e + noise_of(rng, len(f), 0.012, smoothing=9)
+            a = PROBE.analyse(self.MHZ, f, white, forward_only=forward_only).json
+            b = PROBE.analyse(self.MHZ, f, slow, forward_only=forward_only).json
+            wider = b["residual_over_noise"] / a["residual_over_noise"]
+            self.assertGreater(wider, 1.3)
+            for arm in ("bridge", "shunt"):
+                for key in ("resonance", "microhenries", "picofarads", "impedance"):
+                    key += "_uncertainty_percent"
+                    self.assertGreater(b[arm][key] / a[arm][key], 0.8 * wider, (forward_only, arm, key))
+
+    def test_residuals_at_the_noise_on_the_models_own_file(self):
+        """White noise on a file of the circuit itself: what is left after
+        the fit is the noise, for a forward-only file (S11 and S21 counted)
+        and a full one (all four) alike."""
+        f = sweep(self.MHZ, 0.3, 3.3)
+        s, _, _ = circuit_s(self.parts(), f)
+        for forward_only in (True, False):
+            for seed in (1, 2):
+                result = PROBE.analyse(self.MHZ, f, add_noise(s, seed, forward_only), forward_only=forward_only)
+                self.assertAlmostEqual(result.json["residual_over_noise"], 1, delta=0.15, msg=(forward_only, seed))
+                self.assertEqual(codes(result), [])
+
+    def test_port_delays_given_each_at_its_port(self):
+        """A cable of a nanosecond on port 2 alone, 100 ps on port 1, given
+        as --port-delay 100,1000: the fit holds each at its own port and
+        reads the arms as well as with none."""
+        mhz = 28.5
+        l, c = ideal_parts(mhz)
+        parts = Parts(l * 1.03, c * 0.98, l * 0.97, c * 1.01, 51.0, q1=150, q2=100)
+        truth = true_figures(parts, mhz)
+        f = sweep(mhz, 0.3, 3.3)
+        s = with_port_delays(f, circuit_s(parts, f)[0], (100, 1000))
+        for forward_only in (True, False):
+            with self.subTest(forward_only=forward_only):
+                result = PROBE.analyse(mhz, f, add_noise(s, 2, forward_only), forward_only=forward_only,
+                                       extra=["--port-delay", "100,1000"])
+                self.assertEqual(codes(result), [])
+                self.assertLess(result.json["residual_over_noise"], 1.2)
+                self.assertEqual((result.json["port_delay_ps"], result.json["port_delay_uncertainty_ps"],
+                                  result.json["port_delay_given"]), ([100, 1000], [0, 0], True))
+                self.assertIn(", port delays 100 and 1000 ps as given\n", result.text)
+                for arm in ("bridge", "shunt"):
+                    error = 100 * relative(result[arm + ".resonance_mhz"], truth[arm]["resonance_mhz"])
+                    self.assertLess(error, result[arm + ".resonance_uncertainty_percent"], arm)
+
+    def test_the_window_holds_f_over_3_and_3_f(self):
+        # 0.1 MHz steps from 2 MHz: 3 and 27 MHz are points, both fitted.
+        f = np.linspace(2e6, 30e6, 281)
+        result = PROBE.analyse(self.MHZ, f, add_noise(circuit_s(self.parts(), f)[0], 4), forward_only=True)
+        self.assertEqual((result.json["window_mhz"], result.json["window_points"]), ([3, 27], 241))
+        self.assertIn("  fitted        3 to 27 MHz (241 points), ", result.text)
+
+    def test_a_lopsided_file_is_warned(self):
+        """A full file whose reverse transmission reads 3 % low, as port 2's
+        receiver out of calibration gives: 2 to 4 times the noise between
+        the directions, no board's, so no advice."""
+        f = sweep(self.MHZ, 0.3, 3.3)
+        s = add_noise(circuit_s(self.parts(), f)[0], 3, forward_only=False)
+        s[:, 0, 1] *= 0.97
+        result = PROBE.analyse(self.MHZ, f, s, turns=15)
+        self.assertEqual(codes(result), ["asymmetric"])
+        self.assertRegex(result.json["warnings"][0]["text"],
+                         r"^the two directions differ more than a symmetric board's do \([23](\.\d)? times the noise\)")
+        self.assertEqual([result.json[arm]["advice"] for arm in ("bridge", "shunt")], ["none", "none"])
+        self.assertEqual(result.json["steps"], [])
+
+    def test_forward_only_resistors_are_not_told_apart(self):
+        """Resistors of 45 and 58 ohms: a full file names them; a file from
+        port 1 alone, which takes the board as symmetric, cannot."""
+        f = sweep(self.MHZ, 0.3, 3.3)
+        s, _, _ = circuit_s(self.parts(resistor=45.0, resistor2=58.0), f)
+        full = PROBE.analyse(self.MHZ, f, add_noise(s, 4, forward_only=False))
+        self.assertEqual(codes(full), ["resistors"])
+        self.assertIn("the resistors fit as ", full.json["warnings"][0]["text"])
+        forward = PROBE.analyse(self.MHZ, f, add_noise(s, 4), forward_only=True)
+        self.assertEqual(codes(forward), [])
+
+    def test_gain_in_the_reverse_direction(self):
+        """Coils of Q 25 and S12 reading 0.5 dB high: the forward direction
+        loses power as a board does, the reverse gains it at many points,
+        which no board does."""
+        f = sweep(self.MHZ, 0.3, 3.3)
+        s, _, _ = circuit_s(self.parts(q=(25, 25)), f)
+        rng = np.random.default_rng(5)
+        for row, column in ((0, 0), (1, 0), (0, 1), (1, 1)):
+            s[:, row, column] += noise_of(rng, len(f), 0.001)
+        s[:, 0, 1] *= 10 ** (0.5 / 20)
+        self.assertTrue(np.all(np.abs(s[:, 0, 0]) ** 2 + np.abs(s[:, 1, 0]) ** 2 < 1))
+        self.assertGreater(np.count_nonzero(np.abs(s[:, 1, 1]) ** 2 + np.abs(s[:, 0, 1]) ** 2 > 1.01), 10)
+        result = PROBE.analyse(self.MHZ, f, s)
+        self.assertIn("negative_loss", codes(result))
+        self.assertNotIn("coil Q > 1000", result.text)
+
+    def test_one_residual_figure_in_the_text_and_the_json(self):
+        """A file far from the circuit: the text's residuals, times the
+        noise, are the JSON's residual_over_noise, the square root of the
+        fit's chi2 per degree of freedom."""
+        f = sweep(self.MHZ, 0.3, 3.3)
+        s, _, _ = circuit_s(self.parts(q=(25, 25)), f)
+        rng = np.random.default_rng(5)
+        for row, column in ((0, 0), (1, 0), (0, 1), (1, 1)):
+            s[:, row, column] += noise_of(rng, len(f), 0.001)
+        s[:, 0, 1] *= 10 ** (0.5 / 20)
+        result = PROBE.analyse(self.MHZ, f, s)
+        words = next(w["text"] for w in result.json["warnings"] if w["code"] == "not_this_circuit")
+        shown = float(re.search(r"\(residuals ([\d.]+) times the noise\)", words).group(1))
+        self.assertGreater(shown, 5)
+        self.assertEqual(shown, round(result.json["residual_over_noise"], 1))
+        self.assertAlmostEqual(result.json["residual_over_noise"], math.sqrt(result["reduced_chi2"]), places=12)
 
 
 class BothBuilds(unittest.TestCase):
@@ -719,9 +1079,8 @@ class BenchWarnings(unittest.TestCase):
         rng, board, bb = bench_board(2, 10.1)
         cases.append(("labelled R 75", bb.touchstone_text(board["frequencies"], bb.measured_s(rng, board), [],
                                                           reference="75"), 10.1, board, "reference_impedance"))
-        rng, board, bb = bench_board(3, 14.2, forward_only=True)
-        cases.append(("S12 and S22 of 1e-12", bb.touchstone_text(board["frequencies"], bb.measured_s(rng, board), [],
-                                                                 True, filler=1e-12), 14.2, board, "asymmetric"))
+        # (S12 and S22 written as 1e-12 are read as a forward-only file's
+        # zeros are, with no warning: tests/measure/faults_test.py.)
         rng, board, bb = bench_board(4, 7.1, frequencies=np.linspace(50e3, 900e6, 101))
         cases.append(("the VNA's default sweep", bb.touchstone_text(board["frequencies"], bb.measured_s(rng, board),
                                                                     []), 7.1, board, "few_points"))
@@ -729,7 +1088,7 @@ class BenchWarnings(unittest.TestCase):
         cable = bb.bench_s(board["bench"], board["frequencies"], bb.line_s(board["frequencies"], 1200.0))
         cases.append(("a through cable", bb.touchstone_text(board["frequencies"], cable, []), 3.6, board,
                       "not_this_circuit"))
-        words = {"asymmetric": "read as forward only", "reference_impedance": "referred to 50 ohms",
+        words = {"reference_impedance": "referred to 50 ohms",
                  "resonates_far": "this board resonates at ", "few_points": "points lie from f/2 to 2f",
                  "not_this_circuit": "the file does not fit this circuit"}
         for name, text, mhz, board, code in cases:
@@ -750,8 +1109,10 @@ class BenchWarnings(unittest.TestCase):
         rng, board, bb = bench_board(8, 10.1)
         board["resistors"][0]["ohms"], board["resistors"][1]["ohms"] = 51.0, 62.0
         result = self.analyse(bb.touchstone_text(board["frequencies"], bb.measured_s(rng, board), []), 10.1, 51.0)
-        self.assertEqual(self.codes(result), ["asymmetric"])
-        self.assertIn("the two resistors fit as ", result.json["warnings"][0]["text"])
+        # 62 ohms is no 51-ohm resistor of 5 %: named first, with the values
+        # the fit takes.
+        self.assertEqual(self.codes(result), ["resistors"])
+        self.assertIn("the resistors fit as ", result.json["warnings"][0]["text"])
         for arm in ("bridge", "shunt"):
             self.assertNotEqual(result.json[arm]["advice"], "none", arm)
             error = 100 * relative(result.json[arm]["resonance_mhz"], board[arm]["resonance_mhz"])

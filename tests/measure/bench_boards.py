@@ -4,6 +4,7 @@ hand-built board and an uncalibrated bench add, written as Touchstone 1.1
 files with the truth of each beside them. Run with Debian's Python:
 
     bench_boards.py OUTDIR [--count 160] [--seed 1] [--parts build/host/vantrel-parts]
+                    [--bench KIND]
 
 writes OUTDIR/boards/board-NNN.s2p, OUTDIR/fixtures/NAME.s2p (the files a
 builder gets by mistake: the wrong board, the wrong frequency, a file
@@ -30,6 +31,27 @@ what a builder's really have:
   frequency), noise of 0.0005 to 0.004 (the standard deviation of each of
   the real and imaginary parts of every entry written) and, for half the
   boards, a forward-only export with S12 and S22 written as 0.
+
+`--bench KIND` adds to every board (not to the fixtures) what a bench
+further from the calibration leaves, drawn from a random stream of its
+own, so the board's parts and the rest of its bench are the same as
+without it and the default gives the same bytes as before there were
+kinds (BENCH_KINDS says each one's sizes):
+
+- `lossy_cable`: an uncalibrated lossy cable or adapter of 100 to 700 ps,
+  0.05 to 0.3 dB at 100 MHz (mostly skin loss, as sqrt(f), the rest as
+  f), on one port or both;
+- `long_cable`: a lossless 50-ohm cable of 1 to 5 ns on one port or both;
+- `fixture_track`: 3 to 5 cm of 60 to 75-ohm track at each port of the
+  board, at 0.55 to 0.7 c;
+- `port2_match`: at port 2, a series inductance, a shunt capacitance or a
+  series inductance then a shunt capacitance too small to match it, whose
+  reflection is -28 to -20 dB at f and grows with frequency;
+- `q_falloff`: each coil's 1/Q gaining (f/fc - 1)^p above the core's
+  band (fc 1.2 to 2 f, p 2 to 3), Q 8 to 25 at 3f from it alone;
+- `pad`: a matched attenuator of 2.9 to 3.1 dB (and 60 to 120 ps) left on
+  port 2;
+- `all`: all of them together.
 
 The circuit, nodes numbered as in NODES:
 
@@ -98,6 +120,29 @@ HF_SWEEP_HZ = (1e6, 30e6)
 # arms; the judge does not hold the command to advice on such a board.
 READABLE_POINTS = 10
 
+# The benches further from the calibration, each kind's sizes.
+BENCH_KINDS = ("lossy_cable", "long_cable", "fixture_track", "port2_match", "q_falloff", "pad")
+BENCH_ALL = "all"
+BENCH_STREAM = 2_000_000  # the bench kinds' own random stream, apart from the board's
+CABLE_SIDES = ("port1", "port2", "both")
+LOSSY_CABLE_DB_AT_100MHZ = (0.05, 0.3)
+LOSSY_CABLE_SKIN_SHARE = (0.8, 0.95)  # of the loss at 100 MHz; the rest grows as f
+LOSSY_CABLE_PS = (100.0, 700.0)
+LONG_CABLE_PS = (1000.0, 5000.0)
+TRACK_CM = (3.0, 5.0)
+TRACK_OHMS = (60.0, 75.0)
+TRACK_VELOCITY = (0.55, 0.7)  # of c
+PORT2_MATCH_DB = (-28.0, -20.0)  # at f; it grows with frequency
+PORT2_MATCH_SHAPES = ("series_inductance", "shunt_capacitance", "inductance_then_capacitance")
+PORT2_PAIR_C_FRACTION = (0.1, 0.6)  # of the C that would match the L (L / z0^2)
+FALLOFF_CORNER_RATIO = (1.2, 2.0)  # where the core's band ends, against f
+FALLOFF_POWER = (2.0, 3.0)
+FALLOFF_Q_AT_3F = (8.0, 25.0)  # the falloff's own Q at 3f
+PAD_DB = (2.9, 3.1)
+PAD_PS = (60.0, 120.0)
+LIGHT = 299792458.0
+DB_PER_NEPER = 20 / math.log(10)
+
 NODES = ("port1", "port2", "junction", "bridge_inner")
 PORT1, PORT2, JUNCTION, INNER = range(4)
 
@@ -107,7 +152,11 @@ PORT1, PORT2, JUNCTION, INNER = range(4)
 def coil_loss(coil, w):
     """The iron-powder coil's 1/Q at w: a f0/f + b f/f0 (0 for a lossless one)."""
     x = w / coil["w0"]
-    return coil["loss_a"] / x + coil["loss_b"] * x
+    loss = coil["loss_a"] / x + coil["loss_b"] * x
+    if "falloff_gain" in coil:
+        above = np.maximum(0.0, x / coil["falloff_corner_ratio"] - 1)
+        loss = loss + coil["falloff_gain"] * above ** coil["falloff_power"]
+    return loss
 
 
 def coil_series_ohms(coil, w, microhenries=None):
@@ -252,13 +301,93 @@ def flipped(s):
     return s[:, ::-1, ::-1].copy()
 
 
+def lossy_line_s(frequencies, delay_ps, db_at_100mhz, skin_share):
+    """A 50-ohm cable whose loss in dB is db_at_100mhz at 100 MHz, the skin
+    share of it as sqrt(f), the rest as f."""
+    x = np.asarray(frequencies) / 100e6
+    loss_db = db_at_100mhz * (skin_share * np.sqrt(x) + (1 - skin_share) * x)
+    s = line_s(frequencies, delay_ps)
+    s[:, 1, 0] *= np.exp(-loss_db / DB_PER_NEPER)
+    s[:, 0, 1] = s[:, 1, 0]
+    return s
+
+
+def mismatched_line_s(frequencies, ohms, delay_ps):
+    """A lossless line of another impedance, referred to 50 ohms."""
+    rho = (ohms - Z0) / (ohms + Z0)
+    t = np.exp(-2j * np.pi * np.asarray(frequencies) * delay_ps * 1e-12)
+    d = 1 - rho * rho * t * t
+    s = np.zeros((len(t), 2, 2), dtype=complex)
+    s[:, 0, 0] = s[:, 1, 1] = rho * (1 - t * t) / d
+    s[:, 1, 0] = s[:, 0, 1] = (1 - rho * rho) * t / d
+    return s
+
+
+def series_s(z):
+    s = np.zeros((len(z), 2, 2), dtype=complex)
+    s[:, 0, 0] = s[:, 1, 1] = z / (z + 2 * Z0)
+    s[:, 1, 0] = s[:, 0, 1] = 2 * Z0 / (z + 2 * Z0)
+    return s
+
+
+def shunt_s(y):
+    s = np.zeros((len(y), 2, 2), dtype=complex)
+    s[:, 0, 0] = s[:, 1, 1] = -y * Z0 / (2 + y * Z0)
+    s[:, 1, 0] = s[:, 0, 1] = 2 / (2 + y * Z0)
+    return s
+
+
+def pad_s(frequencies, db, delay_ps):
+    s = line_s(frequencies, delay_ps)
+    s[:, 1, 0] *= 10 ** (-db / 20)
+    s[:, 0, 1] = s[:, 1, 0]
+    return s
+
+
+def port2_match_s(frequencies, match):
+    w = 2 * np.pi * np.asarray(frequencies, dtype=float)
+    if match["shape"] == "series_inductance":
+        return series_s(1j * w * match["nh"] * 1e-9)
+    if match["shape"] == "shunt_capacitance":
+        return shunt_s(1j * w * match["pf"] * 1e-12)
+    return cascade(series_s(1j * w * match["nh"] * 1e-9), shunt_s(1j * w * match["pf"] * 1e-12))
+
+
+def extra_sides(extra, frequencies):
+    """The two-ports the bench kinds put at each port, from the VNA's
+    side to the board's."""
+    sides = ([], [])
+    for cable in extra.get("cables", []):
+        for k in cable["ports"]:
+            if "db_at_100mhz" in cable:
+                sides[k].append(lossy_line_s(frequencies, cable["delay_ps"][k], cable["db_at_100mhz"][k],
+                                             cable["skin_share"]))
+            else:
+                sides[k].append(line_s(frequencies, cable["delay_ps"][k]))
+    if "port2_match" in extra:
+        sides[1].insert(0, port2_match_s(frequencies, extra["port2_match"]))
+    if "pad" in extra:
+        sides[1].append(pad_s(frequencies, extra["pad"]["db"], extra["pad"]["delay_ps"]))
+    if "track" in extra:
+        for k in (0, 1):
+            sides[k].append(mismatched_line_s(frequencies, extra["track"]["ohms"][k], extra["track"]["delay_ps"][k]))
+    return sides
+
+
 def bench_s(bench, frequencies, dut):
     """The board as the VNA sees it: the residual match at each calibrated
-    port, then the line the calibration left, then the board."""
+    port, then the line the calibration left, then what a bench kind adds
+    (cables, a match, a pad, the board's track), then the board."""
     n = len(frequencies)
     left = cascade(match_box_s(n, bench["port_match"][0]), line_s(frequencies, bench["port_delay_ps"][0]))
-    right = flipped(cascade(match_box_s(n, bench["port_match"][1]), line_s(frequencies, bench["port_delay_ps"][1])))
-    return cascade(cascade(left, dut), right)
+    right = cascade(match_box_s(n, bench["port_match"][1]), line_s(frequencies, bench["port_delay_ps"][1]))
+    if "extra" in bench:
+        sides = extra_sides(bench["extra"], frequencies)
+        for two_port in sides[0]:
+            left = cascade(left, two_port)
+        for two_port in sides[1]:
+            right = cascade(right, two_port)
+    return cascade(cascade(left, dut), flipped(right))
 
 
 def add_noise(rng, s, sigma, forward_only):
@@ -396,6 +525,78 @@ def draw_board(rng, frequency_mhz, parts):
         "bridge": bridge, "shunt": shunt, "strays_pf": strays, "bench": bench,
         "sweep": sweep_kind, "frequencies": frequencies,
     }
+
+
+# --- The bench kinds ------------------------------------------------------------
+
+def draw_sides(rng):
+    return {"port1": [0], "port2": [1], "both": [0, 1]}[CABLE_SIDES[int(rng.integers(len(CABLE_SIDES)))]]
+
+
+def port2_match_sizes(rng, frequency_hz):
+    """A match of -28 to -20 dB at f, the part sized to give it there."""
+    g = 10 ** (uniform(rng, PORT2_MATCH_DB) / 20)
+    shape = PORT2_MATCH_SHAPES[int(rng.integers(len(PORT2_MATCH_SHAPES)))]
+    w = 2 * math.pi * frequency_hz
+    # |S11| of a series X is X / sqrt(4 z0^2 + X^2); of a shunt B, B z0 / sqrt(4 + (B z0)^2).
+    ratio = 2 * g / math.sqrt(1 - g * g)
+    if shape == "series_inductance":
+        return {"shape": shape, "db_at_f": 20 * math.log10(g), "nh": ratio * Z0 / w * 1e9}
+    if shape == "shunt_capacitance":
+        return {"shape": shape, "db_at_f": 20 * math.log10(g), "pf": ratio / Z0 / w * 1e12}
+    # A series L then a shunt C of a fraction of the matching C: the
+    # reflection of the pair grows with f, and with the scale of both.
+    fraction = uniform(rng, PORT2_PAIR_C_FRACTION)
+    small, large = 0.0, 4 * ratio * Z0 / w * 1e9
+    for _ in range(100):
+        nh = 0.5 * (small + large)
+        pair = {"shape": shape, "nh": nh, "pf": fraction * nh * 1e-9 / (Z0 * Z0) * 1e12}
+        if abs(port2_match_s(np.array([frequency_hz]), pair)[0, 0, 0]) < g:
+            small = nh
+        else:
+            large = nh
+    pair.update({"db_at_f": 20 * math.log10(g), "c_fraction": fraction})
+    return pair
+
+
+def add_falloff(rng, coil):
+    """1/Q gaining g (f/fc - 1)^p above fc, g sized for the Q at 3f it alone gives."""
+    corner = uniform(rng, FALLOFF_CORNER_RATIO)
+    power = uniform(rng, FALLOFF_POWER)
+    q_at_3f = uniform(rng, FALLOFF_Q_AT_3F)
+    coil.update({"falloff_corner_ratio": corner, "falloff_power": power, "falloff_q_at_3f": q_at_3f,
+                 "falloff_gain": 1 / (q_at_3f * (3 / corner - 1) ** power)})
+
+
+def add_bench_kind(rng, board, kind):
+    """What the kind adds to the board's bench (or, for q_falloff, its coils)."""
+    f = board["frequency_mhz"] * 1e6
+    extra = {"kinds": list(BENCH_KINDS) if kind == BENCH_ALL else [kind], "cables": []}
+    for name in extra["kinds"]:
+        if name == "lossy_cable":
+            extra["cables"].append({
+                "ports": draw_sides(rng), "delay_ps": [uniform(rng, LOSSY_CABLE_PS) for _ in range(2)],
+                "db_at_100mhz": [uniform(rng, LOSSY_CABLE_DB_AT_100MHZ) for _ in range(2)],
+                "skin_share": uniform(rng, LOSSY_CABLE_SKIN_SHARE)})
+        elif name == "long_cable":
+            extra["cables"].append({"ports": draw_sides(rng),
+                                    "delay_ps": [uniform(rng, LONG_CABLE_PS) for _ in range(2)]})
+        elif name == "fixture_track":
+            lengths = [uniform(rng, TRACK_CM) for _ in range(2)]
+            velocities = [uniform(rng, TRACK_VELOCITY) for _ in range(2)]
+            extra["track"] = {
+                "cm": lengths, "velocity": velocities, "ohms": [uniform(rng, TRACK_OHMS) for _ in range(2)],
+                "delay_ps": [cm / 100 / (v * LIGHT) * 1e12 for cm, v in zip(lengths, velocities)]}
+        elif name == "port2_match":
+            extra["port2_match"] = port2_match_sizes(rng, f)
+        elif name == "q_falloff":
+            for arm in ("bridge", "shunt"):
+                add_falloff(rng, board[arm]["coil"])
+                board[arm] = arm_truth(arm, board[arm]["coil"], board[arm]["capacitor"], f)
+        elif name == "pad":
+            extra["pad"] = {"db": uniform(rng, PAD_DB), "delay_ps": uniform(rng, PAD_PS)}
+    board["bench"]["extra"] = extra
+    board["bench_kind"] = kind
 
 
 def measured_s(rng, board, frequencies=None):
@@ -558,12 +759,14 @@ def make_fixtures(seed, parts, out):
 
 # --- The whole set --------------------------------------------------------------
 
-def make_boards(count, seed, parts, out):
+def make_boards(count, seed, parts, out, bench_kind=None):
     boards = []
     for i in range(count):
         rng = np.random.default_rng([seed, i])
         frequency = DESIGNS_MHZ[i % len(DESIGNS_MHZ)]
         board = draw_board(rng, frequency, parts[frequency])
+        if bench_kind:
+            add_bench_kind(np.random.default_rng([seed, i, BENCH_STREAM]), board, bench_kind)
         name = "board-%03d" % i
         path = os.path.join("boards", name + ".s2p")
         write_file(os.path.join(out, path),
@@ -581,12 +784,15 @@ def main():
     parser.add_argument("--count", type=int, default=160)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--parts", default=DEFAULT_PARTS, help="vantrel-parts, for the as-built parts")
+    parser.add_argument("--bench", choices=BENCH_KINDS + (BENCH_ALL,),
+                        help="a bench further from the calibration on every board")
     args = parser.parse_args()
     parts = as_built_parts(args.parts, DESIGNS_MHZ)
     truth = {
+        **({"bench_kind": args.bench} if args.bench else {}),
         "seed": args.seed, "designs_mhz": list(DESIGNS_MHZ), "parts": {repr(k): v for k, v in parts.items()},
         "resonance_used": "resonance_mhz",
-        "boards": make_boards(args.count, args.seed, parts, args.outdir),
+        "boards": make_boards(args.count, args.seed, parts, args.outdir, args.bench),
         "fixtures": make_fixtures(args.seed, parts, args.outdir),
     }
     write_file(os.path.join(args.outdir, "truth.json"), json.dumps(truth, indent=1, sort_keys=True) + "\n")

@@ -235,15 +235,34 @@ class Files(unittest.TestCase):
 
 class Resonances(unittest.TestCase):
     """Each arm's true resonance where scikit-rf's impedance of the arm alone
-    has its reactance cross zero; the plain LC one from the parts."""
+    has its reactance cross zero; the plain LC one from the parts; and the
+    command's reading of it, from a noiseless file of the board on its
+    bench, within the uncertainty it states."""
 
     def test_arm_reactance_crosses_zero(self):
+        if not os.path.exists(PARTS_PROGRAM):
+            self.skipTest("no vantrel-parts to read the boards")
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
         for seed, frequency in ((SEED, 3.6), (SEED + 5, 28.5)):
-            board = some_board(seed, frequency)
+            # The parts the command would choose: the ideal L and C.
+            w = 2 * math.pi * frequency * 1e6
+            parts = dict(SOME_PARTS, picofarads=1e12 / (50 * w), microhenries=50e6 / w)
+            board = bench_boards.draw_board(np.random.default_rng(seed), frequency, parts)
+            f = np.linspace(frequency * 1e6 / 3, frequency * 3e6, 301)
+            path = os.path.join(folder.name, "board%d.s2p" % seed)
+            bench_boards.write_file(path, bench_boards.touchstone_text(
+                f, bench_boards.bench_s(board["bench"], f, bench_boards.board_s(board, f)), []))
+            done = subprocess.run([PARTS_PROGRAM, "--measured", path, "--json", "--resistor",
+                                   repr(board["resistor_nominal_ohms"]), repr(frequency)],
+                                  capture_output=True, timeout=120, check=True)
+            measured = json.loads(done.stdout)[0]["measured"]
+            self.assertEqual(measured["warnings"], [])
             for kind in ("bridge", "shunt"):
                 arm = bench_boards.arm_truth(kind, board[kind]["coil"], board[kind]["capacitor"], frequency * 1e6)
                 truth = arm["resonance_mhz"] * 1e6
-                f = np.linspace(truth * 0.99, truth * 1.01, 20001)
+                # An even count, so that no point falls on the truth itself.
+                f = np.linspace(truth * 0.99, truth * 1.01, 20000)
                 x = np.imag(skrf_arm_impedance(kind, arm, f))
                 # The series arm's reactance rises through zero, the parallel arm's falls.
                 k = np.nonzero(np.diff(np.sign(x)) != 0)[0]
@@ -251,6 +270,9 @@ class Resonances(unittest.TestCase):
                 k = k[0]
                 crossing = f[k] - x[k] * (f[k + 1] - f[k]) / (x[k + 1] - x[k])
                 self.assertLess(abs(crossing / truth - 1), 1e-7)
+                read = measured[kind]
+                self.assertLess(abs(read["resonance_mhz"] * 1e6 / crossing - 1) * 100,
+                                read["resonance_uncertainty_percent"], (seed, kind))
                 coil, cap = board[kind]["coil"], board[kind]["capacitor"]
                 lc = 1 / (2 * math.pi * math.sqrt(coil["winding_microhenries"] * 1e-6 * cap["picofarads"] * 1e-12))
                 self.assertAlmostEqual(arm["resonance_lc_mhz"] * 1e6 / lc, 1, places=12)
@@ -300,6 +322,42 @@ class Judge(unittest.TestCase):
                            {"advice": "add_turns", "turns_now": 14, "turns_advised": 13},
                            {"advice": "leave", "turns_now": 14, "turns_advised": 12}):
                 self.assertFalse(self.follow(kind, advice)["consistent"], advice)
+
+    def test_following_the_commands_steps(self):
+        """The command's steps done on the arm: a turn off the coil as
+        wound (told 16 turns of the 14 there), a squeeze, a capacitor pair
+        in place or a value across; the arm's fields saying the same, or
+        not."""
+        for kind, coil, capacitor in (("bridge", "L1", "C1"), ("shunt", "L2", "C2")):
+            real = self.board[kind]["resonance_mhz"]
+            pf = self.board[kind]["capacitor"]["picofarads"]
+            wind = {"action": "wind_coil", "part": coil, "turns_from": 16, "turns_to": 15, "stretch_percent": 2}
+            replace = {"action": "replace_capacitor", "part": capacitor, "picofarads": [270, 47]}
+            across = {"action": "add_capacitor", "part": capacitor, "picofarads": [6.8]}
+            other = {"action": "wind_coil", "part": "L2" if coil == "L1" else "L1", "turns_from": 16, "turns_to": 17,
+                     "stretch_percent": -3}
+            sweep = {"action": "sweep_again", "part": None}
+            fields = {"advice": "remove_turns", "turns_now": 16, "turns_advised": 15, "inductance_change_percent": 2,
+                      "capacitor_advice": None}
+            cases = (
+                ([wind, other, sweep], fields, real * 14 / 13 / math.sqrt(1.02), True),
+                ([replace, wind, sweep], dict(fields, capacitor_advice={"picofarads": 317, "text": ""}),
+                 real * 14 / 13 / math.sqrt(1.02) * math.sqrt(pf / 317), True),
+                ([across, sweep], dict(fields, advice="leave", turns_advised=16, inductance_change_percent=0,
+                                       capacitor_advice={"picofarads": 6.8, "text": ""}),
+                 real * math.sqrt(pf / (pf + 6.8)), True),
+                # Fields that say other than the steps, and nothing to do.
+                ([wind, sweep], dict(fields, inductance_change_percent=3), real * 14 / 13 / math.sqrt(1.02), False),
+                ([across], dict(fields, advice="leave", turns_advised=16, inductance_change_percent=0),
+                 real * math.sqrt(pf / (pf + 6.8)), False),
+                ([], dict(fields, advice="leave", turns_advised=16, inductance_change_percent=0), real, True),
+                ([{"action": "sand", "part": coil}], dict(fields, advice="leave", turns_advised=16,
+                                                           inductance_change_percent=0), real, False),
+            )
+            for steps, arm, expected, agree in cases:
+                followed = bench_judge.followed_resonance_mhz(kind, self.board[kind], 14, arm, 7.1, steps)
+                self.assertAlmostEqual(followed["after_mhz"] / expected, 1, places=9, msg=(kind, steps))
+                self.assertEqual(followed["agree"], agree, (kind, steps))
 
     def test_counts(self):
         """Each arm advised from its own real resonance: to land on f, the
