@@ -24,10 +24,19 @@ set_target_properties(vantrel_web PROPERTIES OUTPUT_NAME vantrel_linked SUFFIX .
 # quotes, local names).
 find_program(WASM_OPT wasm-opt REQUIRED)
 find_program(MINIFY minify REQUIRED)
-add_custom_command(OUTPUT ${WEB_DIR}/vantrel.wasm
-  COMMAND ${WASM_OPT} -Oz --low-memory-unused --converge $<TARGET_FILE:vantrel_web> -o ${WEB_DIR}/vantrel.wasm
+# The module is served gzip'd, as a page's files usually travel anyway,
+# and the page inflates it with the browser's own DecompressionStream:
+# what a phone on a slow line downloads is the compressed module. gzip -n
+# leaves out the name and the time, so the bytes are the same in every
+# build.
+set(WEB_MODULE ${CMAKE_BINARY_DIR}/vantrel.wasm)
+add_custom_command(OUTPUT ${WEB_MODULE}
+  COMMAND ${WASM_OPT} -Oz --low-memory-unused --converge $<TARGET_FILE:vantrel_web> -o ${WEB_MODULE}
   DEPENDS vantrel_web)
-set(WEB_OUTPUTS ${WEB_DIR}/vantrel.wasm)
+add_custom_command(OUTPUT ${WEB_DIR}/vantrel.wasm.gz
+  COMMAND gzip -9 -n -c ${WEB_MODULE} > ${WEB_DIR}/vantrel.wasm.gz
+  DEPENDS ${WEB_MODULE})
+set(WEB_OUTPUTS ${WEB_DIR}/vantrel.wasm.gz)
 foreach(file web/index.html web/style.css web/app.js)
   get_filename_component(name ${file} NAME)
   add_custom_command(OUTPUT ${WEB_DIR}/${name}

@@ -22,7 +22,7 @@ scripts/benchmark-startup.sh
 
 # What a user downloads, against the window alone: the exes, the page's
 # module and the whole page, as the presets build them.
-for file in build/win32/vantrel.exe build/win32/vantrel-parts.exe build/wasm/web/vantrel.wasm; do
+for file in build/win32/vantrel.exe build/win32/vantrel-parts.exe build/wasm/vantrel.wasm build/wasm/web/vantrel.wasm.gz; do
   if [ -f "$file" ]; then
     printf '%s: %d bytes, %.1f times the window\n' "$file" "$(stat -c %s "$file")" \
       "$(awk -v a="$(stat -c %s "$file")" -v b="$(stat -c %s build/win32/vantrel.exe 2>/dev/null || echo 1)" 'BEGIN {print a / b}')"

@@ -52,7 +52,7 @@ python3 scripts/zip_release.py "$out/$zip" "$SOURCE_DATE_EPOCH" \
   "vantrel.exe=$build/vantrel.exe" "vantrel-parts.exe=$build/vantrel-parts.exe" "README.txt=$build/README.txt"
 web_zip=vantrel-$version-web.zip
 site=()
-for f in index.html style.css app.js vantrel.wasm schematic.png; do site+=("$f=$web_build/web/$f"); done
+for f in index.html style.css app.js vantrel.wasm.gz schematic.png; do site+=("$f=$web_build/web/$f"); done
 python3 scripts/zip_release.py "$out/$web_zip" "$SOURCE_DATE_EPOCH" "${site[@]}"
 (cd "$out" && sha256sum "$zip" "$web_zip" >SHA256SUMS)
 for z in "$zip" "$web_zip"; do echo "release: $out/$z ($(stat -c %s "$out/$z") bytes)"; done

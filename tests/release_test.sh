@@ -131,7 +131,7 @@ listing=$(list_zip "$a")
 vantrel-parts.exe 2026-01-01 00:00:00 0o100644
 README.txt 2026-01-01 00:00:00 0o100644" ] || fail "the zip holds:"$'\n'"$listing"
 listing=$(list_zip "$first/dist/$web" | cut -d' ' -f1 | tr '\n' ' ')
-[ "$listing" = "index.html style.css app.js vantrel.wasm schematic.png " ] || fail "the page zip holds: $listing"
+[ "$listing" = "index.html style.css app.js vantrel.wasm.gz schematic.png " ] || fail "the page zip holds: $listing"
 expect_entry_dates "$second/dist" "2026-01-01 00:00:00"
 
 mkdir "$work/unpacked"

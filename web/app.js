@@ -6,6 +6,14 @@
 // Touchstone file and reads a measurement, in the browser.
 'use strict';
 
+// The core, served gzip'd and inflated by the browser's own
+// DecompressionStream (every browser of recent years has it).
+async function loadModule() {
+  const response = await fetch('vantrel.wasm.gz');
+  const inflated = response.body.pipeThrough(new DecompressionStream('gzip'));
+  return new Response(inflated).arrayBuffer();
+}
+
 (async function () {
   const byId = (id) => document.getElementById(id);
   const form = byId('form');
@@ -22,8 +30,7 @@
   // the core's memory moves when it grows.
   let pieces = [];
   const write = (at, length) => pieces.push(new Uint8Array(core.memory.buffer, at, length).slice());
-  const wasm = await fetch('vantrel.wasm');
-  const { instance } = await WebAssembly.instantiate(await wasm.arrayBuffer(), { vantrel: { write } });
+  const { instance } = await WebAssembly.instantiate(await loadModule(), { vantrel: { write } });
   const core = instance.exports;
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();

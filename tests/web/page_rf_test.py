@@ -159,7 +159,7 @@ const [frequency, readings, settings, done] = arguments;
 (async () => {
   let pieces = [], core;
   const write = (at, length) => pieces.push(new Uint8Array(core.memory.buffer, at, length).slice());
-  const wasm = await (await fetch('vantrel.wasm')).arrayBuffer();
+  const wasm = await loadModule();
   core = (await WebAssembly.instantiate(wasm, {vantrel: {write}})).instance.exports;
   const put = (bytes) => {
     const memory = new Uint8Array(core.memory.buffer);

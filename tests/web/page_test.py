@@ -246,7 +246,7 @@ class Page(unittest.TestCase):
             "const done = arguments[arguments.length - 1];"
             "(async () => { let pieces = [], core;"
             "  const write = (at, length) => pieces.push(new Uint8Array(core.memory.buffer, at, length).slice());"
-            "  const wasm = await (await fetch('vantrel.wasm')).arrayBuffer();"
+            "  const wasm = await loadModule();"
             "  core = (await WebAssembly.instantiate(wasm, {vantrel: {write}})).instance.exports;"
             "  const json = (name) => { pieces = []; core[name]();"
             "    return JSON.parse(new TextDecoder().decode(new Uint8Array(pieces.flatMap((p) => [...p])))); };"
@@ -371,7 +371,7 @@ class Page(unittest.TestCase):
         self.assertGreaterEqual(len(urls), 5, urls)
         for url in urls:
             self.assertTrue(url.startswith(origin() + "/"), url)
-        self.assertTrue(any(u.endswith("/vantrel.wasm") for u in urls), urls)
+        self.assertTrue(any(u.endswith("/vantrel.wasm.gz") for u in urls), urls)
 
     def test_accessibility_scan_finds_nothing_serious(self):
         for width, query in ((1280, ""), (360, "?f=60")):
@@ -390,7 +390,7 @@ class Page(unittest.TestCase):
 
     def test_size_as_served(self):
         total = sum(os.path.getsize(os.path.join(WEB_DIR, f)) for f in os.listdir(WEB_DIR))
-        print("page: %d bytes in all, vantrel.wasm %d bytes" % (total, os.path.getsize(os.path.join(WEB_DIR, "vantrel.wasm"))))
+        print("page: %d bytes in all, vantrel.wasm.gz %d bytes" % (total, os.path.getsize(os.path.join(WEB_DIR, "vantrel.wasm.gz"))))
         # The core with its Touchstone reader, plot, views and the bench
         # model's fit is about 135 KB; the bound catches a library or a
         # picture pulled in by mistake.
