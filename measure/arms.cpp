@@ -645,20 +645,6 @@ void AnalyseArms(const Measurement *measurement, const MeasuredDesign *design, M
         AddMeasuredWarning(figures, WARNING_NOT_THIS_CIRCUIT);
         return;
     }
-    // Each coil's winding against what the turns wound give on the
-    // design's core.
-    if (design->wound_microhenries > 0 && !PoorFit(&fit)) {
-        const double windings[2] = {fit.p[BENCH_L1] * setting.nominal_henries,
-                                    fit.p[BENCH_L2] * setting.nominal_henries};
-        for (int k = 0; k < 2; ++k) {
-            double ratio = design->wound_turns > 0 ? (double)design->turns[k] / design->wound_turns : 1;
-            double expected = design->wound_microhenries / MICRO_PER_UNIT * ratio * ratio;
-            figures->coil_far_percent[k] = ErrorPercent(windings[k], expected);
-            figures->coil_far[k] = Absolute(figures->coil_far_percent[k]) > COIL_FAR_PERCENT;
-            if (figures->coil_far[k])
-                AddMeasuredWarning(figures, WARNING_COIL_FAR);
-        }
-    }
     figures->has_arms = true;
     figures->port_delay_ps[0] = design->delays_given ? design->delay_ps[0] : fit.p[BENCH_DELAY1] * BENCH_DELAY_UNIT_PS;
     figures->port_delay_ps[1] = design->delays_given ? design->delay_ps[1] : fit.p[BENCH_DELAY2] * BENCH_DELAY_UNIT_PS;
@@ -703,6 +689,21 @@ void AnalyseArms(const Measurement *measurement, const MeasuredDesign *design, M
     if (off1 > FAR_PERCENT || off2 > FAR_PERCENT || !(off1 == off1) || !(off2 == off2)) {
         AddMeasuredWarning(figures, WARNING_RESONATES_FAR);
         figures->far_resonance_mhz = off1 >= off2 ? figures->bridge.resonance_mhz : figures->shunt.resonance_mhz;
+    }
+    // Each coil's winding against what the turns wound give on the
+    // design's core; not where an arm resonates far, as a board read at
+    // another frequency does, which is no fault of its cores.
+    if (design->wound_microhenries > 0 && !PoorFit(&fit) && !HasWarning(figures, WARNING_RESONATES_FAR)) {
+        const double windings[2] = {fit.p[BENCH_L1] * setting.nominal_henries,
+                                    fit.p[BENCH_L2] * setting.nominal_henries};
+        for (int k = 0; k < 2; ++k) {
+            double ratio = design->wound_turns > 0 ? (double)design->turns[k] / design->wound_turns : 1;
+            double expected = design->wound_microhenries / MICRO_PER_UNIT * ratio * ratio;
+            figures->coil_far_percent[k] = ErrorPercent(windings[k], expected);
+            figures->coil_far[k] = Absolute(figures->coil_far_percent[k]) > COIL_FAR_PERCENT;
+            if (figures->coil_far[k])
+                AddMeasuredWarning(figures, WARNING_COIL_FAR);
+        }
     }
     if (negative1 || negative2 || ShowsGain(&setting, fit.noise)) {
         AddMeasuredWarning(figures, WARNING_NEGATIVE_LOSS);

@@ -6,6 +6,7 @@
 #include "stages.h"
 
 #include "circuit/circuit.h"
+#include "design/capacitor_grade.h"
 #include "design/parts.h"
 #include "num/elementary.h"
 #include "num/ieee.h"
@@ -26,7 +27,6 @@ const double HALF_POWER = 0.5;
 
 // An arm within twice its resonance's uncertainty of f, and whose
 // capacitor lies within its tolerance of the design's, is left as it is.
-const double CAPACITOR_TOLERANCE_PERCENT = 5;
 
 // Courses are ranked by the worst return loss they predict; those within
 // WORST_TIE_DB of the best count alike (a course is never chosen that

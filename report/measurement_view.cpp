@@ -7,6 +7,7 @@
 
 #include "report.h"
 
+#include "design/capacitor_grade.h"
 #include "num/ieee.h"
 #include "num/units.h"
 #include "measure/measure.h"
@@ -498,7 +499,10 @@ void AddCapacitorAdvice(View *view, const char **label, const Arm *arm, const Ar
         AppendDecimals(view, figures->capacitor_picofarads, CAPACITANCE_DECIMALS_SHOWN);
         AppendCellText(view, " pF");
         AppendError(view, figures->capacitor_off_percent);
-        AppendCellText(view, " against the capacitor chosen, check it");
+        AppendCellText(view, " against the capacitor chosen");
+        // Beyond a capacitor's tolerance the part itself is suspect.
+        if (Absolute(figures->capacitor_off_percent) > CAPACITOR_TOLERANCE_PERCENT)
+            AppendCellText(view, ", check it");
     }
     AddNumberMember(view, arm->paths[ARM_CAPACITOR_PICOFARADS], figures->capacitor_advice_picofarads);
     AddCellTextMember(view, arm->paths[ARM_CAPACITOR_TEXT]);
