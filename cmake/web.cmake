@@ -95,7 +95,8 @@ set_tests_properties(page_in_browser PROPERTIES TIMEOUT 600)
 # 128 KiB: what a phone on a slow line downloads before the first answer.
 # It was 158,008 bytes before the module was optimised by binaryen, the
 # page's files minified, the picture made a PNG and the reader's powers of
-# five worked out on the page; 120,189 after.
+# five worked out on the page; 120,189 after; the module is now served
+# gzip'd (the course of the advice brought it to 127,846 inflated).
 add_test(NAME page_size
   COMMAND ${CMAKE_COMMAND} -DWHAT=page "-DFILES=${WEB_DIR}/*" -DBOUND=131072
           -P ${CMAKE_CURRENT_SOURCE_DIR}/tests/size_bound.cmake)
