@@ -9,7 +9,7 @@
 #include "num/elementary.h"
 #include "num/ieee.h"
 #include "num/units.h"
-
+#include "measure/stages.h"
 
 namespace {
 
