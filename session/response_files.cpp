@@ -5,6 +5,7 @@
 #include "calc/diplexer.h"
 #include "res/version.h"
 #include "plot/plot.h"
+#include "num/elementary.h"
 #include "num/ieee.h"
 #include "num/shortest.h"
 #include "touchstone/touchstone.h"
@@ -355,12 +356,12 @@ bool FollowedBoardAt(const void *figures, double hz, Matrix2 *s)
     return FittedBoardS(static_cast<const MeasuredFigures *>(figures), true, hz, s);
 }
 
-// The sweep's points first .. first + count - 1 of a network.
-void SweepTrace(NetworkS network_s, const void *network, const Sweep *sweep, int first, TraceArrays *trace)
+// A network over a sweep's first count points.
+void SweepTrace(NetworkS network_s, const void *network, const Sweep *sweep, TraceArrays *trace)
 {
     for (int k = 0; k < trace->count; ++k) {
         Matrix2 s = {};
-        network_s(network, SweepFrequency(sweep, first + k), &s);
+        network_s(network, SweepFrequency(sweep, k), &s);
         StoreTracePoint(trace, k, s);
     }
     PhaseStepsToDelays(trace);
@@ -382,32 +383,37 @@ PlotCurve Curve(const double *mhz, const double *level, int count)
     return curve;
 }
 
-// The plot's curves of a trace; a one-port's |S21| and delay left out.
-PlotTrace PlotTraceOf(const TraceArrays *trace, bool through)
+// The plot's curves of a trace: a one-port's without |S21| and its delay,
+// and the ideal circuit's on the frequency panels alone, since on the
+// chart and the delay panel it would lie under the circuit as built.
+PlotTrace PlotTraceOf(const TraceArrays *trace, bool through, bool ideal)
 {
-    int through_count = through && trace->count >= 2 ? trace->count : 0;
-    PlotTrace plotted = {Curve(trace->mhz, trace->s21_db, through ? trace->count : 0),
+    int through_count = through ? trace->count : 0;
+    int delay_count = through && !ideal && trace->count >= 2 ? trace->count : 0;
+    PlotTrace plotted = {Curve(trace->mhz, trace->s21_db, through_count),
                          Curve(trace->mhz, trace->s11_db, trace->count),
-                         Curve(trace->mhz, trace->delay_ns, through_count),
-                         {trace->s11_re, trace->s11_im, trace->count}};
+                         Curve(trace->mhz, trace->delay_ns, delay_count),
+                         {trace->s11_re, trace->s11_im, ideal ? 0 : trace->count}};
     return plotted;
 }
 
-// The sweep's points within the fitted window: the first, and how many.
-int FittedPoints(const Sweep *sweep, const MeasuredFigures *figures, int *first)
+// The fitted boards' own sweep, evenly spaced on the plot's axis where it
+// overlaps the window fitted: a model's curve, smooth, so fewer points
+// than the measurement's draw it; none without a fitted board.
+const int FITTED_POINTS = 241;
+
+int FittedSweep(const Sweep *sweep, const MeasuredFigures *figures, Sweep *fitted)
 {
-    *first = 0;
     if (figures == NULL || !figures->fitted_board.known)
         return 0;
-    int count = 0;
-    for (int k = 0; k < sweep->points; ++k) {
-        double mhz = SweepFrequency(sweep, k) / HZ_PER_MHZ;
-        if (mhz < figures->window_from_mhz)
-            *first = k + 1;
-        else if (mhz <= figures->window_to_mhz)
-            ++count;
-    }
-    return count;
+    double low = figures->window_from_mhz * HZ_PER_MHZ, high = figures->window_to_mhz * HZ_PER_MHZ;
+    fitted->scale = SWEEP_LOGARITHMIC;
+    fitted->start_hz = low > sweep->start_hz ? low : sweep->start_hz;
+    fitted->stop_hz = high < sweep->stop_hz ? high : sweep->stop_hz;
+    fitted->points = FITTED_POINTS;
+    fitted->centre_hz = __builtin_sqrt(fitted->start_hz * fitted->stop_hz);
+    fitted->decades = Log10(fitted->stop_hz / fitted->start_hz) / 2;
+    return fitted->stop_hz > fitted->start_hz ? FITTED_POINTS : 0;
 }
 
 }  // namespace
@@ -458,11 +464,11 @@ bool WriteResponseSvg(const TextSink *sink, const PartsReport *report, const Res
     // within the window fitted), then the measurement's, in one block.
     int points = sweep->points;
     int measured = measurement != NULL ? (int)measurement->point_count : 0;
-    int first_fitted;
-    int fitted = FittedPoints(sweep, figures, &first_fitted);
+    Sweep fitted_sweep;
+    int fitted = FittedSweep(sweep, figures, &fitted_sweep);
     int followed = figures != NULL && figures->step_count > 0 ? fitted : 0;
     int built = response->has_as_built ? points : 0;
-    size_t doubles = (size_t)points + 5 * ((size_t)points + built + fitted + followed) + 6 * (size_t)measured;
+    size_t doubles = (size_t)points + 5 * ((size_t)points + built) + 11 * (size_t)fitted + 6 * (size_t)measured;
     double *block = (double *)malloc(sizeof(double) * doubles);
     if (block == NULL)
         return false;
@@ -473,15 +479,19 @@ bool WriteResponseSvg(const TextSink *sink, const PartsReport *report, const Res
     TraceArrays traces[PLOT_SOURCE_COUNT];
     traces[PLOT_IDEAL] = CarveTrace(&next, mhz, points);
     traces[PLOT_BUILT] = CarveTrace(&next, mhz, built);
-    traces[PLOT_FITTED] = CarveTrace(&next, mhz + first_fitted, fitted);
-    traces[PLOT_FOLLOWED] = CarveTrace(&next, mhz + first_fitted, followed);
+    double *fitted_mhz = next;
+    next += fitted;
+    for (int k = 0; k < fitted; ++k)
+        fitted_mhz[k] = SweepFrequency(&fitted_sweep, k) / HZ_PER_MHZ;
+    traces[PLOT_FITTED] = CarveTrace(&next, fitted_mhz, fitted);
+    traces[PLOT_FOLLOWED] = CarveTrace(&next, fitted_mhz, followed);
     double *measured_mhz = next;
     next += measured;
     traces[PLOT_MEASURED] = CarveTrace(&next, measured_mhz, measured);
-    SweepTrace(CircuitAt, &response->ideal, sweep, 0, &traces[PLOT_IDEAL]);
-    SweepTrace(CircuitAt, &response->as_built, sweep, 0, &traces[PLOT_BUILT]);
-    SweepTrace(FittedBoardAt, figures, sweep, first_fitted, &traces[PLOT_FITTED]);
-    SweepTrace(FollowedBoardAt, figures, sweep, first_fitted, &traces[PLOT_FOLLOWED]);
+    SweepTrace(CircuitAt, &response->ideal, sweep, &traces[PLOT_IDEAL]);
+    SweepTrace(CircuitAt, &response->as_built, sweep, &traces[PLOT_BUILT]);
+    SweepTrace(FittedBoardAt, figures, &fitted_sweep, &traces[PLOT_FITTED]);
+    SweepTrace(FollowedBoardAt, figures, &fitted_sweep, &traces[PLOT_FOLLOWED]);
     bool two_port = measurement != NULL && measurement->port_count == 2;
     if (measured > 0)
         MeasuredTrace(measurement, measured_mhz, &traces[PLOT_MEASURED]);
@@ -538,7 +548,7 @@ bool WriteResponseSvg(const TextSink *sink, const PartsReport *report, const Res
     data.subtitle = response->has_as_built ? subtitle.text : NULL;
     data.description = description.text;
     for (int source = 0; source < PLOT_SOURCE_COUNT; ++source)
-        data.traces[source] = PlotTraceOf(&traces[source], source != PLOT_MEASURED || two_port);
+        data.traces[source] = PlotTraceOf(&traces[source], source != PLOT_MEASURED || two_port, source == PLOT_IDEAL);
     bool written = WriteResponsePlot(sink, &data);
     free(block);
     return written;
