@@ -60,7 +60,7 @@ set(LAYER_touchstone_SOURCES touchstone/write.cpp touchstone/read.cpp touchstone
     touchstone/options.cpp touchstone/keywords.cpp touchstone/refusals.cpp touchstone/records.cpp
     touchstone/five_powers.cpp)
 set(LAYER_plot_SOURCES plot/plot.cpp plot/layout.cpp plot/axes.cpp plot/curves.cpp plot/markers.cpp plot/legend.cpp
-    plot/svg.cpp)
+    plot/smith.cpp plot/svg.cpp)
 set(LAYER_measure_SOURCES measure/analysis.cpp measure/course.cpp measure/linear.cpp measure/arms.cpp measure/advice.cpp
     measure/bench_model.cpp)
 set(LAYER_report_SOURCES report/number_text.cpp report/json.cpp report/view.cpp

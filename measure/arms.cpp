@@ -748,6 +748,7 @@ void AnalyseArms(const Measurement *measurement, const MeasuredDesign *design, M
     }
     static Course course;
     PlanCourse(&course_setting, &course);
+    KeepFittedBoard(&course_setting, &course, &figures->fitted_board);
     for (int k = 0; k < 2; ++k)
     {
         DescribePlan(arms[k], &course.plans[k], k, &fit, &setting, &course_setting, design);

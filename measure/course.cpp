@@ -11,7 +11,7 @@
 #include "num/elementary.h"
 #include "num/ieee.h"
 #include "num/units.h"
-
+#include "measure/stages.h"
 
 namespace {
 
@@ -589,4 +589,30 @@ void PlanCourse(const CourseSetting *setting, Course *course)
         course->plans[1] = candidates[1][best % counts[1]].plan;
     }
     WriteSteps(setting, board, course);
+}
+
+void KeepFittedBoard(const CourseSetting *setting, const Course *course, FittedBoard *board)
+{
+    board->known = true;
+    board->setting = *setting->bench;
+    board->setting.points = NULL;
+    board->setting.count = 0;
+    BoardParameters(setting->p, board->now);
+    for (int k = 0; k < BENCH_PARAMETERS; ++k)
+        board->followed[k] = board->now[k];
+    for (int arm = 0; arm < ARMS; ++arm)
+        ApplyArmPlan(setting->bench, arm, setting->turns[arm], &course->plans[arm], board->followed);
+}
+
+bool FittedBoardS(const MeasuredFigures *figures, bool followed, double hz, Matrix2 *s)
+{
+    const FittedBoard *board = &figures->fitted_board;
+    if (!board->known)
+        return false;
+    double entries[3][2];
+    BenchModelS(&board->setting, followed ? board->followed : board->now, hz, entries);
+    s->m[0][0] = MakeComplex(entries[0][0], entries[0][1]);
+    s->m[1][0] = s->m[0][1] = MakeComplex(entries[1][0], entries[1][1]);
+    s->m[1][1] = MakeComplex(entries[2][0], entries[2][1]);
+    return true;
 }

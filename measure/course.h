@@ -60,4 +60,8 @@ struct Course {
 
 void PlanCourse(const CourseSetting *setting, Course *course);
 
+// The board the course was planned on and the one its plans leave, for
+// FittedBoardS.
+void KeepFittedBoard(const CourseSetting *setting, const Course *course, FittedBoard *board);
+
 #endif

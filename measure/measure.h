@@ -21,6 +21,7 @@
 
 #include "num/complex.h"
 #include "circuit/circuit.h"
+#include "measure/bench_model.h"
 #include "touchstone/touchstone.h"
 
 #include <stddef.h>
@@ -172,6 +173,16 @@ struct CourseStep {
 
 const int MOST_COURSE_STEPS = 5;
 
+// The fitted board as a plot sweeps it (FittedBoardS): the bench model's
+// setting (its points left out) and its parameters with the bench taken
+// out, as they are and with the course's plans done.
+struct FittedBoard {
+    bool known;
+    BenchSetting setting;
+    double now[BENCH_PARAMETERS];
+    double followed[BENCH_PARAMETERS];
+};
+
 enum MeasuredWarning {
     WARNING_FEW_POINTS,
     WARNING_NOT_THIS_CIRCUIT,
@@ -242,6 +253,7 @@ struct MeasuredFigures {
     CourseStep steps[MOST_COURSE_STEPS];
     // The turns are the design's, not given: the advice assumes them.
     bool turns_assumed;
+    FittedBoard fitted_board;
 };
 
 enum MeasuredVerdict {
@@ -268,6 +280,12 @@ Measurement MeasurementFromReader(const TouchstoneReader *reader, const char *fi
 // left as they were.
 MeasuredVerdict AnalyseMeasurement(const Measurement *measurement, const MeasuredDesign *design,
                                    MeasuredFigures *figures);
+
+// S of the fitted board at hz with the bench taken out, as the course
+// predicts it (PredictBoard's model): as it is, or with the course's
+// plans done (followed). False, and s untouched, when the figures hold no
+// fitted board.
+bool FittedBoardS(const MeasuredFigures *figures, bool followed, double hz, Matrix2 *s);
 
 // The pieces, each its own step so a test can hold it to an independent
 // account.

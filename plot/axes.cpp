@@ -1,6 +1,7 @@
 #include "plot/axes.h"
 
 #include "num/elementary.h"
+#include "plot/palette.h"
 
 namespace plot {
 
@@ -12,34 +13,9 @@ const int DIGITS_PER_DECADE = 9;
 // The ends of a sweep such as f/10 are a rounding away from the round
 // value; a tick that near an end is still shown, at the edge.
 const double TICK_TOLERANCE = 1e-9;
-// The powers of ten that a double holds exactly, so that m 10^e and
-// m / 10^-e are the doubles nearest the decimal values.
+// The powers of ten that a double holds exactly, so that DecimalValue is
+// the double nearest the decimal value.
 const int EXACT_POWER_LIMIT = 22;
-
-// Beyond 2^52 every double is a whole number already. Below it, adding and
-// taking away 2^52 rounds to a whole number in plain double arithmetic (a
-// conversion to a 64-bit integer would take the x87 unit on i686).
-const double WHOLE_FROM = 4503599627370496.0;
-
-// Exact m 10^e for |e| up to the exact powers, as the nearest double.
-double DecimalValue(double m, int e)
-{
-    double power = 1;
-    for (int i = 0; i < (e < 0 ? -e : e); ++i)
-        power *= 10;
-    return e < 0 ? m / power : m * power;
-}
-
-double Floor(double value)
-{
-    if (!(value > -WHOLE_FROM && value < WHOLE_FROM))
-        return value;
-    double magnitude = value < 0 ? -value : value;
-    double nearest = (magnitude + WHOLE_FROM) - WHOLE_FROM;
-    if (value < 0)
-        nearest = -nearest;
-    return nearest > value ? nearest - 1 : nearest;
-}
 
 // For logarithms of doubles, which lie within +-330.
 int FloorToInt(double value)
@@ -127,7 +103,9 @@ void ChooseEvenSteps(double low, double high, int most, FrequencyTicks *ticks)
 // The lines at 3, 4, 6, 7, 8 and 9 of each decade, fainter than the ticks'.
 void WriteMinorGrid(SvgOut *out, const PlotFrame *frame, const Panel *panel, const PlotData *data)
 {
-    Put(out, "<path fill=\"none\" stroke=\"#ebebeb\" d=\"");
+    Put(out, "<path fill=\"none\" stroke=\"");
+    Put(out, FINE_GRID_COLOUR);
+    Put(out, "\" d=\"");
     int first_decade = FloorToInt(frame->log_low) - 1;
     int last_decade = FloorToInt(frame->log_low + frame->log_span) + 1;
     for (int e = first_decade; e <= last_decade; ++e) {
@@ -139,18 +117,6 @@ void WriteMinorGrid(SvgOut *out, const PlotFrame *frame, const Panel *panel, con
         }
     }
     Put(out, "\"/>\n");
-}
-
-// The levels a panel's labels and grid stand at, from its top down to its
-// floor: the count of steps, so no rounding adds or drops one.
-int LevelSteps(const Panel *panel)
-{
-    return (int)((panel->top_db - panel->bottom_db) / panel->grid_step_db + 0.5);
-}
-
-double LevelAtStep(const Panel *panel, int step)
-{
-    return panel->top_db - step * panel->grid_step_db;
 }
 
 }  // namespace
@@ -181,8 +147,10 @@ void WriteGrid(SvgOut *out, const PlotFrame *frame, const Panel *panel, const Pl
 {
     if (ticks->decade_steps)
         WriteMinorGrid(out, frame, panel, data);
-    Put(out, "<path fill=\"none\" stroke=\"#cfcfcf\" d=\"");
-    for (int step = 1; step < LevelSteps(panel); ++step)
+    Put(out, "<path fill=\"none\" stroke=\"");
+    Put(out, GRID_COLOUR);
+    Put(out, "\" d=\"");
+    for (int step = 1; step < panel->steps; ++step)
         PutHorizontalLine(out, panel, LevelAtStep(panel, step));
     for (int i = 0; i < ticks->count; ++i) {
         double x = FrameXOfLog(frame, ticks->ticks[i].log_mhz);
@@ -206,11 +174,15 @@ void WriteFrame(SvgOut *out, const Panel *panel, const PlotData *data)
     PutAttribute(out, "y", panel->top);
     PutAttribute(out, "width", panel->right - panel->left);
     PutAttribute(out, "height", panel->bottom - panel->top);
-    Put(out, " fill=\"none\" stroke=\"#333\" data-mhz=\"");
+    Put(out, " fill=\"none\" stroke=\"");
+    Put(out, FRAME_COLOUR);
+    Put(out, "\" data-mhz=\"");
     PutNumber(out, data->low_mhz);
     Put(out, " ");
     PutNumber(out, data->high_mhz);
-    Put(out, "\" data-db=\"");
+    Put(out, "\" data-");
+    Put(out, panel->unit);
+    Put(out, "=\"");
     PutNumber(out, panel->top_db);
     Put(out, " ");
     PutNumber(out, panel->bottom_db);
@@ -226,14 +198,14 @@ void WriteFrequencyAxis(SvgOut *out, const PlotFrame *frame, const FrequencyTick
     for (int i = 0; i < ticks->count; ++i) {
         Put(out, "<text");
         PutAttribute(out, "x", FrameXOfLog(frame, ticks->ticks[i].log_mhz));
-        PutAttribute(out, "y", frame->passband.bottom + g->frequency_label_drop);
+        PutAttribute(out, "y", frame->delay.bottom + g->frequency_label_drop);
         Put(out, ">");
         Put(out, ticks->ticks[i].label);
         Put(out, "</text>\n");
     }
     Put(out, "<text");
     PutAttribute(out, "x", g->frame_left + g->frame_width / 2);
-    PutAttribute(out, "y", frame->passband.bottom + g->frequency_title_drop);
+    PutAttribute(out, "y", frame->delay.bottom + g->frequency_title_drop);
     PutFontSize(out, g->font_size);
     Put(out, ">Frequency (MHz)</text>\n</g>\n");
 }
@@ -243,7 +215,7 @@ void WriteLevelAxis(SvgOut *out, const PlotGeometry *g, const Panel *panel, cons
     Put(out, "<g text-anchor=\"end\"");
     PutFontSize(out, g->axis_size);
     Put(out, ">\n");
-    for (int step = 0; step <= LevelSteps(panel); ++step) {
+    for (int step = 0; step <= panel->steps; ++step) {
         double db = LevelAtStep(panel, step);
         Put(out, "<text");
         PutAttribute(out, "x", panel->left - g->level_label_gap);

@@ -1,5 +1,6 @@
 #include "plot/curves.h"
 
+#include "num/ieee.h"
 #include "plot/palette.h"
 
 namespace plot {
@@ -55,9 +56,15 @@ void EndPolyline(SvgOut *out, Polyline *line)
     line->started = false;
 }
 
+// What a curve is cut at: a panel's frame, or the Smith chart's rim.
+struct CutArea {
+    const Panel *panel;  // or NULL for the rim
+    const SmithChart *chart;
+};
+
 // Liang and Barsky's cut of the segment a-b by the frame: the part inside
 // runs from a + t0 (b - a) to a + t1 (b - a). False when none is inside.
-bool CutSegment(const Panel *panel, FramePoint a, FramePoint b, double *t0, double *t1)
+bool CutByFrame(const Panel *panel, FramePoint a, FramePoint b, double *t0, double *t1)
 {
     double dx = b.x - a.x;
     double dy = b.y - a.y;
@@ -84,6 +91,35 @@ bool CutSegment(const Panel *panel, FramePoint a, FramePoint b, double *t0, doub
     return enter <= leave;
 }
 
+// The same by the rim: where |a + t (b - a) - centre| = radius, the roots
+// of a quadratic in t.
+bool CutByRim(const SmithChart *chart, FramePoint a, FramePoint b, double *t0, double *t1)
+{
+    double dx = b.x - a.x, dy = b.y - a.y;
+    double fx = a.x - chart->x, fy = a.y - chart->y;
+    double qa = dx * dx + dy * dy;
+    double qb = fx * dx + fy * dy;
+    double qc = fx * fx + fy * fy - chart->radius * chart->radius;
+    if (qa == 0) {
+        *t0 = 0;
+        *t1 = 1;
+        return qc <= 0;
+    }
+    double discriminant = qb * qb - qa * qc;
+    if (discriminant < 0)
+        return false;
+    double root = __builtin_sqrt(discriminant);
+    double enter = (-qb - root) / qa, leave = (-qb + root) / qa;
+    *t0 = enter > 0 ? enter : 0;
+    *t1 = leave < 1 ? leave : 1;
+    return *t0 <= *t1;
+}
+
+bool CutSegment(const CutArea *area, FramePoint a, FramePoint b, double *t0, double *t1)
+{
+    return area->panel != NULL ? CutByFrame(area->panel, a, b, t0, t1) : CutByRim(area->chart, a, b, t0, t1);
+}
+
 // The point at t on a-b, the ends themselves exactly. A crossing may miss
 // the frame's edge in the last bit, which the rounding to tenths absorbs.
 FramePoint PointOnSegment(FramePoint a, FramePoint b, double t)
@@ -96,84 +132,56 @@ FramePoint PointOnSegment(FramePoint a, FramePoint b, double t)
     return point;
 }
 
-void PutLineId(SvgOut *out, const Panel *panel, const CurveStyle *style)
+// The i-th point of a curve in the plot's coordinates, or false for a gap.
+typedef bool (*PointAt)(const void *context, int i, FramePoint *point);
+
+struct PanelCurve {
+    const PlotFrame *frame;
+    const Panel *panel;
+    const PlotCurve *curve;
+};
+
+bool PanelPointAt(const void *context, int i, FramePoint *point)
 {
-    Put(out, panel->name);
-    Put(out, "-");
-    Put(out, style->name);
-    Put(out, "-line");
+    const PanelCurve *c = static_cast<const PanelCurve *>(context);
+    double mhz = c->curve->mhz[i], level = c->curve->level[i];
+    if (!(mhz > 0) || level != level)
+        return false;
+    *point = MapToPanel(c->frame, c->panel, mhz, level);
+    return true;
 }
 
-void WriteCurveStart(SvgOut *out, const Panel *panel, const CurveStyle *style)
+struct SmithCurve {
+    const SmithChart *chart;
+    const PlotLocus *locus;
+};
+
+bool SmithPointAt(const void *context, int i, FramePoint *point)
 {
-    Put(out, "<g data-trace=\"");
-    Put(out, style->name);
-    Put(out, "\" fill=\"none\"");
-    if (style->halo != NULL) {
-        Put(out, ">\n<use href=\"#");
-        PutLineId(out, panel, style);
-        Put(out, "\" ");
-        Put(out, style->halo);
-        Put(out, "/>\n<g");
-    }
-    Put(out, " stroke=\"");
-    Put(out, style->colour);
-    Put(out, "\" ");
-    Put(out, style->style);
-    if (style->halo != NULL) {
-        Put(out, "><g id=\"");
-        PutLineId(out, panel, style);
-        Put(out, "\"");
-    }
-    Put(out, ">\n");
+    const SmithCurve *c = static_cast<const SmithCurve *>(context);
+    double re = c->locus->re[i], im = c->locus->im[i];
+    if (!IsFinite(re) || !IsFinite(im))
+        return false;
+    *point = MapToSmith(c->chart, re, im);
+    return true;
 }
 
-void WriteCurveEnd(SvgOut *out, const CurveStyle *style)
+// Polylines, one for each stretch inside the area.
+void WriteCutPolylines(SvgOut *out, const CutArea *area, int count, PointAt point_at, const void *context)
 {
-    Put(out, style->halo != NULL ? "</g></g>\n</g>\n" : "</g>\n");
-}
-
-}  // namespace
-
-void ListCurves(const PlotData *data, StyledCurve curves[CURVE_COUNT])
-{
-    const StyledCurve list[CURVE_COUNT] = {
-        {&data->s11_built, {"s11-built", "|S11| as built", S11_COLOUR, BUILT_STYLE, NULL}, false},
-        {&data->s21_built, {"s21-built", "|S21| as built", S21_COLOUR, BUILT_STYLE, NULL}, true},
-        {&data->s11_ideal, {"s11-ideal", "|S11| ideal", S11_IDEAL_COLOUR, IDEAL_STYLE, NULL}, false},
-        {&data->s21_ideal, {"s21-ideal", "|S21| ideal", S21_IDEAL_COLOUR, IDEAL_STYLE, NULL}, true},
-        {&data->s11_measured,
-         {"s11-measured", "|S11| measured", S11_MEASURED_COLOUR, MEASURED_STYLE, MEASURED_HALO},
-         false},
-        {&data->s21_measured,
-         {"s21-measured", "|S21| measured", S21_MEASURED_COLOUR, MEASURED_STYLE, MEASURED_HALO},
-         true},
-    };
-    for (int i = 0; i < CURVE_COUNT; ++i)
-        curves[i] = list[i];
-}
-
-// A curve as polylines, one for each stretch inside the frame.
-// A halo is the same polylines drawn first, by reference, in its style.
-void WriteCurve(SvgOut *out, const PlotFrame *frame, const Panel *panel, const PlotCurve *curve,
-                const CurveStyle *style)
-{
-    WriteCurveStart(out, panel, style);
     Polyline line = {};
     bool has_previous = false;
     FramePoint previous = {0, 0};
-    for (int i = 0; i < curve->count; ++i) {
-        double mhz = curve->mhz[i];
-        double db = curve->db[i];
-        if (!(mhz > 0) || db != db) {
+    for (int i = 0; i < count; ++i) {
+        FramePoint point;
+        if (!point_at(context, i, &point)) {
             EndPolyline(out, &line);
             has_previous = false;
             continue;
         }
-        FramePoint point = MapToPanel(frame, panel, mhz, db);
         double t0;
         double t1;
-        if (has_previous && CutSegment(panel, previous, point, &t0, &t1)) {
+        if (has_previous && CutSegment(area, previous, point, &t0, &t1)) {
             if (t0 > 0)
                 EndPolyline(out, &line);
             AddPolylinePoint(out, &line, PointOnSegment(previous, point, t0));
@@ -187,6 +195,91 @@ void WriteCurve(SvgOut *out, const PlotFrame *frame, const Panel *panel, const P
         has_previous = true;
     }
     EndPolyline(out, &line);
+}
+
+void PutTraceName(SvgOut *out, bool through, const SourceStyle *style)
+{
+    Put(out, through ? "s21-" : "s11-");
+    Put(out, style->name);
+}
+
+void PutLineId(SvgOut *out, const char *panel, bool through, const SourceStyle *style)
+{
+    Put(out, panel);
+    Put(out, "-");
+    PutTraceName(out, through, style);
+    Put(out, "-line");
+}
+
+// A halo is the same polylines drawn first, by reference, in its style.
+void WriteCurveStart(SvgOut *out, const char *panel, bool through, const SourceStyle *style)
+{
+    Put(out, "<g data-trace=\"");
+    PutTraceName(out, through, style);
+    Put(out, "\" fill=\"none\"");
+    if (style->halo != NULL) {
+        Put(out, ">\n<use href=\"#");
+        PutLineId(out, panel, through, style);
+        Put(out, "\" ");
+        Put(out, style->halo);
+        Put(out, "/>\n<g");
+    }
+    Put(out, " stroke=\"");
+    Put(out, through ? style->s21_colour : style->s11_colour);
+    Put(out, "\" ");
+    Put(out, style->stroke);
+    if (style->halo != NULL) {
+        Put(out, "><g id=\"");
+        PutLineId(out, panel, through, style);
+        Put(out, "\"");
+    }
+    Put(out, ">\n");
+}
+
+void WriteCurveEnd(SvgOut *out, const SourceStyle *style)
+{
+    Put(out, style->halo != NULL ? "</g></g>\n</g>\n" : "</g>\n");
+}
+
+}  // namespace
+
+const SourceStyle SOURCE_STYLES[PLOT_SOURCE_COUNT] = {
+    {"built", "as built", S21_COLOUR, S11_COLOUR, BUILT_STYLE, NULL, "as built in solid lines"},
+    {"ideal", "ideal", S21_IDEAL_COLOUR, S11_IDEAL_COLOUR, IDEAL_STYLE, NULL, "ideal in dashed lines"},
+    {"measured", "measured", S21_MEASURED_COLOUR, S11_MEASURED_COLOUR, MEASURED_STYLE, MEASURED_HALO,
+     "measured in dotted lines"},
+    {"fitted", "fitted", S21_FITTED_COLOUR, S11_FITTED_COLOUR, FITTED_STYLE, NULL,
+     "the board as its fit gives it in thin lines"},
+    {"followed", "if followed", S21_FITTED_COLOUR, S11_FITTED_COLOUR, FOLLOWED_STYLE, NULL,
+     "that board with the advice followed in dash-dotted lines"},
+};
+
+bool HasThroughCurve(const PlotTrace *trace)
+{
+    return trace->s21.count > 0 || trace->delay.count > 0;
+}
+
+bool HasReturnCurve(const PlotTrace *trace)
+{
+    return trace->s11.count > 0 || trace->smith.count > 0;
+}
+
+void WriteCurve(SvgOut *out, const PlotFrame *frame, const Panel *panel, const PlotCurve *curve, bool through,
+                const SourceStyle *style)
+{
+    WriteCurveStart(out, panel->name, through, style);
+    CutArea area = {panel, NULL};
+    PanelCurve context = {frame, panel, curve};
+    WriteCutPolylines(out, &area, curve->count, PanelPointAt, &context);
+    WriteCurveEnd(out, style);
+}
+
+void WriteLocus(SvgOut *out, const SmithChart *chart, const PlotLocus *locus, const SourceStyle *style)
+{
+    WriteCurveStart(out, "smith", false, style);
+    CutArea area = {NULL, chart};
+    SmithCurve context = {chart, locus};
+    WriteCutPolylines(out, &area, locus->count, SmithPointAt, &context);
     WriteCurveEnd(out, style);
 }
 

@@ -1,6 +1,6 @@
-// The curves: each one's style, the order they are drawn in, and a curve
-// written as polylines cut at its panel's frame, so the file holds no
-// point it does not show.
+// The curves: each source's style, the order they are drawn in, and a
+// curve written as polylines cut at its panel's frame or the Smith
+// chart's rim, so the file holds no point it does not show.
 #ifndef VANTREL_PLOT_CURVES_H
 #define VANTREL_PLOT_CURVES_H
 
@@ -8,28 +8,30 @@
 
 namespace plot {
 
-struct CurveStyle {
-    const char *name;  // data-trace, for scripts and tests
-    const char *label;
-    const char *colour;
-    const char *style;
+// A source's look, the same for its |S21| and |S11| curves but for the
+// colour, and its words for the legend and for a screen reader.
+struct SourceStyle {
+    const char *name;  // after "s21-" or "s11-" in data-trace, for scripts and tests
+    const char *label;  // after "|S21| " or "|S11| " in the legend
+    const char *s21_colour;
+    const char *s11_colour;
+    const char *stroke;
     const char *halo;  // or NULL
+    const char *described;  // "as built in solid lines"
 };
 
-struct StyledCurve {
-    const PlotCurve *curve;
-    CurveStyle style;
-    bool through;  // an |S21| curve, which the passband panel shows too
-};
+extern const SourceStyle SOURCE_STYLES[PLOT_SOURCE_COUNT];
 
-const int CURVE_COUNT = 6;
+// Whether a source has any curve of |S21| (its levels or its delay), or
+// of S11 (its levels or its locus).
+bool HasThroughCurve(const PlotTrace *trace);
+bool HasReturnCurve(const PlotTrace *trace);
 
-// The curves in the order they are drawn: the ideal over the built, the
-// measurement on top of both.
-void ListCurves(const PlotData *data, StyledCurve curves[CURVE_COUNT]);
-
-void WriteCurve(SvgOut *out, const PlotFrame *frame, const Panel *panel, const PlotCurve *curve,
-                const CurveStyle *style);
+// A curve on a frequency panel, and one on the Smith chart, each as a
+// group named data-trace="s21-built" (say) of polylines.
+void WriteCurve(SvgOut *out, const PlotFrame *frame, const Panel *panel, const PlotCurve *curve, bool through,
+                const SourceStyle *style);
+void WriteLocus(SvgOut *out, const SmithChart *chart, const PlotLocus *locus, const SourceStyle *style);
 
 }  // namespace plot
 

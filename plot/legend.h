@@ -1,4 +1,5 @@
-// The legend: an entry for each curve shown, then one for the markers.
+// The legend: an entry for each source's |S21| and |S11| shown, then one
+// for each set of markers.
 #ifndef VANTREL_PLOT_LEGEND_H
 #define VANTREL_PLOT_LEGEND_H
 
@@ -6,7 +7,9 @@
 
 namespace plot {
 
-void WriteLegend(SvgOut *out, const PlotFrame *frame, const PlotData *data, const StyledCurve curves[CURVE_COUNT]);
+// How many rows the legend takes.
+int LegendRows(const PlotFrame *frame, const PlotData *data);
+void WriteLegend(SvgOut *out, const PlotFrame *frame, const PlotData *data);
 
 }  // namespace plot
 

@@ -142,3 +142,8 @@ void WriteSessionLines(const TextSink *sink, const Session *session)
     }
     WriteText(sink, "}");
 }
+
+const MeasuredFigures *SessionMeasuredFigures(const Session *session)
+{
+    return session->analysed ? &measured : NULL;
+}

@@ -5,6 +5,8 @@
 #include "calc/diplexer.h"
 #include "res/version.h"
 #include "plot/plot.h"
+#include "num/elementary.h"
+#include "num/ieee.h"
 #include "num/shortest.h"
 #include "touchstone/touchstone.h"
 #include "num/text_append.h"
@@ -88,62 +90,38 @@ void PlotSubtitle(TextBuffer *subtitle, const PartsReport *report, const Respons
     }
 }
 
-// What a screen reader says for the plot: what it shows and the figures
-// that matter at the design frequency.
-void PlotDescription(TextBuffer *description, const PartsReport *report, const ResponseFigures *response,
-                     const Sweep *sweep, const Measurement *measurement)
+// The figures a screen reader says after the plot's own words for what
+// it shows: the circuit's at the design frequency, the band's edges the
+// markers stand at, and the measurement's.
+void AppendFiguresAt(TextBuffer *description, const char *whose, double mhz, double through_db, double return_db)
 {
-    Append(description, "Through (|S21|) and return (|S11|) in dB from ");
-    AppendShortest(description, sweep->start_hz / HZ_PER_MHZ);
-    Append(description, " to ");
-    AppendShortest(description, sweep->stop_hz / HZ_PER_MHZ);
-    Append(description, " MHz");
-    Append(description, response->has_as_built ? ", as built in solid lines and ideal in dashed lines"
-                                               : ", ideal in dashed lines");
-    if (measurement != NULL)
-        Append(description, ", measured in dotted lines");
-    Append(description, ". ");
-    const CircuitFigures *figures = response->has_as_built ? &response->as_built_figures : &response->ideal_figures;
-    Append(description, response->has_as_built ? "As built at " : "Ideal at ");
-    AppendShortest(description, report->frequency_mhz);
+    Append(description, whose);
+    AppendShortest(description, mhz);
     Append(description, " MHz: through loss ");
-    AppendLoss(description, figures->through_loss_db);
+    AppendLoss(description, through_db);
     Append(description, ", return loss ");
-    AppendLoss(description, figures->return_loss_db);
+    AppendLoss(description, return_db);
     Append(description, ".");
 }
 
-// The measured points as levels in dB: |S21| only from a two-port.
-struct MeasuredLevels {
-    double *mhz;
-    double *s21_db;
-    double *s11_db;
-    int count;
-};
-
-void MeasuredLevelsDb(const Measurement *measurement, MeasuredLevels *levels)
+void AppendBand(TextBuffer *description, const char *whose, const char *low, const char *high)
 {
-    for (int i = 0; i < levels->count; ++i) {
-        const TouchstonePoint *point = &measurement->points[i];
-        levels->mhz[i] = point->frequency_hz / HZ_PER_MHZ;
-        levels->s11_db[i] = -LossDb(SquaredMagnitude(point->s.m[0][0]));
-        levels->s21_db[i] = -LossDb(SquaredMagnitude(point->s.m[1][0]));
-    }
+    Append(description, whose);
+    Append(description, low);
+    Append(description, " and ");
+    Append(description, high);
+    Append(description, " MHz, where |S21| is 3 dB under its peak.");
 }
 
-PlotCurve Curve(const double *mhz, const double *db, int count)
-{
-    PlotCurve curve = {mhz, db, count};
-    return curve;
-}
-
-// The markers' texts: a frequency and the two levels read out at it.
+// The markers' texts: a frequency, the two levels and the SWR read out
+// at it.
 const size_t MARKER_TEXT_CAPACITY = 48;
 
 struct MarkerTexts {
     char label[NUMBER_TEXT_CAPACITY];  // as FormatResponseMhz writes it
     char s21[MARKER_TEXT_CAPACITY];
     char s11[MARKER_TEXT_CAPACITY];
+    char swr[MARKER_TEXT_CAPACITY];
 };
 
 // A level as the response block writes a loss, with its sign: "-3.01 dB",
@@ -167,24 +145,275 @@ void FormatLevel(char *text, double db)
     strcat(text, " dB");
 }
 
-// A marker at hz with the circuit's levels there.
-PlotMarker Marker(const DiplexerCircuit *circuit, double hz, bool design, MarkerTexts *texts)
+// The SWR of a reflection |S11|^2, (1 + |S11|) / (1 - |S11|), with two
+// decimals as a VNA shows it; "> 100" for what no bench tells apart from
+// a mismatch, and for a file's reflection of 1 or more.
+const double SWR_SHOWN = 100;
+const int SWR_DECIMALS = 2;
+
+void FormatSwr(char *text, double squared_magnitude)
 {
-    PlotMarker marker = {hz / HZ_PER_MHZ, texts->label, 0, 0, texts->s21, texts->s11};
-    if (!(hz > 0)) {
-        marker.mhz = 0;
-        return marker;
+    double magnitude = __builtin_sqrt(squared_magnitude);
+    double swr = (1 + magnitude) / (1 - magnitude);
+    if (!(magnitude < 1 && swr < SWR_SHOWN)) {
+        char bound[NUMBER_TEXT_CAPACITY];
+        FormatRoundTrip(bound, SWR_SHOWN);
+        strcpy(text, "> ");
+        strcat(text, bound);
+        return;
     }
-    if (design)
-        FormatShortest(texts->label, marker.mhz);
-    else
-        FormatResponseMhz(texts->label, marker.mhz);
-    Matrix2 s = CircuitS(circuit, hz);
-    marker.s21_db = LevelDb(SquaredMagnitude(s.m[1][0]));
-    marker.s11_db = LevelDb(SquaredMagnitude(s.m[0][0]));
+    FormatFixed(text, MARKER_TEXT_CAPACITY, swr, SWR_DECIMALS);
+}
+
+// A marker at mhz (0 for none) with a network's S there.
+PlotMarker Marker(double mhz, const Matrix2 &s, bool through, MarkerTexts *texts)
+{
+    double s21 = SquaredMagnitude(s.m[1][0]), s11 = SquaredMagnitude(s.m[0][0]);
+    PlotMarker marker = {mhz,          texts->label, LevelDb(s21), LevelDb(s11), s.m[0][0].re, s.m[0][0].im,
+                         texts->s21,   texts->s11,   texts->swr};
     FormatLevel(texts->s21, marker.s21_db);
     FormatLevel(texts->s11, marker.s11_db);
+    FormatSwr(texts->swr, s11);
+    if (!through)
+        marker.s21_text = NULL;
     return marker;
+}
+
+// The model's marker at hz (0 for none): the design frequency as given,
+// an edge as the response block writes it.
+PlotMarker ModelMarker(const DiplexerCircuit *circuit, double hz, bool design, MarkerTexts *texts)
+{
+    double mhz = hz > 0 ? hz / HZ_PER_MHZ : 0;
+    if (design)
+        FormatShortest(texts->label, mhz);
+    else
+        FormatResponseMhz(texts->label, mhz);
+    return Marker(mhz, hz > 0 ? CircuitS(circuit, hz) : Matrix2{}, true, texts);
+}
+
+// The measurement's marker at hz (0 for none), its S interpolated between
+// the points around it.
+PlotMarker MeasuredMarker(const Measurement *measurement, double hz, bool design, MarkerTexts *texts)
+{
+    double first = measurement->points[0].frequency_hz;
+    double last = measurement->points[measurement->point_count - 1].frequency_hz;
+    bool inside = hz >= first && hz <= last && last > first;
+    double mhz = inside ? hz / HZ_PER_MHZ : 0;
+    if (design)
+        FormatShortest(texts->label, mhz);
+    else
+        FormatResponseMhz(texts->label, mhz);
+    Matrix2 s = inside ? InterpolateS(measurement->points, measurement->point_count, hz) : Matrix2{};
+    return Marker(mhz, s, measurement->port_count == 2, texts);
+}
+
+double MeasuredThroughPower(const Measurement *measurement, size_t k)
+{
+    return SquaredMagnitude(measurement->points[k].s.m[1][0]);
+}
+
+// Where |S21|^2, interpolated, crosses level between the points at
+// above_hz (above it) and below_hz.
+const int BAND_EDGE_STEPS = 48;
+
+double MeasuredCrossingHz(const Measurement *measurement, double above_hz, double below_hz, double level)
+{
+    for (int i = 0; i < BAND_EDGE_STEPS; ++i) {
+        double middle = (above_hz + below_hz) / 2;
+        Matrix2 s = InterpolateS(measurement->points, measurement->point_count, middle);
+        if (SquaredMagnitude(s.m[1][0]) >= level)
+            above_hz = middle;
+        else
+            below_hz = middle;
+    }
+    return (above_hz + below_hz) / 2;
+}
+
+// The measured band, as the response block's: the nearest frequencies
+// below and above the largest |S21|^2 of the points where it is half
+// that; 0 where the sweep does not reach one.
+void MeasuredBand(const Measurement *measurement, double *low_hz, double *high_hz)
+{
+    const TouchstonePoint *points = measurement->points;
+    size_t count = measurement->point_count, peak = 0;
+    *low_hz = *high_hz = 0;
+    for (size_t k = 1; k < count; ++k)
+        if (MeasuredThroughPower(measurement, k) > MeasuredThroughPower(measurement, peak))
+            peak = k;
+    double level = MeasuredThroughPower(measurement, peak) / 2;
+    for (size_t k = peak; k > 0; --k) {
+        if (MeasuredThroughPower(measurement, k - 1) < level) {
+            *low_hz = MeasuredCrossingHz(measurement, points[k].frequency_hz, points[k - 1].frequency_hz, level);
+            break;
+        }
+    }
+    for (size_t k = peak; k + 1 < count; ++k) {
+        if (MeasuredThroughPower(measurement, k + 1) < level) {
+            *high_hz = MeasuredCrossingHz(measurement, points[k].frequency_hz, points[k + 1].frequency_hz, level);
+            break;
+        }
+    }
+}
+
+// The angle of z in (-pi, pi], from +, -, *, / and sqrt alone, so every
+// target gives the same bits: halved by z + |z| (written so that no
+// cancellation comes where z lies left of the imaginary axis), then its
+// tangent t halved by t / (1 + sqrt(1 + t^2)) until the arctangent's
+// series, t - t^3/3 + t^5/5 ..., is exact to the last bit.
+const double SMALL_TANGENT = 0.0625;
+const int ARCTANGENT_TERMS = 10;
+
+double Angle(Complex z)
+{
+    if (z.im == 0)
+        return z.re < 0 ? PI : 0;
+    double magnitude = Magnitude(z);
+    double half_re = z.re >= 0 ? z.re + magnitude : z.im * z.im / (magnitude - z.re);
+    double t = z.im / half_re;
+    double factor = 2;
+    while (Absolute(t) > SMALL_TANGENT) {
+        t = t / (1 + __builtin_sqrt(1 + t * t));
+        factor *= 2;
+    }
+    double t2 = t * t, power = t, sum = 0;
+    for (int k = 0; k < ARCTANGENT_TERMS; ++k) {
+        sum += power / (2 * k + 1);
+        power *= -t2;
+    }
+    return factor * sum;
+}
+
+// One network's curves as the plot takes them, at count frequencies: the
+// levels in dB, S11 itself, and S21's group delay in ns. The delay's
+// array first holds the phase's steps from point to point.
+struct TraceArrays {
+    const double *mhz;
+    int count;
+    double *s21_db;
+    double *s11_db;
+    double *delay_ns;
+    double *s11_re;
+    double *s11_im;
+    Complex last_s21;
+};
+
+// Carves a trace's arrays from the block at *next.
+TraceArrays CarveTrace(double **next, const double *mhz, int count)
+{
+    double *p = *next;
+    TraceArrays trace = {mhz, count, p, p + count, p + 2 * count, p + 3 * count, p + 4 * count, {0, 0}};
+    *next = p + 5 * count;
+    return trace;
+}
+
+void StoreTracePoint(TraceArrays *trace, int k, const Matrix2 &s)
+{
+    trace->s21_db[k] = LevelDb(SquaredMagnitude(s.m[1][0]));
+    trace->s11_db[k] = LevelDb(SquaredMagnitude(s.m[0][0]));
+    trace->s11_re[k] = s.m[0][0].re;
+    trace->s11_im[k] = s.m[0][0].im;
+    Complex s21 = s.m[1][0], last = trace->last_s21;
+    // The step from the last point's phase: the angle of s21 / last.
+    trace->delay_ns[k] = k > 0 ? Angle(MakeComplex(s21.re * last.re + s21.im * last.im,
+                                                   s21.im * last.re - s21.re * last.im))
+                               : 0;
+    trace->last_s21 = s21;
+}
+
+// The group delay, -d(phase) / d(omega), as scikit-rf takes it: the
+// phase's change over the points either side (one side at the ends) over
+// the angular frequency's.
+const double NS_PER_RADIAN_MHZ = NANO_PER_UNIT / HZ_PER_MHZ;
+
+void PhaseStepsToDelays(TraceArrays *trace)
+{
+    int n = trace->count;
+    for (int k = 0; k < n; ++k) {
+        int lower = k > 0 ? k - 1 : 0, upper = k + 1 < n ? k + 1 : n - 1;
+        double change = 0;
+        for (int i = lower + 1; i <= upper; ++i)
+            change += trace->delay_ns[i];
+        trace->delay_ns[k] = -change / (TWO_PI * (trace->mhz[upper] - trace->mhz[lower])) * NS_PER_RADIAN_MHZ;
+    }
+}
+
+// A network's S at a frequency: the circuit's, or the fitted board's.
+typedef bool (*NetworkS)(const void *network, double hz, Matrix2 *s);
+
+bool CircuitAt(const void *network, double hz, Matrix2 *s)
+{
+    *s = CircuitS(static_cast<const DiplexerCircuit *>(network), hz);
+    return true;
+}
+
+bool FittedBoardAt(const void *figures, double hz, Matrix2 *s)
+{
+    return FittedBoardS(static_cast<const MeasuredFigures *>(figures), false, hz, s);
+}
+
+bool FollowedBoardAt(const void *figures, double hz, Matrix2 *s)
+{
+    return FittedBoardS(static_cast<const MeasuredFigures *>(figures), true, hz, s);
+}
+
+// A network over a sweep's first count points.
+void SweepTrace(NetworkS network_s, const void *network, const Sweep *sweep, TraceArrays *trace)
+{
+    for (int k = 0; k < trace->count; ++k) {
+        Matrix2 s = {};
+        network_s(network, SweepFrequency(sweep, k), &s);
+        StoreTracePoint(trace, k, s);
+    }
+    PhaseStepsToDelays(trace);
+}
+
+void MeasuredTrace(const Measurement *measurement, double *mhz, TraceArrays *trace)
+{
+    for (int k = 0; k < trace->count; ++k) {
+        const TouchstonePoint *point = &measurement->points[k];
+        mhz[k] = point->frequency_hz / HZ_PER_MHZ;
+        StoreTracePoint(trace, k, point->s);
+    }
+    PhaseStepsToDelays(trace);
+}
+
+PlotCurve Curve(const double *mhz, const double *level, int count)
+{
+    PlotCurve curve = {mhz, level, count};
+    return curve;
+}
+
+// The plot's curves of a trace: a one-port's without |S21| and its delay,
+// and the ideal circuit's on the frequency panels alone, since on the
+// chart and the delay panel it would lie under the circuit as built.
+PlotTrace PlotTraceOf(const TraceArrays *trace, bool through, bool ideal)
+{
+    int through_count = through ? trace->count : 0;
+    int delay_count = through && !ideal && trace->count >= 2 ? trace->count : 0;
+    PlotTrace plotted = {Curve(trace->mhz, trace->s21_db, through_count),
+                         Curve(trace->mhz, trace->s11_db, trace->count),
+                         Curve(trace->mhz, trace->delay_ns, delay_count),
+                         {trace->s11_re, trace->s11_im, ideal ? 0 : trace->count}};
+    return plotted;
+}
+
+// The fitted boards' own sweep, evenly spaced on the plot's axis where it
+// overlaps the window fitted: a model's curve, smooth, so fewer points
+// than the measurement's draw it; none without a fitted board.
+const int FITTED_POINTS = 241;
+
+int FittedSweep(const Sweep *sweep, const MeasuredFigures *figures, Sweep *fitted)
+{
+    if (figures == NULL || !figures->fitted_board.known)
+        return 0;
+    double low = figures->window_from_mhz * HZ_PER_MHZ, high = figures->window_to_mhz * HZ_PER_MHZ;
+    fitted->scale = SWEEP_LOGARITHMIC;
+    fitted->start_hz = low > sweep->start_hz ? low : sweep->start_hz;
+    fitted->stop_hz = high < sweep->stop_hz ? high : sweep->stop_hz;
+    fitted->points = FITTED_POINTS;
+    fitted->centre_hz = __builtin_sqrt(fitted->start_hz * fitted->stop_hz);
+    fitted->decades = Log10(fitted->stop_hz / fitted->start_hz) / 2;
+    return fitted->stop_hz > fitted->start_hz ? FITTED_POINTS : 0;
 }
 
 }  // namespace
@@ -228,29 +457,44 @@ Sweep ResponseSweep(double frequency_hz, const Measurement *measurement)
 }
 
 bool WriteResponseSvg(const TextSink *sink, const PartsReport *report, const ResponseFigures *response,
-                      const Sweep *sweep, const Measurement *measurement, PlotLayout layout)
+                      const Sweep *sweep, const Measurement *measurement, const MeasuredFigures *figures,
+                      PlotLayout layout)
 {
-    // The frequencies and four levels of the sweep, then the measurement's
-    // frequencies and two levels, in one block.
+    // The sweep's frequencies and its networks' curves (the fitted boards'
+    // within the window fitted), then the measurement's, in one block.
     int points = sweep->points;
     int measured = measurement != NULL ? (int)measurement->point_count : 0;
-    double *block = (double *)malloc(sizeof(double) * (5 * (size_t)points + 3 * (size_t)measured));
+    Sweep fitted_sweep;
+    int fitted = FittedSweep(sweep, figures, &fitted_sweep);
+    int followed = figures != NULL && figures->step_count > 0 ? fitted : 0;
+    int built = response->has_as_built ? points : 0;
+    size_t doubles = (size_t)points + 5 * ((size_t)points + built) + 11 * (size_t)fitted + 6 * (size_t)measured;
+    double *block = (double *)malloc(sizeof(double) * doubles);
     if (block == NULL)
         return false;
     double *mhz = block;
-    double *s21_built = mhz + points;
-    double *s11_built = s21_built + points;
-    double *s21_ideal = s11_built + points;
-    double *s11_ideal = s21_ideal + points;
-    MeasuredLevels levels = {s11_ideal + points, s11_ideal + points + measured, s11_ideal + points + 2 * measured,
-                             measured};
-    SweepLevelsDb(&response->ideal, sweep, 0, points, mhz, s21_ideal, s11_ideal);
-    int built = response->has_as_built ? points : 0;
-    if (built > 0)
-        SweepLevelsDb(&response->as_built, sweep, 0, points, mhz, s21_built, s11_built);
+    double *next = mhz + points;
+    for (int k = 0; k < points; ++k)
+        mhz[k] = SweepFrequency(sweep, k) / HZ_PER_MHZ;
+    TraceArrays traces[PLOT_SOURCE_COUNT];
+    traces[PLOT_IDEAL] = CarveTrace(&next, mhz, points);
+    traces[PLOT_BUILT] = CarveTrace(&next, mhz, built);
+    double *fitted_mhz = next;
+    next += fitted;
+    for (int k = 0; k < fitted; ++k)
+        fitted_mhz[k] = SweepFrequency(&fitted_sweep, k) / HZ_PER_MHZ;
+    traces[PLOT_FITTED] = CarveTrace(&next, fitted_mhz, fitted);
+    traces[PLOT_FOLLOWED] = CarveTrace(&next, fitted_mhz, followed);
+    double *measured_mhz = next;
+    next += measured;
+    traces[PLOT_MEASURED] = CarveTrace(&next, measured_mhz, measured);
+    SweepTrace(CircuitAt, &response->ideal, sweep, &traces[PLOT_IDEAL]);
+    SweepTrace(CircuitAt, &response->as_built, sweep, &traces[PLOT_BUILT]);
+    SweepTrace(FittedBoardAt, figures, &fitted_sweep, &traces[PLOT_FITTED]);
+    SweepTrace(FollowedBoardAt, figures, &fitted_sweep, &traces[PLOT_FOLLOWED]);
+    bool two_port = measurement != NULL && measurement->port_count == 2;
     if (measured > 0)
-        MeasuredLevelsDb(measurement, &levels);
-    int measured_s21 = measurement != NULL && measurement->port_count == 2 ? measured : 0;
+        MeasuredTrace(measurement, measured_mhz, &traces[PLOT_MEASURED]);
 
     TextBuffer title = {"", 0};
     TextBuffer subtitle = {"", 0};
@@ -260,32 +504,51 @@ bool WriteResponseSvg(const TextSink *sink, const PartsReport *report, const Res
         PlotSubtitle(&subtitle, report, response);
     // The markers on the circuit the figures are of: as built when it is.
     const DiplexerCircuit *circuit = response->has_as_built ? &response->as_built : &response->ideal;
-    const CircuitFigures *figures = response->has_as_built ? &response->as_built_figures : &response->ideal_figures;
-    MarkerTexts texts[PLOT_MARKER_COUNT];
-    PlotMarker design = Marker(circuit, response->frequency_hz, true, &texts[PLOT_DESIGN_MARKER]);
-    PlotMarker low = Marker(circuit, figures->band_low_hz, false, &texts[PLOT_LOW_EDGE_MARKER]);
-    PlotMarker high = Marker(circuit, figures->band_high_hz, false, &texts[PLOT_HIGH_EDGE_MARKER]);
-    PlotDescription(&description, report, response, sweep, measurement);
-    if (low.mhz > 0 && high.mhz > 0) {
-        Append(&description, " Markers at the band's edges, ");
-        Append(&description, texts[PLOT_LOW_EDGE_MARKER].label);
-        Append(&description, " and ");
-        Append(&description, texts[PLOT_HIGH_EDGE_MARKER].label);
-        Append(&description, " MHz, where |S21| is 3 dB under its peak.");
+    const CircuitFigures *circuit_figures =
+        response->has_as_built ? &response->as_built_figures : &response->ideal_figures;
+    PlotData data = {};
+    data.layout = layout;
+    data.low_mhz = sweep->start_hz / HZ_PER_MHZ;
+    data.high_mhz = sweep->stop_hz / HZ_PER_MHZ;
+    MarkerTexts texts[PLOT_MARKER_SET_COUNT][PLOT_MARKER_COUNT];
+    PlotMarker *model = data.markers[PLOT_MODEL_MARKERS];
+    MarkerTexts *model_texts = texts[PLOT_MODEL_MARKERS];
+    double model_hz[PLOT_MARKER_COUNT] = {response->frequency_hz, circuit_figures->band_low_hz,
+                                          circuit_figures->band_high_hz};
+    for (int i = 0; i < PLOT_MARKER_COUNT; ++i)
+        model[i] = ModelMarker(circuit, model_hz[i], i == PLOT_DESIGN_MARKER, &model_texts[i]);
+    AppendFiguresAt(&description, response->has_as_built ? "As built at " : "Ideal at ", report->frequency_mhz,
+                    circuit_figures->through_loss_db, circuit_figures->return_loss_db);
+    if (model[PLOT_LOW_EDGE_MARKER].mhz > 0 && model[PLOT_HIGH_EDGE_MARKER].mhz > 0)
+        AppendBand(&description, " Markers at the band's edges, ", model_texts[PLOT_LOW_EDGE_MARKER].label,
+                   model_texts[PLOT_HIGH_EDGE_MARKER].label);
+    if (measured > 0) {
+        PlotMarker *marker = data.markers[PLOT_MEASURED_MARKERS];
+        MarkerTexts *marker_texts = texts[PLOT_MEASURED_MARKERS];
+        double band_hz[2] = {0, 0};
+        if (two_port)
+            MeasuredBand(measurement, &band_hz[0], &band_hz[1]);
+        double hz[PLOT_MARKER_COUNT] = {response->frequency_hz, band_hz[0], band_hz[1]};
+        for (int i = 0; i < PLOT_MARKER_COUNT; ++i)
+            marker[i] = MeasuredMarker(measurement, hz[i], i == PLOT_DESIGN_MARKER, &marker_texts[i]);
+        Append(&description, " Measured at ");
+        AppendShortest(&description, report->frequency_mhz);
+        Append(&description, " MHz: return loss ");
+        Append(&description, marker_texts[PLOT_DESIGN_MARKER].s11);
+        if (two_port) {
+            Append(&description, ", through ");
+            Append(&description, marker_texts[PLOT_DESIGN_MARKER].s21);
+        }
+        Append(&description, ".");
+        if (marker[PLOT_LOW_EDGE_MARKER].mhz > 0 && marker[PLOT_HIGH_EDGE_MARKER].mhz > 0)
+            AppendBand(&description, " Its band's edges at ", marker_texts[PLOT_LOW_EDGE_MARKER].label,
+                       marker_texts[PLOT_HIGH_EDGE_MARKER].label);
     }
-    PlotData data = {layout,
-                     sweep->start_hz / HZ_PER_MHZ,
-                     sweep->stop_hz / HZ_PER_MHZ,
-                     {design, low, high},
-                     title.text,
-                     response->has_as_built ? subtitle.text : NULL,
-                     description.text,
-                     Curve(mhz, s21_built, built),
-                     Curve(mhz, s11_built, built),
-                     Curve(mhz, s21_ideal, points),
-                     Curve(mhz, s11_ideal, points),
-                     Curve(levels.mhz, levels.s21_db, measured_s21),
-                     Curve(levels.mhz, levels.s11_db, measured)};
+    data.title = title.text;
+    data.subtitle = response->has_as_built ? subtitle.text : NULL;
+    data.description = description.text;
+    for (int source = 0; source < PLOT_SOURCE_COUNT; ++source)
+        data.traces[source] = PlotTraceOf(&traces[source], source != PLOT_MEASURED || two_port, source == PLOT_IDEAL);
     bool written = WriteResponsePlot(sink, &data);
     free(block);
     return written;

@@ -23,10 +23,13 @@ void WriteAsBuiltTouchstone(const TextSink *sink, const PartsReport *report, con
 Sweep ResponseSweep(double frequency_hz, const Measurement *measurement);
 
 // The plot of both circuits over the sweep, with the measurement's points
-// (or NULL), in the wide layout or the narrow one for a phone. Returns
-// false, having written nothing, when there is no room for the sweep's
-// levels.
+// (or NULL) and markers at its band's edges, and, where the figures of
+// its analysis (or NULL) hold a fitted board, that board and the board
+// with the course's steps done over the window fitted; in the wide
+// layout or the narrow one for a phone. Returns false, having written
+// nothing, when there is no room for the sweep's curves.
 bool WriteResponseSvg(const TextSink *sink, const PartsReport *report, const ResponseFigures *response,
-                      const Sweep *sweep, const Measurement *measurement, PlotLayout layout);
+                      const Sweep *sweep, const Measurement *measurement, const MeasuredFigures *figures,
+                      PlotLayout layout);
 
 #endif

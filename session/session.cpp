@@ -193,5 +193,6 @@ bool WriteSessionPlot(const TextSink *sink, const Session *session, PlotLayout l
         return false;
     Sweep sweep = SessionSweep(session);
     const Measurement *measurement = session->analysed ? &session->points : NULL;
-    return WriteResponseSvg(sink, &session->report, &session->response, &sweep, measurement, layout);
+    return WriteResponseSvg(sink, &session->report, &session->response, &sweep, measurement,
+                            SessionMeasuredFigures(session), layout);
 }

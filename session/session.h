@@ -383,5 +383,8 @@ void WriteSessionLines(const TextSink *sink, const Session *session);
 bool SessionBuilt(const Session *session);
 bool WriteSessionTouchstone(const TextSink *sink, const Session *session);
 bool WriteSessionPlot(const TextSink *sink, const Session *session, PlotLayout layout);
+// The analysis of the measurement at the last frequency worked on, for
+// the plot's fitted boards; NULL when its points were not analysed.
+const MeasuredFigures *SessionMeasuredFigures(const Session *session);
 
 #endif

@@ -677,8 +677,13 @@ class Measured(unittest.TestCase):
         self.measurement("board.s2p")
         status, out, _ = run_raw(["--measured", "board.s2p", "--svg", "-", DESIGN_MHZ], cwd=self.folder)
         self.assertEqual(status, 0)
-        self.assertEqual(traces(out.decode()), ["s11-built", "s11-ideal", "s11-measured", "s21-built", "s21-ideal",
-                                                "s21-measured"])
+        # The board's fit over the measurement, and as it would be with the
+        # advice followed, where the report gives steps.
+        steps = run_json(["--measured", "board.s2p", DESIGN_MHZ], cwd=self.folder)[1][0]["measured"]["steps"]
+        followed = ["s11-followed"] if steps else []
+        self.assertEqual(traces(out.decode()),
+                         ["s11-built", "s11-fitted"] + followed + ["s11-ideal", "s11-measured", "s21-built", "s21-fitted"]
+                         + [t.replace("s11", "s21") for t in followed] + ["s21-ideal", "s21-measured"])
         with open(self.path("m.svg"), "wb") as f:
             f.write(out)
         self.assertEqual(subprocess.run(["xmllint", "--noout", self.path("m.svg")]).returncode, 0)

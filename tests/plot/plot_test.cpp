@@ -1,7 +1,9 @@
 // The plot's geometry held to figures worked out by hand: in the wide
-// layout the main frame is x 72..700 and y 80..440 and the passband panel
-// y 464..624, so on an axis from 1 to 100 MHz a decade is 314 units, 10 dB
-// is 60 units in the main frame and 1 dB 40 units in the passband panel.
+// layout the main frame is x 72..700 and y 80..440, the passband panel
+// y 464..624 and the delay panel y 648..808, so on an axis from 1 to 100
+// MHz a decade is 314 units, 10 dB is 60 units in the main frame and 1 dB
+// 40 units in the passband panel; the Smith chart's rim is centred at
+// (202, 1048), 130 units across its radius.
 // Well-formedness, the read-back of a real response and the size are
 // checked on the probe's and the command's files by plot_test.py.
 #include "plot/plot.h"
@@ -33,7 +35,8 @@ PlotData EmptyPlot(double low_mhz, double high_mhz)
     PlotData data = {};
     data.low_mhz = low_mhz;
     data.high_mhz = high_mhz;
-    data.markers[PLOT_DESIGN_MARKER] = {10, "10", NOT_A_NUMBER, NOT_A_NUMBER, NULL, NULL};
+    data.markers[PLOT_MODEL_MARKERS][PLOT_DESIGN_MARKER] = {10,   "10", NOT_A_NUMBER, NOT_A_NUMBER, NOT_A_NUMBER,
+                                                          NOT_A_NUMBER, NULL, NULL,         NULL};
     data.title = "Title";
     data.description = "Description";
     return data;
@@ -128,7 +131,7 @@ TEST(Plot, CutsCurvesAtTheFrame)
             db.push_back(p.db);
         }
         PlotData data = EmptyPlot(1, 100);
-        data.s21_built = {mhz.data(), db.data(), (int)mhz.size()};
+        data.traces[PLOT_BUILT].s21 = {mhz.data(), db.data(), (int)mhz.size()};
         EXPECT_EQ(TracePoints(Plot(data), "s21-built"), c.expected) << c.name;
     }
 }
@@ -244,9 +247,9 @@ TEST(Plot, ShowsATenthOfADecibelInThePassband)
     std::vector<double> mhz = {1, 10, 100};
     std::vector<double> db = {-4.5, -0.1, -3.5};
     PlotData data = EmptyPlot(1, 100);
-    data.s21_built = {mhz.data(), db.data(), 3};
-    data.s11_built = {mhz.data(), db.data(), 3};
-    data.s21_measured = {mhz.data(), db.data(), 3};
+    data.traces[PLOT_BUILT].s21 = {mhz.data(), db.data(), 3};
+    data.traces[PLOT_BUILT].s11 = {mhz.data(), db.data(), 3};
+    data.traces[PLOT_MEASURED].s21 = {mhz.data(), db.data(), 3};
     std::string svg = Plot(data);
     std::string passband = PanelOf(svg, "passband");
     // From -4.5 dB at 1 MHz the line meets the floor, -4 dB, 0.5 / 4.4 of
@@ -298,33 +301,37 @@ TEST(Plot, NamesOnlyTheCurvesItDraws)
     std::vector<double> mhz = {1, 100};
     std::vector<double> db = {-10, -20};
     PlotData data = EmptyPlot(1, 100);
-    data.s11_built = {mhz.data(), db.data(), 2};
-    data.s21_measured = {mhz.data(), db.data(), 2};
+    data.traces[PLOT_BUILT].s11 = {mhz.data(), db.data(), 2};
+    data.traces[PLOT_MEASURED].s21 = {mhz.data(), db.data(), 2};
     std::string svg = Plot(data);
     std::vector<std::string> expected = {"|S21| measured", "|S11| as built", "f, -3 dB edges"};
     EXPECT_EQ(GroupTexts(svg, "<g font-size=\"13\">"), expected);
     EXPECT_EQ(svg.find("data-trace=\"s21-built\""), std::string::npos);
-    data.markers[PLOT_DESIGN_MARKER].mhz = 0;
+    data.markers[PLOT_MODEL_MARKERS][PLOT_DESIGN_MARKER].mhz = 0;
     expected.pop_back();
     EXPECT_EQ(GroupTexts(Plot(data), "<g font-size=\"13\">"), expected);
 }
 
 // Okabe and Ito's blue and vermillion for the model, the same darker for
-// the ideal, and a measurement in bluish green and reddish purple, drawn
-// after every curve of the model in both panels.
+// the ideal, a measurement in bluish green and reddish purple, drawn after
+// every curve of the model in both panels, and its fitted board, as it is
+// and with the advice followed, in those colours darker over it.
 TEST(Plot, DrawsTheMeasurementInColoursOfItsOwnOnTop)
 {
     std::vector<double> mhz = {1, 100};
     std::vector<double> db = {-1, -2};
     PlotData data = EmptyPlot(1, 100);
     PlotCurve curve = {mhz.data(), db.data(), 2};
-    data.s21_built = data.s11_built = data.s21_ideal = data.s11_ideal = data.s21_measured = data.s11_measured = curve;
+    for (PlotTrace &trace : data.traces)
+        trace.s21 = trace.s11 = curve;
     std::string svg = Plot(data);
     const struct {
         const char *trace;
         const char *colour;
-    } colours[] = {{"s21-built", "#0072B2"},    {"s11-built", "#D55E00"},    {"s21-ideal", "#00446B"},
-                   {"s11-ideal", "#803800"},    {"s21-measured", "#009E73"}, {"s11-measured", "#CC79A7"}};
+    } colours[] = {{"s21-built", "#0072B2"},     {"s11-built", "#D55E00"},     {"s21-ideal", "#00446B"},
+                   {"s11-ideal", "#803800"},     {"s21-measured", "#009E73"},  {"s11-measured", "#CC79A7"},
+                   {"s21-fitted", "#005F45"},    {"s11-fitted", "#7A4964"},    {"s21-followed", "#005F45"},
+                   {"s11-followed", "#7A4964"}};
     for (const auto &c : colours) {
         size_t at = svg.find("data-trace=\"" + std::string(c.trace) + "\"");
         ASSERT_NE(at, std::string::npos) << c.trace;
@@ -337,72 +344,225 @@ TEST(Plot, DrawsTheMeasurementInColoursOfItsOwnOnTop)
         ASSERT_NE(measured, std::string::npos);
         for (const char *model : {"s21-built", "s21-ideal"})
             EXPECT_LT(drawn.find("data-trace=\"" + std::string(model) + "\""), measured) << panel << " " << model;
+        for (const char *fitted : {"s21-fitted", "s21-followed"})
+            EXPECT_GT(drawn.find("data-trace=\"" + std::string(fitted) + "\""), measured) << panel << " " << fitted;
     }
+    EXPECT_NE(svg.find("data-trace=\"s21-followed\" fill=\"none\" stroke=\"#005F45\" stroke-width=\"1.6\" "
+                       "stroke-dasharray=\"9 3 2 3\""),
+              std::string::npos);
 }
 
 TEST(Plot, MarksTheDesignFrequencyOnlyOnTheAxis)
 {
     PlotData data = EmptyPlot(1, 100);
     std::string svg = Plot(data);
-    EXPECT_NE(PanelOf(svg, "main").find("<path data-marker=\"design\" fill=\"none\" stroke=\"#555\" d=\"M386 80V440\"/>"),
+    EXPECT_NE(PanelOf(svg, "main").find("<path data-marker=\"design\" data-source=\"model\" fill=\"none\" "
+                                        "stroke=\"#555\" d=\"M386 80V440\"/>"),
               std::string::npos);
     EXPECT_NE(PanelOf(svg, "passband").find("d=\"M386 464V624\"/>"), std::string::npos);
+    EXPECT_NE(PanelOf(svg, "delay").find("d=\"M386 648V808\"/>"), std::string::npos);
     EXPECT_NE(svg.find("<text x=\"386\" y=\"74\" text-anchor=\"middle\" fill=\"#333\">10 MHz</text>"),
               std::string::npos);
     for (double off : {100.5, 0.99, 0.0, NOT_A_NUMBER, INF}) {
-        data.markers[PLOT_DESIGN_MARKER].mhz = off;
+        data.markers[PLOT_MODEL_MARKERS][PLOT_DESIGN_MARKER].mhz = off;
         EXPECT_EQ(Plot(data).find("data-marker"), std::string::npos) << off;
     }
 }
 
-// Each level at a marker is a dot where the marker meets the curve, with
-// its text beside: |S21| in the passband panel, |S11| in the main frame; a
-// level beyond the panel has its text at the edge and no dot. At 5 MHz
-// x = 72 + 314 x 0.69897 = 291.5; the texts stand 6 units off.
-TEST(Plot, ReadsTheLevelsOutBesideTheMarkers)
+// Each level at a marker is a dot where the marker meets the curve, |S21|
+// on the passband panel, |S11| on the main frame and the Smith chart, a
+// level beyond the panel without one; and a row of the table, whose first
+// row's baseline is at 918, 22 units apart, the frequency at 412 and the
+// readouts' right edges at 590, 690 and 760. At 5 MHz x = 72 + 314 x
+// 0.69897 = 291.5.
+TEST(Plot, ReadsTheLevelsOutInATable)
 {
     PlotData data = EmptyPlot(1, 100);
-    data.markers[PLOT_DESIGN_MARKER] = {10, "10", -0.1, -70, "-0.10 dB", "< -60 dB"};
-    data.markers[PLOT_LOW_EDGE_MARKER] = {5, "5.000", -3.1, -45, "-3.10 dB", "-45.00 dB"};
-    data.markers[PLOT_HIGH_EDGE_MARKER] = {20, "20.00", -3.1, -20, "-3.10 dB", "-20.00 dB"};
+    PlotMarker *model = data.markers[PLOT_MODEL_MARKERS];
+    model[PLOT_DESIGN_MARKER] = {10, "10", -0.1, -70, 0.0003, 0, "-0.10 dB", "< -60 dB", "1.00"};
+    model[PLOT_LOW_EDGE_MARKER] = {5, "5.000", -3.1, -45, 0.005, 0.002, "-3.10 dB", "-45.00 dB", "1.01"};
+    model[PLOT_HIGH_EDGE_MARKER] = {20, "20.00", -3.1, -20, 0.09, 0.03, "-3.10 dB", "-20.00 dB", "1.22"};
+    PlotMarker *measured = data.markers[PLOT_MEASURED_MARKERS];
+    measured[PLOT_DESIGN_MARKER] = {10, "10", -0.2, -30, 0.03, 0, "-0.20 dB", "-30.00 dB", "1.06"};
+    measured[PLOT_HIGH_EDGE_MARKER] = {20, "20.00", -3.2, -25, 0.05, 0, NULL, "-25.00 dB", "1.11"};
     std::string svg = Plot(data);
     const char *const expected[] = {
         // The design frequency: the dot at -0.1 dB, 4 units under the top;
-        // its text under it within the band; |S11| below -60 dB at the floor.
-        "<circle data-readout=\"s21\" cx=\"386\" cy=\"468\" r=\"3\"",
-        "<text data-readout=\"s21\" x=\"386\" y=\"498\" text-anchor=\"middle\" fill=\"#00446B\"",
-        ">-0.10 dB</text>",
-        "<text data-readout=\"s11\" x=\"392\" y=\"434\" text-anchor=\"start\" fill=\"#803800\"",
-        // The lower edge: its texts to the left, |S21| above the curve.
+        // |S11| below -60 dB has none in the main frame, but one on the
+        // chart, whose rim is at -40 dB (|S11| 0.01, 13,000 units a unit).
+        "<g data-marker=\"design\" data-source=\"model\" data-mhz=\"10\" font-size=\"12\">",
+        "<circle data-readout=\"s21\" cx=\"386\" cy=\"468\" r=\"3\" fill=\"#0072B2\"",
+        "<circle data-readout=\"smith\" cx=\"205.9\" cy=\"1048\" r=\"3\" fill=\"#D55E00\"",
+        "<text data-readout=\"mhz\" x=\"412\" y=\"962\" text-anchor=\"start\" fill=\"#333\">10 MHz</text>",
+        "<text data-readout=\"s21\" x=\"590\" y=\"962\" text-anchor=\"end\" fill=\"#00446B\">-0.10 dB</text>",
+        "<text data-readout=\"s11\" x=\"690\" y=\"962\" text-anchor=\"end\" fill=\"#803800\">&lt; -60 dB</text>",
+        "<text data-readout=\"swr\" x=\"760\" y=\"962\" text-anchor=\"end\" fill=\"#803800\">1.00</text>",
+        // The lower edge, its frequency left of its line.
         "<text x=\"291.5\" y=\"74\" text-anchor=\"end\" fill=\"#333\">5.000</text>",
         "<circle data-readout=\"s21\" cx=\"291.5\" cy=\"588\" r=\"3\"",
-        "<text data-readout=\"s21\" x=\"285.5\" y=\"582\" text-anchor=\"end\"",
         "<circle data-readout=\"s11\" cx=\"291.5\" cy=\"350\" r=\"3\"",
-        // 350 + 12 x 0.32 centres the digits on the dot.
-        "<text data-readout=\"s11\" x=\"285.5\" y=\"353.8\" text-anchor=\"end\"",
-        ">-45.00 dB</text>",
-        // The upper edge, to the right.
+        "<circle data-readout=\"smith\" cx=\"267\" cy=\"1022\" r=\"3\"",
+        "<text data-readout=\"mhz\" x=\"412\" y=\"984\" text-anchor=\"start\" fill=\"#333\">5.000 MHz</text>",
+        // The upper edge, right of its line; beyond the chart's rim.
         "<text x=\"480.5\" y=\"74\" text-anchor=\"start\" fill=\"#333\">20.00</text>",
-        "<text data-readout=\"s21\" x=\"486.5\" y=\"582\" text-anchor=\"start\"",
         "<circle data-readout=\"s11\" cx=\"480.5\" cy=\"200\" r=\"3\"",
+        ">-20.00 dB</text>",
+        // The table's head and the sets' headings: the model is the ideal
+        // circuit where none is built.
+        "<text x=\"590\" y=\"918\" text-anchor=\"end\" fill=\"#333\">|S21|</text>",
+        "<text x=\"760\" y=\"918\" text-anchor=\"end\" fill=\"#333\">SWR</text>",
+        "<text x=\"400\" y=\"940\" text-anchor=\"start\" fill=\"#333\">Ideal</text>",
+        "<text x=\"400\" y=\"1028\" text-anchor=\"start\" fill=\"#333\">Measured</text>",
+        // The measurement's markers in its colours: no frequency above the
+        // frame, its band's edge a dashed line of its own.
+        "<g data-marker=\"design\" data-source=\"measured\" data-mhz=\"10\" font-size=\"12\">",
+        "<circle data-readout=\"s21\" cx=\"386\" cy=\"472\" r=\"3\" fill=\"#009E73\"",
+        "<text data-readout=\"s21\" x=\"590\" y=\"1050\" text-anchor=\"end\" fill=\"#005F45\">-0.20 dB</text>",
+        "<text data-readout=\"swr\" x=\"760\" y=\"1072\" text-anchor=\"end\" fill=\"#7A4964\">1.11</text>",
+        "stroke=\"#009E73\" stroke-dasharray=\"4 3\" d=\"M480.5 80V440\"/>",
     };
     for (const char *piece : expected)
         EXPECT_NE(svg.find(piece), std::string::npos) << piece;
-    EXPECT_EQ(svg.find("<circle data-readout=\"s11\" cx=\"386\""), std::string::npos);
-    // Near the frame's left edge the lower edge's texts turn inside, |S21|
-    // under its dot, where the band's curve is above: at 1.1 MHz x = 72 +
-    // 314 x 0.041393 = 85.
-    data.markers[PLOT_LOW_EDGE_MARKER].mhz = 1.1;
-    svg = Plot(data);
-    EXPECT_NE(svg.find("<text data-readout=\"s21\" x=\"91\" y=\"606\" text-anchor=\"start\""), std::string::npos);
-    EXPECT_NE(svg.find("<text data-readout=\"s11\" x=\"91\" y=\"353.8\" text-anchor=\"start\""), std::string::npos);
+    std::string model_design = svg.substr(svg.find("<g data-marker=\"design\" data-source=\"model\""));
+    model_design = model_design.substr(0, model_design.find("</g>"));
+    EXPECT_EQ(model_design.find("<circle data-readout=\"s11\""), std::string::npos);
+    EXPECT_EQ(svg.find("<circle data-readout=\"smith\" cx=\"1372\""), std::string::npos);
+    // The measurement's high edge has no |S21| readout, and its design
+    // frequency shares the model's line.
+    EXPECT_EQ(svg.find("y=\"1072\" text-anchor=\"end\" fill=\"#005F45\""), std::string::npos);
+    EXPECT_EQ(svg.find("data-marker=\"design\" data-source=\"measured\" fill"), std::string::npos);
     // An edge's frequency goes a row higher where it would run into the
     // design frequency's ("10 MHz", about 36 units across at 12 units): at
     // 9 MHz x = 72 + 314 x 0.954243 = 371.6.
-    data.markers[PLOT_LOW_EDGE_MARKER].mhz = 9;
+    model[PLOT_LOW_EDGE_MARKER].mhz = 9;
     svg = Plot(data);
     EXPECT_NE(svg.find("<text x=\"371.6\" y=\"59\" text-anchor=\"end\" fill=\"#333\">5.000</text>"),
               std::string::npos);
+}
+
+// The points of each polyline of a trace within one panel's group.
+std::string PanelTrace(const std::string &svg, const std::string &panel, const std::string &trace)
+{
+    size_t start = svg.find("<g data-panel=\"" + panel + "\">");
+    if (start == std::string::npos)
+        return "(no panel)";
+    return TracePoints(svg.substr(start), trace);
+}
+
+struct LocusCase {
+    const char *name;
+    std::vector<double> re;
+    std::vector<double> im;
+    const char *gamma;  // the rim's |S11|, as written
+    const char *expected;
+};
+
+// The rim is the deepest whole 10 dB of return loss (down to 40 dB) whose
+// |S11| holds every curve, and a point stands at centre + (re, -im) times
+// 130 units over that |S11|.
+TEST(Plot, PutsS11OnTheSmithChartWithinItsRim)
+{
+    const LocusCase cases[] = {
+        // 0.0707: 23 dB, so the rim at 20 dB, 1,300 units a unit.
+        {"zoomed", {0.05, 0, -0.05}, {0.05, 0, 0}, "0.1", "267,983 202,1048 137,1048"},
+        // 0.2: 14 dB, the rim at 10 dB, |S11| sqrt(0.1).
+        {"an odd 10 dB", {0, 0.2}, {0, 0}, "0.31622776601683794", "202,1048 284.2,1048"},
+        // 0.03: 30.5 dB, so 30 dB; 0.009: beyond the deepest rim.
+        {"thirty", {0, 0.03}, {0, 0}, "0.0316227766016838", "202,1048 325.3,1048"},
+        {"deepest", {0, 0.009}, {0, 0}, "0.01", "202,1048 319,1048"},
+        // A gain beyond the whole chart: cut at the rim, and a chord at
+        // re 0.6 runs from im 0.8 to -0.8.
+        {"cut at the rim", {0, 2, 0.6, 0.6}, {0, 0, 0.9, -0.9}, "1", "202,1048 332,1048 | 280,944 280,1152"},
+        {"a NaN leaves a gap", {0, 0.5, NOT_A_NUMBER, 0.5, 0}, {0, 0, 0, 0.5, 0.5}, "1",
+         "202,1048 267,1048 | 267,983 202,983"},
+    };
+    for (const LocusCase &c : cases) {
+        PlotData data = EmptyPlot(1, 100);
+        data.traces[PLOT_MEASURED].smith = {c.re.data(), c.im.data(), (int)c.re.size()};
+        std::string svg = Plot(data);
+        EXPECT_NE(svg.find("<circle data-gamma=\"" + std::string(c.gamma) + "\" cx=\"202\" cy=\"1048\" r=\"130\""),
+                  std::string::npos)
+            << c.name;
+        EXPECT_EQ(PanelTrace(svg, "smith", "s11-measured"), c.expected) << c.name;
+    }
+}
+
+// Only the circles of resistance and reactance that cross the rim, under
+// the three rings: on the whole chart all of r 0.2 .. 5 and x +-0.2 .. 5;
+// zoomed to |S11| 0.1, r = 1 and x +-0.2, whose circles pass 0.099 from
+// the centre; zoomed to 0.01, r = 1 alone.
+TEST(Plot, DrawsTheSmithGridThatCrossesTheRim)
+{
+    const struct {
+        double largest;
+        int circles;
+    } cases[] = {{0.9, 3 + 15}, {0.09, 3 + 3}, {0.009, 3 + 1}};
+    for (const auto &c : cases) {
+        std::vector<double> re = {0, c.largest}, im = {0, 0};
+        PlotData data = EmptyPlot(1, 100);
+        data.traces[PLOT_BUILT].smith = {re.data(), im.data(), 2};
+        std::string svg = Plot(data);
+        std::string grid = svg.substr(svg.find("<clipPath"), svg.find("data-trace=\"s11-built\"") - svg.find("<clipPath"));
+        int circles = -1;  // the clip path's own
+        for (size_t at = grid.find("<circle"); at != std::string::npos; at = grid.find("<circle", at + 1))
+            ++circles;
+        EXPECT_EQ(circles, c.circles) << c.largest;
+    }
+}
+
+struct DelayCase {
+    std::vector<double> ns;
+    const char *axis;  // data-ns
+    std::vector<std::string> labels;
+};
+
+// From 0 (or whole steps below it) to the model's largest delay on the
+// axis rounded up to whole 1-2-5 steps, at most four above 0; the
+// measurement's delays, noise as often as not, set nothing.
+TEST(Plot, ScalesTheDelayPanelToTheModel)
+{
+    const DelayCase cases[] = {
+        {{12, 24.5, 0.2}, "30 0", {"30", "20", "10", "0"}},
+        {{0.1, 0.37}, "0.4 0", {"0.4", "0.3", "0.2", "0.1", "0"}},
+        {{3050, 100}, "4000 0", {"4000", "3000", "2000", "1000", "0"}},
+        {{8, 8.5}, "10 0", {"10", "5", "0"}},
+        {{-3, 24.5}, "30 -10", {"30", "20", "10", "0", "-10"}},
+    };
+    std::vector<double> mhz = {1, 10, 100};
+    std::vector<double> noise = {-500, 700, 900};
+    for (const DelayCase &c : cases) {
+        PlotData data = EmptyPlot(1, 100);
+        data.traces[PLOT_IDEAL].delay = {mhz.data(), c.ns.data(), (int)c.ns.size()};
+        data.traces[PLOT_MEASURED].delay = {mhz.data(), noise.data(), 3};
+        std::string svg = Plot(data);
+        EXPECT_NE(PanelOf(svg, "delay").find("data-ns=\"" + std::string(c.axis) + "\""), std::string::npos) << c.axis;
+        EXPECT_EQ(GroupTexts(PanelOf(svg, "delay"), "<g text-anchor=\"end\""), c.labels) << c.axis;
+    }
+    // 24.5 ns of 30 is 160 x 5.5 / 30 = 29.3 units under the top at 648.
+    std::vector<double> ns = {24.5, 24.5};
+    std::vector<double> ends = {1, 100};
+    PlotData data = EmptyPlot(1, 100);
+    data.traces[PLOT_BUILT].delay = {ends.data(), ns.data(), 2};
+    EXPECT_EQ(PanelTrace(Plot(data), "delay", "s21-built"), "72,677.3 700,677.3");
+}
+
+// The plot's own words for what each panel shows, before the caller's.
+TEST(Plot, SaysWhatEachPanelShows)
+{
+    std::vector<double> mhz = {1, 100}, db = {-1, -2}, ns = {24.5, 3}, re = {0.05, 0}, im = {0, 0};
+    PlotData data = EmptyPlot(1, 100);
+    data.traces[PLOT_BUILT].s21 = {mhz.data(), db.data(), 2};
+    data.traces[PLOT_BUILT].delay = {mhz.data(), ns.data(), 2};
+    data.traces[PLOT_BUILT].smith = {re.data(), im.data(), 2};
+    data.traces[PLOT_FITTED].s11 = {mhz.data(), db.data(), 2};
+    std::string svg = Plot(data);
+    EXPECT_NE(svg.find("<desc id=\"plot-desc\">On a logarithmic axis from 1 to 100 MHz: |S21| and |S11| from 0 to -60 "
+                       "dB; the passband, |S21| from 0 to -4 dB; S21's group delay from 0 to 30 ns. S11 on a Smith chart "
+                       "whose rim is at -20 dB, with rings every 10 dB. Curves: as built in solid lines, the board as "
+                       "its fit gives it in thin lines. A table reads |S21|, |S11| and the SWR out at the markers: f and "
+                       "the band's edges, where |S21| is 3 dB under its peak. Description</desc>"),
+              std::string::npos)
+        << svg.substr(0, 900);
 }
 
 // The narrow layout for a phone: 320 units across, no text under 13 units
@@ -413,9 +573,18 @@ TEST(Plot, TheNarrowLayoutKeepsItsTextLarge)
     PlotData data = EmptyPlot(1, 100);
     data.layout = PLOT_NARROW;
     data.subtitle = "As built: C1 = C2 = 227 pF, L1 = L2 = 0.569 uH (T68-6, 11 turns), R = 51 ohms, coil Q 100";
-    data.markers[PLOT_LOW_EDGE_MARKER] = {5, "5.000", -3.1, -45, "-3.10 dB", "-45.00 dB"};
+    data.markers[PLOT_MODEL_MARKERS][PLOT_LOW_EDGE_MARKER] = {5,          "5.000",     -3.1, -45, 0, 0,
+                                                             "-3.10 dB", "-45.00 dB", "1.01"};
     std::string svg = Plot(data);
-    EXPECT_NE(svg.find("viewBox=\"0 0 320 636\" font-family=\"sans-serif\" font-size=\"13\""), std::string::npos);
+    // Stacked under the frequency axis (its title 40 under the delay
+    // panel's 636): the legend's one row at 636 + 40 + 34 = 710, the table's
+    // four 19 apart from 744, the chart's title at 801 + 34 = 835, its rim's
+    // centre 156 under that and its caption 136 + 26 further down, a text's
+    // size above the bottom.
+    EXPECT_NE(svg.find("viewBox=\"0 0 320 1166\" font-family=\"sans-serif\" font-size=\"13\""), std::string::npos);
+    EXPECT_NE(svg.find("<line x1=\"8\" y1=\"710\""), std::string::npos);
+    EXPECT_NE(svg.find("<text data-readout=\"mhz\" x=\"18\" y=\"801\""), std::string::npos);
+    EXPECT_NE(svg.find("<circle data-gamma=\"0.01\" cx=\"160\" cy=\"991\" r=\"136\""), std::string::npos);
     for (size_t at = svg.find("font-size=\""); at != std::string::npos; at = svg.find("font-size=\"", at + 1))
         EXPECT_GE(std::stod(svg.substr(at + 11)), 13) << svg.substr(at, 20);
     // At most 42 characters a line, broken at the last space within them.

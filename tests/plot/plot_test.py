@@ -1,14 +1,20 @@
 """The probe's plots: well-formed (xmllint), within the size bound, and
 every point of every curve read back through the axes each panel's frame
 states (data-mhz, data-db) into the figures the probe plotted, which it
-prints as the bits of each double. The levels of the circuit as built are
-also held to 20 log10 |S| worked out here from its S-parameters.
+prints as the bits of each double, and the Smith chart's curve through its
+rim (data-gamma) into the S11 it printed. The levels of the circuit as
+built are also held to 20 log10 |S| worked out here from its S-parameters.
 
-Then the command's own plots (--command): of measurement files made here
-with numpy (two-port, forward only, one-port), each measured trace read
-back into dB and held to the file's own |S21| and |S11| as scikit-rf reads
-them; the markers' dots and texts held to a nodal model of the circuit as
-built written here; the description's figures of the circuit as built.
+Then the command's own plots (--command): the model's Smith chart and
+group delay held to scikit-rf's of the command's own .s2p; of measurement
+files made here with numpy (two-port, forward only, one-port), each
+measured trace read back into dB, S11 and delay and held to the file's as
+scikit-rf reads them, and the measured band's markers to the band worked
+out here from the file; the fitted board over a file of a board with no
+bench, and the board if the advice is followed only where there are steps,
+each at the figures the report gives; the markers' dots and texts held to
+a nodal model of the circuit as built written here; the description's
+figures of the circuit as built.
 
     plot_test.py PROBE [--other OTHER_PROBE] [--command VANTREL_PARTS]
 
@@ -98,7 +104,7 @@ def panel_of(root, panel):
 
 class Frame:
     """A panel's frame rectangle and the axes it carries, as the plot
-    states."""
+    states: levels in dB, or in ns on the delay panel."""
 
     def __init__(self, root, panel="main"):
         rect = [r for r in panel_of(root, panel).iter(SVG + "rect") if "data-mhz" in r.attrib][0]
@@ -106,7 +112,7 @@ class Frame:
         self.right = self.left + float(rect.get("width"))
         self.bottom = self.top + float(rect.get("height"))
         self.low, self.high = map(float, rect.get("data-mhz").split())
-        self.top_db, self.bottom_db = map(float, rect.get("data-db").split())
+        self.top_db, self.bottom_db = map(float, rect.get("data-ns" if panel == "delay" else "data-db").split())
 
     def x(self, mhz):
         return self.left + (self.right - self.left) * math.log10(mhz / self.low) / math.log10(self.high / self.low)
@@ -122,6 +128,40 @@ class Frame:
 
     def holds(self, mhz, db):
         return self.low <= mhz <= self.high and self.bottom_db <= db <= self.top_db
+
+
+class Smith:
+    """The Smith chart's rim and the scale it carries."""
+
+    def __init__(self, root):
+        rim = [c for c in panel_of(root, "smith").iter(SVG + "circle") if "data-gamma" in c.attrib][0]
+        self.x, self.y, self.radius = (float(rim.get(k)) for k in ("cx", "cy", "r"))
+        self.gamma = float(rim.get("data-gamma"))
+
+    def point(self, s11):
+        return (self.x + self.radius * s11.real / self.gamma, self.y - self.radius * s11.imag / self.gamma)
+
+    def s11(self, x, y):
+        return complex(x - self.x, self.y - y) * self.gamma / self.radius
+
+
+def check_locus(test, root, trace, s11, tolerance=0):
+    """The chart's curve against S11 in order: every point drawn is one of
+    them (within the coordinates' rounding, and tolerance in |S11| more)
+    or on the rim, and every one inside the rim is drawn."""
+    import numpy as np
+    chart = Smith(root)
+    lines = polylines(root, trace, "smith")
+    test.assertIsNotNone(lines, trace)
+    drawn = np.array([p for line in lines for p in line])
+    expected = np.array([chart.point(s) for s in s11])
+    near = ROUNDING * math.sqrt(2) + tolerance * chart.radius / chart.gamma
+    distances = np.hypot(drawn[:, None, 0] - expected[None, :, 0], drawn[:, None, 1] - expected[None, :, 1])
+    on_rim = np.abs(np.hypot(drawn[:, 0] - chart.x, drawn[:, 1] - chart.y) - chart.radius) <= near
+    test.assertTrue(np.all((distances.min(axis=1) <= near) | on_rim), trace)
+    inside = np.abs(np.asarray(s11)) < chart.gamma
+    test.assertTrue(np.all(distances.min(axis=0)[inside] <= near), trace)
+    return chart, drawn
 
 
 def polylines(root, trace, panel="main"):
@@ -229,16 +269,32 @@ class Plots(unittest.TestCase):
         self.assertLess(frame.mhz(lines[0][-1][0]), below[0])
         self.assertGreater(frame.mhz(lines[1][0][0]), below[-1])
 
+    def test_the_smith_chart_reads_back_into_s11(self):
+        for name, (stdout, _, _, root) in self.runs.items():
+            with self.subTest(case=name):
+                s11 = [complex(from_bits(w[1]), from_bits(w[2]))
+                       for w in (line.split()[1:] for line in stdout.decode().splitlines() if line.startswith("p "))]
+                chart, _ = check_locus(self, root, "s11-built", s11)
+                # The rim the deepest whole 10 dB of return loss that holds
+                # the curve, down to 40 dB.
+                largest = max(abs(s) for s in s11)
+                self.assertGreaterEqual(chart.gamma, largest)
+                self.assertTrue(chart.gamma == 0.01 or chart.gamma * math.sqrt(0.1) < largest, (chart.gamma, largest))
+
     def test_it_scales_and_names_itself_for_screen_readers(self):
         for name, (_, _, _, root) in self.runs.items():
             with self.subTest(case=name):
-                width, height = (320, 636) if "--narrow" in CASES[name] else (900, 690)
-                self.assertEqual(root.get("viewBox"), "0 0 %d %d" % (width, height))
-                main, passband = Frame(root), Frame(root, "passband")
+                width, height = map(float, root.get("viewBox").split()[2:])
+                self.assertEqual(width, 320 if "--narrow" in CASES[name] else 900)
+                main, passband, delay = Frame(root), Frame(root, "passband"), Frame(root, "delay")
                 self.assertEqual((main.top_db, main.bottom_db, passband.top_db, passband.bottom_db), (0, -60, 0, -4))
                 self.assertEqual((main.left, main.right), (passband.left, passband.right))
+                self.assertEqual((main.left, main.right), (delay.left, delay.right))
                 self.assertTrue(0 < main.left < main.right < width)
-                self.assertTrue(0 < main.top < main.bottom < passband.top < passband.bottom < height)
+                self.assertTrue(0 < main.top < main.bottom < passband.top < passband.bottom < delay.top < delay.bottom)
+                chart = Smith(root)
+                self.assertTrue(0 < chart.x - chart.radius and chart.x + chart.radius < width)
+                self.assertTrue(delay.bottom < chart.y - chart.radius and chart.y + chart.radius < height)
                 self.assertNotIn("width", root.attrib)
                 self.assertNotIn("height", root.attrib)
                 title = root.find(SVG + "title").text
@@ -270,8 +326,8 @@ class Plots(unittest.TestCase):
                 else:
                     self.assertEqual((dashes, styled.get("stroke-linecap")), ("0.1 4.6", "round"))
         legend = [t.text for t in root.iter(SVG + "text") if t.text and t.text.startswith("|S")]
-        self.assertEqual(legend, ["|S| (dB)", "|S21| (dB)", "|S21| as built", "|S21| ideal", "|S21| measured",
-                                  "|S11| as built", "|S11| ideal", "|S11| measured"])
+        self.assertEqual(legend, ["|S| (dB)", "|S21| (dB)", "|S21|", "|S11|", "|S21| as built", "|S21| ideal",
+                                  "|S21| measured", "|S11| as built", "|S11| ideal", "|S11| measured"])
 
     def test_the_marker_stands_at_the_design_frequency(self):
         root = self.runs["default"][3]
@@ -301,8 +357,11 @@ RESISTOR = 51.0
 # The command's choice at 14 MHz as built: the E12 pair's total and
 # T68-6's 11 turns (47 uH/100 turns x 11^2).
 BUILT = {"l1": 0.5687e-6, "c1": 227e-12, "l2": 0.5687e-6, "c2": 227e-12, "q": None}
-# A board as soldered: each part a little off, coils of Q 120.
+# A board as soldered: each part a little off, coils of Q 120; and one
+# whose coils are off by more than the fit's uncertainty, which gets
+# advice.
 BOARD = {"l1": 0.5687e-6 * 1.04, "c1": 227e-12 * 0.98, "l2": 0.5687e-6 * 0.97, "c2": 227e-12 * 1.015, "q": 120.0}
+ADVISED_BOARD = dict(BOARD, l1=0.5687e-6 * 1.09, l2=0.5687e-6 * 0.93)
 FILE_POINTS = 401
 
 
@@ -338,8 +397,10 @@ def write_measurements(folder):
     ma = lambda v: [np.abs(v), np.angle(v, deg=True)]
     ri = lambda v: [v.real, v.imag]
     order = [(0, 0), (1, 0), (0, 1), (1, 1)]
+    advised = bridged_t_s(hz, ADVISED_BOARD)
     tables = {
         "board.s2p": ("# MHz S MA R 50", hz / 1e6, [c for r, k in order for c in ma(s[:, r, k])]),
+        "advised.s2p": ("# Hz S RI R 50", hz, [c for r, k in order for c in ri(advised[:, r, k])]),
         "forward.s2p": ("# Hz S RI R 50", hz, [c for r, k in order for c in ri(forward[:, r, k])]),
         "reflection.s1p": ("# MHz S DB R 50", hz / 1e6,
                            [20 * np.log10(np.abs(s[:, 0, 0])), np.angle(s[:, 0, 0], deg=True)]),
@@ -363,6 +424,60 @@ def level_text(db):
         return "< -60 dB"
     text = cut_half_up(abs(db), 2)
     return ("-" if db < 0 and text != "0.00" else "") + text + " dB"
+
+
+def swr_text(s11):
+    """The SWR as the table writes it: two decimals, up to 100."""
+    swr = (1 + abs(s11)) / (1 - abs(s11)) if abs(s11) < 1 else math.inf
+    return cut_half_up(swr, 2) if swr < 100 else "> 100"
+
+
+def mhz_text(mhz):
+    """Four significant digits at least, as the response block writes a
+    frequency."""
+    return cut_half_up(mhz, max(0, 3 - math.floor(math.log10(mhz))))
+
+
+def interpolated(network, hz):
+    """S at hz, linear in the real and imaginary parts between the points
+    around it."""
+    import numpy as np
+    return np.array([[np.interp(hz, network.f, network.s[:, r, k].real)
+                      + 1j * np.interp(hz, network.f, network.s[:, r, k].imag) for k in range(2)] for r in range(2)])
+
+
+def measured_band(network):
+    """The nearest frequencies either side of the largest |S21|^2 of the
+    points where, between points, it is half that: the root in [0, 1] of
+    |a + t (b - a)|^2 = level."""
+    import numpy as np
+    s21 = network.s[:, 1, 0]
+    power = np.abs(s21) ** 2
+    peak = int(np.argmax(power))
+    level = power[peak] / 2
+    edges = []
+    for step in (-1, 1):
+        k = peak
+        while power[k + step] >= level:
+            k += step
+        a, d = s21[k], s21[k + step] - s21[k]
+        qa, qb, qc = abs(d) ** 2, 2 * (a * d.conjugate()).real, abs(a) ** 2 - level
+        t = (-qb + math.sqrt(qb * qb - 4 * qa * qc)) / (2 * qa)
+        t = min(t, (-qb - math.sqrt(qb * qb - 4 * qa * qc)) / (2 * qa), key=lambda r: abs(r - 0.5))
+        edges.append(network.f[k] + t * (network.f[k + step] - network.f[k]))
+    return edges
+
+
+def read_curve(root, trace, panel):
+    """A curve's drawn points as (MHz, level) through its frame."""
+    frame = Frame(root, panel)
+    return [(frame.mhz(x), frame.db(y)) for line in polylines(root, trace, panel) for x, y in line]
+
+
+def level_at(points, mhz):
+    """A drawn curve's level at mhz, between the points around it."""
+    import numpy as np
+    return float(np.interp(mhz, [f for f, _ in points], [v for _, v in points]))
 
 
 class CommandPlots(unittest.TestCase):
@@ -412,6 +527,128 @@ class CommandPlots(unittest.TestCase):
                     self.check_read_back(root, "s21-measured", list(zip(mhz, s21_db)), panel)
 
     check_read_back = Plots.check_read_back
+
+    def network_of(self, args):
+        """The command's as-built .s2p of the same sweep, as scikit-rf reads it."""
+        import skrf
+        done = subprocess.run(command(OPTIONS.command, ["--s2p", "-"] + args), cwd=self.folder,
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
+        self.assertEqual(done.returncode, 0)
+        path = os.path.join(self.folder, "built.s2p")
+        with open(path, "wb") as out:
+            out.write(done.stdout)
+        return skrf.Network(path)
+
+    def test_the_model_s_smith_chart_and_delay_are_scikit_rf_s(self):
+        import numpy as np
+        # The chart's curve is the file's S11; the delay, -d(phase S21) /
+        # d(omega) as scikit-rf takes it, is held to the coordinates'
+        # rounding, far inside 1 % of its peak.
+        for args in [["14"], ["--coil-q", "30", "1.8"], ["--sweep", "5:40:401", "--resistor", "75", "28"],
+                     ["--coil-q", "5", "--resistor", "1000", "0.1"]]:
+            with self.subTest(args=args):
+                network = self.network_of(args)
+                root = self.plot(args)
+                check_locus(self, root, "s11-built", network.s[:, 0, 0])
+                delay_ns = network.group_delay[:, 1, 0].real * 1e9
+                self.check_read_back(root, "s21-built", list(zip(network.f / 1e6, delay_ns)), "delay")
+                drawn = read_curve(root, "s21-built", "delay")
+                off = max(abs(ns - float(np.interp(f * 1e6, network.f, delay_ns))) for f, ns in drawn)
+                self.assertLess(off, 0.01 * max(delay_ns))
+
+    def test_the_measured_band_s_markers_and_readouts(self):
+        import numpy as np
+        import skrf
+        for name in ["board.s2p", "forward.s2p", "reflection.s1p"]:
+            with self.subTest(file=name):
+                root = self.plot(["--measured", name, "14"])
+                network = skrf.Network(os.path.join(self.folder, name))
+                groups = {g.get("data-marker"): g for g in root.iter(SVG + "g")
+                          if g.get("data-marker") and g.get("data-source") == "measured"}
+                edges = measured_band(network) if network.nports == 2 else []
+                self.assertEqual(list(groups), ["design", "low-edge", "high-edge"][:1 + len(edges)])
+                for marker, hz in zip(groups, [14e6] + edges):
+                    group = groups[marker]
+                    self.assertAlmostEqual(float(group.get("data-mhz")), hz / 1e6, delta=hz / 1e6 * 1e-9)
+                    s = interpolated(network, hz) if network.nports == 2 else [[np.interp(hz, network.f, network.s[:, 0, 0].real) + 1j * np.interp(hz, network.f, network.s[:, 0, 0].imag)]]
+                    texts = {t.get("data-readout"): t.text for t in group.iter(SVG + "text")}
+                    label = "14" if marker == "design" else mhz_text(hz / 1e6)
+                    expected = {"mhz": label + " MHz", "s11": level_text(20 * math.log10(abs(s[0][0]))),
+                                "swr": swr_text(s[0][0])}
+                    if network.nports == 2:
+                        expected["s21"] = level_text(20 * math.log10(abs(s[1][0])))
+                    self.assertEqual(texts, expected)
+                    dots = {c.get("data-readout"): c for c in group.iter(SVG + "circle")}
+                    chart = Smith(root)
+                    x, y = chart.point(s[0][0])
+                    self.assertLessEqual(math.hypot(float(dots["smith"].get("cx")) - x,
+                                                    float(dots["smith"].get("cy")) - y), ROUNDING * math.sqrt(2))
+                # The file's own S11 on the chart, and its delay.
+                check_locus(self, root, "s11-measured", network.s[:, 0, 0])
+                if network.nports == 2:
+                    delay_ns = network.group_delay[:, 1, 0].real * 1e9
+                    self.check_read_back(root, "s21-measured", list(zip(network.f / 1e6, delay_ns)), "delay")
+                else:
+                    self.assertIsNone(polylines(root, "s21-measured", "delay"))
+
+    def report(self, args):
+        done = subprocess.run(command(OPTIONS.command, ["--json"] + args), cwd=self.folder, capture_output=True,
+                              stdin=subprocess.DEVNULL, timeout=300)
+        return json.loads(done.stdout)[0]
+
+    def test_the_fitted_board_lies_over_a_board_with_no_bench(self):
+        import numpy as np
+        # The board the fit gives, with the bench taken out, over the file
+        # of a board measured with none, on the window fitted. Its strays'
+        # priors (1.5 pF each) are taken up by lines a few tens of ps short,
+        # which go with the bench, so it lies a little off the file: within
+        # 0.05 dB of |S21| (a part 1 % off moves it by about 0.1 dB at the
+        # band's edges) and 0.006 of S11. No steps, no board if followed.
+        import skrf
+        network = skrf.Network(os.path.join(self.folder, "board.s2p"))
+        root = self.plot(["--measured", "board.s2p", "14"])
+        measured = self.report(["--measured", "board.s2p", "14"])["measured"]
+        self.assertEqual(measured["steps"], [])
+        for panel in ["main", "passband", "delay"]:
+            self.assertIsNone(polylines(root, "s21-followed", panel))
+        self.assertIsNone(polylines(root, "s11-followed", "smith"))
+        s21_db = 20 * np.log10(np.abs(network.s[:, 1, 0]))
+        drawn = read_curve(root, "s21-fitted", "main")
+        off = max(abs(db - float(np.interp(f * 1e6, network.f, s21_db))) for f, db in drawn)
+        # On the chart, each curve within the tolerance of the other (the
+        # file's points within the window), both ways.
+        chart = Smith(root)
+        drawn_s11 = np.array([chart.s11(x, y) for line in polylines(root, "s11-fitted", "smith") for x, y in line])
+        low, high = measured["window_mhz"]
+        window = (network.f >= low * 1e6) & (network.f <= high * 1e6)
+        distances = np.abs(drawn_s11[:, None] - network.s[window, 0, 0][None, :])
+        s11_off = max(distances.min(axis=1).max(), distances.min(axis=0).max())
+        mhz = [f for f, _ in read_curve(root, "s11-fitted", "main")]
+        print("fitted board off the file by %.3f dB of |S21| and %.4f of S11 at most" % (off, s11_off),
+              file=sys.stderr)
+        self.assertLess(off, 0.05)
+        self.assertLess(s11_off, 0.006)
+        self.assertAlmostEqual(min(mhz), low, delta=0.03)
+        self.assertAlmostEqual(max(mhz), high, delta=0.03)
+        # At f, the figure the report gives of the fitted board.
+        self.assertAlmostEqual(-level_at(read_curve(root, "s21-fitted", "passband"), 14),
+                               measured["board"]["through_loss_db"], delta=0.002)
+
+    def test_the_board_if_followed_only_where_there_are_steps(self):
+        root = self.plot(["--measured", "advised.s2p", "14"])
+        measured = self.report(["--measured", "advised.s2p", "14"])["measured"]
+        self.assertNotEqual(measured["steps"], [])
+        for trace, board in [("s21-fitted", measured["board"]), ("s21-followed", measured["if_followed"])]:
+            with self.subTest(trace=trace):
+                points = read_curve(root, trace, "passband")
+                self.assertAlmostEqual(-level_at(points, 14), board["through_loss_db"], delta=0.002)
+                # Its band's edges, 3 dB under its peak on the window.
+                main = read_curve(root, trace, "main")
+                peak = max(db for _, db in main)
+                crossings = [f0 + (f1 - f0) * (peak - 3.0103 - d0) / (d1 - d0)
+                             for (f0, d0), (f1, d1) in zip(main, main[1:]) if (d0 - peak + 3.0103) * (d1 - peak + 3.0103) < 0]
+                for edge, crossing in zip(board["band_mhz"], crossings):
+                    self.assertAlmostEqual(crossing, edge, delta=edge * 0.002)
 
     def test_a_sweep_asked_for_is_kept_with_a_measurement(self):
         root = self.plot(["--sweep", "10:20:101", "--measured", "board.s2p", "14"])

@@ -8,6 +8,8 @@
 //     S21DB_BUILT S11DB_BUILT S21DB_IDEAL S11DB_IDEAL   (one per sweep point)
 //   m MHZ S21DB S11DB                                     (the measured curves)
 //
+// The as-built S11 of each sweep point is its curve on the Smith chart.
+//
 //   writers_probe MHZ FILE.s2p FILE.svg [--resistor OHMS] [--coil-q Q]
 //                 [--sweep START STOP POINTS] [--measured] [--title TEXT]
 //                 [--narrow]
@@ -202,9 +204,12 @@ int main(int argc, char **argv)
     WriteTouchstoneHeader(&s2p_sink, &header);
     Levels built_levels = SweepLevels(&built, &sweep);
     Levels ideal_levels = SweepLevels(&ideal, &sweep);
+    std::vector<double> s11_re(sweep.points), s11_im(sweep.points);
     for (int k = 0; k < sweep.points; ++k) {
         double hz = SweepFrequency(&sweep, k);
         Matrix2 s = CircuitS(&built, hz);
+        s11_re[k] = s.m[0][0].re;
+        s11_im[k] = s.m[0][0].im;
         WriteTouchstoneRecord(&s2p_sink, hz, s);
         fputs("p", stdout);
         PutBits(hz);
@@ -246,18 +251,21 @@ int main(int argc, char **argv)
     data.high_mhz = built_levels.mhz.back();
     data.layout = options.narrow ? PLOT_NARROW : PLOT_WIDE;
     std::string marker_label = Shortest(options.mhz);
-    data.markers[PLOT_DESIGN_MARKER].mhz = options.mhz;
-    data.markers[PLOT_DESIGN_MARKER].label = marker_label.c_str();
+    PlotMarker &design = data.markers[PLOT_MODEL_MARKERS][PLOT_DESIGN_MARKER];
+    design.mhz = options.mhz;
+    design.label = marker_label.c_str();
     data.title = title.c_str();
     data.subtitle = subtitle.c_str();
     data.description = description.c_str();
-    data.s21_built = CurveOf(built_levels, built_levels.s21_db);
-    data.s11_built = CurveOf(built_levels, built_levels.s11_db);
-    data.s21_ideal = CurveOf(ideal_levels, ideal_levels.s21_db);
-    data.s11_ideal = CurveOf(ideal_levels, ideal_levels.s11_db);
+    PlotTrace &built_trace = data.traces[PLOT_BUILT];
+    built_trace.s21 = CurveOf(built_levels, built_levels.s21_db);
+    built_trace.s11 = CurveOf(built_levels, built_levels.s11_db);
+    built_trace.smith = {s11_re.data(), s11_im.data(), sweep.points};
+    data.traces[PLOT_IDEAL].s21 = CurveOf(ideal_levels, ideal_levels.s21_db);
+    data.traces[PLOT_IDEAL].s11 = CurveOf(ideal_levels, ideal_levels.s11_db);
     if (options.measured) {
-        data.s21_measured = CurveOf(measured_levels, measured_levels.s21_db);
-        data.s11_measured = CurveOf(measured_levels, measured_levels.s11_db);
+        data.traces[PLOT_MEASURED].s21 = CurveOf(measured_levels, measured_levels.s21_db);
+        data.traces[PLOT_MEASURED].s11 = CurveOf(measured_levels, measured_levels.s11_db);
     }
     FILE *svg = fopen(options.svg, "wb");
     if (svg == NULL)

@@ -41,6 +41,9 @@ LONG_POINTS = 100001
 POINT_BYTES = 72
 BOARD = {"l1": BUILT_MICROHENRIES * 1.04e-6, "c1": BUILT_PICOFARADS * 0.98e-12,
          "l2": BUILT_MICROHENRIES * 0.97e-6, "c2": BUILT_PICOFARADS * 1.015e-12, "q": 120.0}
+# One whose coils are further off, which the advice has steps for: the plot
+# then draws every kind of curve.
+ADVISED_BOARD = dict(BOARD, l1=BUILT_MICROHENRIES * 1.09e-6, l2=BUILT_MICROHENRIES * 0.93e-6)
 
 
 # --- The native command ----------------------------------------------------
@@ -99,10 +102,10 @@ def board_s(frequencies, board):
     return np.matmul(unit - Z0 * ports, np.linalg.inv(unit + Z0 * ports))
 
 
-def write_board(path, low_hz, high_hz, points):
+def write_board(path, low_hz, high_hz, points, board=BOARD):
     """A two-port file in MHz and MA, as a VNA program writes one."""
     f = np.linspace(low_hz, high_hz, points)
-    s = board_s(f, BOARD)
+    s = board_s(f, board)
     columns = [f / 1e6]
     for row, column in [(0, 0), (1, 0), (0, 1), (1, 1)]:
         columns += [np.abs(s[:, row, column]), np.angle(s[:, row, column], deg=True)]
@@ -120,6 +123,7 @@ def make_files(folder):
     write_board(os.path.join(folder, "board.s2p"), 7e6, 28e6, 4001)
     write_board(os.path.join(folder, "long.s2p"), 7e6, 28e6, LONG_POINTS)
     write_board(os.path.join(folder, "narrow.s2p"), 1e6, 5e6, 101)
+    write_board(os.path.join(folder, "advised.s2p"), 7e6, 28e6, 401, ADVISED_BOARD)
     files = {
         "token.s2p": "# MHz S RI R 50\n14 0.1 0.2 0.3 0.4 0.5 0.6 0.7 O.8\n",
         "empty.s1p": "",
@@ -237,6 +241,42 @@ def shown_plot_text_px():
     drawing = float(root.get("viewBox").split()[2])
     shown = browser().execute_script("return document.getElementById('response').clientWidth")
     return root, smallest_font(root, 16) * shown / drawing, shown
+
+
+# The plot the page shows, laid out by Chromium in the page at the width
+# the image has: each text's box in CSS pixels with its words, and the
+# smallest text's size.
+TEXT_BOXES = """
+const done = arguments[arguments.length - 1];
+const image = document.getElementById('response');
+fetch(image.src).then(r => r.text()).then(svgText => {
+  const parsed = new DOMParser().parseFromString(svgText, 'image/svg+xml');
+  const svg = document.importNode(parsed.documentElement, true);
+  const holder = document.createElement('div');
+  holder.style.cssText = 'position: absolute; left: 0; top: 0; width: ' + image.clientWidth + 'px';
+  svg.style.cssText = 'display: block; width: ' + image.clientWidth + 'px';
+  holder.appendChild(svg);
+  document.body.appendChild(holder);
+  const scale = svg.getBoundingClientRect().width / svg.viewBox.baseVal.width;
+  const boxes = [...svg.querySelectorAll('text')].map(t => {
+    const r = t.getBoundingClientRect();
+    return [r.left, r.top, r.right, r.bottom, t.textContent, parseFloat(getComputedStyle(t).fontSize) * scale];
+  });
+  holder.remove();
+  done(boxes);
+}).catch(e => done('failed: ' + e));
+"""
+
+
+def shown_text_boxes():
+    boxes = browser().execute_async_script(TEXT_BOXES)
+    if isinstance(boxes, str):
+        raise AssertionError(boxes)
+    return boxes
+
+
+def overlapping(a, b):
+    return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
 
 
 def axe_violations():
@@ -362,29 +402,49 @@ class Response(unittest.TestCase):
 
 
     def test_the_plot_text_stays_readable_at_every_width(self):
-        # Narrow screens get the core's narrow layout, wide ones the
-        # command's plot; at 930 px the wide plot's 12-unit text is at its
-        # smallest.
-        for width, layout in [(360, "0 0 320 636"), (600, "0 0 320 636"), (930, "0 0 900 690"),
-                              (1280, "0 0 900 690")]:
+        # Narrow screens get the core's narrow layout, 320 units across (as
+        # tall as what it stacks), wide ones the command's plot; at 930 px
+        # the wide plot's 12-unit text is at its smallest.
+        for width, across in [(360, 320), (600, 320), (930, 900), (1280, 900)]:
             with self.subTest(width=width):
                 browser().set_window_size(width, 900)
                 open_page("?f=14")
                 root, smallest, shown = shown_plot_text_px()
                 print("plot at %d px: %d px wide, smallest text %.1f px" % (width, shown, smallest))
-                self.assertEqual(root.get("viewBox"), layout)
+                _, _, drawing_across, down = map(float, root.get("viewBox").split())
+                self.assertEqual(drawing_across, across)
                 self.assertGreaterEqual(smallest, SMALLEST_TEXT_PX)
                 # Drawn in its own proportions, not the wide plot's.
                 height = browser().execute_script("return document.getElementById('response').clientHeight")
-                _, _, across, down = map(float, layout.split())
                 self.assertAlmostEqual(height / shown, down / across, delta=0.01)
                 wide = ElementTree.fromstring(native_output(["--svg", "-", "14"]))
                 for tag in ["title", "desc"]:
                     self.assertEqual(root.find(SVG + tag).text, wide.find(SVG + tag).text)
         # Turned to landscape, the page takes the wide plot again.
         browser().set_window_size(1280, 900)
-        WebDriverWait(browser(), 10).until(lambda b: shown_plot_text_px()[0].get("viewBox") == "0 0 900 690")
+        WebDriverWait(browser(), 10).until(lambda b: shown_plot_text_px()[0].get("viewBox").startswith("0 0 900 "))
         self.assertEqual(plot_bytes(), native_output(["--svg", "-", "14"]))
+
+    def test_no_text_of_the_plot_runs_into_another(self):
+        # In both layouts, with no measurement and with one whose advice
+        # has steps (every kind of curve and both sets of markers), each
+        # text's box as Chromium lays the plot out at the width the page
+        # gives it: none overlaps another, and none is under 11 px.
+        for width in (360, 1280):
+            for measurement in (None, "advised.s2p"):
+                with self.subTest(width=width, measurement=measurement):
+                    browser().set_window_size(width, 900)
+                    open_page("?f=14")
+                    if measurement is not None:
+                        choose_file(os.path.join(FILES, measurement))
+                        self.assertIn(b'data-trace="s21-followed"', plot_bytes())
+                    boxes = shown_text_boxes()
+                    overlaps = [(a[4], b[4]) for i, a in enumerate(boxes) for b in boxes[i + 1:] if overlapping(a, b)]
+                    print("plot at %d px%s: %d texts, smallest %.1f px" % (
+                        width, " with " + measurement if measurement else "", len(boxes), min(b[5] for b in boxes)))
+                    self.assertGreater(len(boxes), 40)
+                    self.assertEqual(overlaps, [])
+                    self.assertGreaterEqual(min(b[5] for b in boxes), SMALLEST_TEXT_PX)
 
     def test_a_phone_width_with_a_measurement_reads_and_scans_clean(self):
         browser().set_window_size(360, 800)
