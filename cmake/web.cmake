@@ -16,16 +16,17 @@ set_target_properties(vantrel_web PROPERTIES OUTPUT_NAME vantrel_linked SUFFIX .
 
 # What the page serves is made smaller than the compiler leaves it, by
 # Debian's tools, with the same behaviour: the module by binaryen's
-# optimiser for size (clang runs it too, at the link's -Os, when it finds
-# it; here it is told more: the linker puts the data at 1024, so the
-# memory below it is unused, which lets it fold more addresses, and
-# --converge repeats the passes while they still gain), and the page's
-# own files by a minifier (white space, comments, optional tags and
-# quotes, local names).
+# optimiser for size, told the WebAssembly features the module is built
+# with (cmake/wasm32-wasi.cmake) and more: the linker puts the data at
+# 1024, so the memory below it is unused, which lets it fold more
+# addresses, and --converge repeats the passes while they still gain;
+# and the page's own files by a minifier (white space, comments,
+# optional tags and quotes, local names).
 find_program(WASM_OPT wasm-opt REQUIRED)
 find_program(MINIFY minify REQUIRED)
 add_custom_command(OUTPUT ${WEB_DIR}/vantrel.wasm
-  COMMAND ${WASM_OPT} -Oz --low-memory-unused --converge $<TARGET_FILE:vantrel_web> -o ${WEB_DIR}/vantrel.wasm
+  COMMAND ${WASM_OPT} -Oz --low-memory-unused --converge --enable-bulk-memory --enable-sign-ext
+          $<TARGET_FILE:vantrel_web> -o ${WEB_DIR}/vantrel.wasm
   DEPENDS vantrel_web)
 set(WEB_OUTPUTS ${WEB_DIR}/vantrel.wasm)
 foreach(file web/index.html web/style.css web/app.js)

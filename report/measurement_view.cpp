@@ -317,7 +317,7 @@ void AppendTuning(View *view, double percent)
 
 // The coil's advice in words after its name:
 // "take off 1 turn, then squeeze by 3 % (15 -> 14 turns: 7.102 MHz)".
-void AppendAdviceWords(View *view, const ArmFigures *arm)
+void AppendAdviceWords(View *view, const ArmFigures *arm, const SettingNames *names)
 {
     switch (arm->advice) {
     case ADVICE_NONE:
@@ -326,7 +326,9 @@ void AppendAdviceWords(View *view, const ArmFigures *arm)
         } else if (arm->turns_now == 0) {
             AppendCellText(view, "wind it to ");
             AppendDecimals(view, arm->needed_microhenries, COIL_DECIMALS);
-            AppendCellText(view, " uH (give --turns N for the turns to change)");
+            AppendCellText(view, " uH (give ");
+            AppendCellText(view, names->turns);
+            AppendCellText(view, " for the turns to change)");
         } else {
             AppendCellText(view, "no change within reach brings it nearer f");
         }
@@ -377,13 +379,13 @@ void AddTurnsMember(View *view, const char *path, int turns)
         AddNullMember(view, path);
 }
 
-void AddAdvice(View *view, const char *label, const Arm *arm, const ArmFigures *figures)
+void AddAdvice(View *view, const char *label, const Arm *arm, const ArmFigures *figures, const SettingNames *names)
 {
     AddLine(view, "advice", label, RANK_ARMS);
     AddCell(view, 0);
     AppendCellText(view, arm->coil);
     AppendCellText(view, ": ");
-    AppendAdviceWords(view, figures);
+    AppendAdviceWords(view, figures, names);
     AddNumberMember(view, arm->paths[ARM_NEEDED], figures->needed_microhenries);
     AddStringMember(view, arm->paths[ARM_ADVICE], ADVICE_WORDS[figures->advice]);
     AddTurnsMember(view, arm->paths[ARM_TURNS_NOW], figures->turns_now);
@@ -488,7 +490,7 @@ void AddAfterAdvice(View *view, const MeasuredFigures *measured)
     AddNumberMember(view, "measured.if_followed.band_high_mhz", after->band_high_hz / HZ_PER_MHZ);
 }
 
-void AddArms(View *view, const MeasuredFigures *measured)
+void AddArms(View *view, const MeasuredFigures *measured, const SettingNames *names)
 {
     if (measured->port_count < 2) {
         AddLine(view, "arms", "arms", RANK_ARMS);
@@ -511,8 +513,8 @@ void AddArms(View *view, const MeasuredFigures *measured)
     AddTextCell(view, PERCENTAGES_WORDS);
     AddArm(view, &BRIDGE, &measured->bridge);
     AddArm(view, &SHUNT, &measured->shunt);
-    AddAdvice(view, "advice", &BRIDGE, &measured->bridge);
-    AddAdvice(view, "", &SHUNT, &measured->shunt);
+    AddAdvice(view, "advice", &BRIDGE, &measured->bridge, names);
+    AddAdvice(view, "", &SHUNT, &measured->shunt, names);
     const char *label = "capacitor";
     AddCapacitorAdvice(view, &label, &BRIDGE, &measured->bridge);
     AddCapacitorAdvice(view, &label, &SHUNT, &measured->shunt);
@@ -611,11 +613,11 @@ void AddWarnings(View *view, const MeasuredFigures *measured)
 
 }  // namespace
 
-void BuildMeasuredView(View *view, const MeasuredFigures *measured)
+void BuildMeasuredView(View *view, const MeasuredFigures *measured, const SettingNames *names)
 {
     AddSource(view, measured);
     AddWindow(view, measured);
     AddLosses(view, measured);
-    AddArms(view, measured);
+    AddArms(view, measured, names);
     AddWarnings(view, measured);
 }

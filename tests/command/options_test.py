@@ -177,7 +177,16 @@ class CommandLine(unittest.TestCase):
             (["--sweep", "1:2:1", "--s2p", "x", "14"], "--sweep: POINTS 1 is out of range: 2 to 100001"),
             (["--sweep", "1:2:100002", "--s2p", "x", "14"], "--sweep: POINTS 100002 is out of range: 2 to 100001"),
             (["--sweep", "1:2:2.5", "--s2p", "x", "14"], "--sweep: POINTS 2.5 is not a whole number"),
-            (["--sweep", "1:2:3", "14"], "--sweep is for --s2p and --svg"),
+            (["--sweep", "1:2:3", "14"], "--sweep is for --s2p, --svg, --spice and --sheet"),
+            (["--power", "5", "14"], "--power is for --sheet"),
+            (["--power", "0", "--sheet", "x", "14"], "--power: 0 is out of range: above 0, up to 1500 W"),
+            (["--power", "1500.1", "--sheet", "x", "14"], "--power: 1500.1 is out of range: above 0, up to 1500 W"),
+            (["--spice", "x", "14", "9"], "--spice needs exactly one frequency; more were given"),
+            (["--sheet", "a"], "--sheet needs exactly one frequency; none was given"),
+            (["--spice="], "--spice needs a file name"),
+            (["--svg", "-", "--sheet", "-", "14"], "--svg and --sheet cannot both write to standard output"),
+            (["--s2p", "x", "--spice", "-", "--sheet", "-", "14"],
+             "--spice and --sheet cannot both write to standard output"),
             (["--turns", "11", "14"], "--turns is for --measured"),
             (["--turns", "0", "--measured", "m.s2p", "14"], "--turns: 0 is out of range: 1 to 1000"),
             (["--turns", "1.5", "--measured", "m.s2p", "14"], "--turns: 1.5 is not a whole number"),
@@ -276,8 +285,13 @@ class Renderings(unittest.TestCase):
             "                     51 unless given)\n",
             "  --coil-q Q         the coils' quality (5 to 1000; lossless unless given)\n",
             "  --sweep START:STOP:POINTS\n"
-            "                     the sweep of both files, in MHz, evenly spaced as a\n"
-            "                     VNA sweeps (above 0, up to 1000; 2 to 100001 points);\n",
+            "                     the sweep of the files, in MHz, evenly spaced as a\n"
+            "                     VNA sweeps (above 0, up to 1000; 2 to 100001 points);\n"
+            "                     unless given, 1001 points over the span of the\n"
+            "                     measurement (--measured FILE), else from a tenth of\n",
+            "  --power W          the transmit power in W at which the sheet gives what\n"
+            "                     the resistors and capacitors take (above 0, up to 1500;\n"
+            "                     100 unless given)\n",
             "  --turns N[,N2]     the turns really wound on each coil, or on L1 and on\n"
             "                     L2 (1 to 1000), for the advice; the report's choice\n"
             "                     unless given\n",
