@@ -125,6 +125,10 @@ double LevelDb(double squared_magnitude);
 // The loss, -20 log10 |S|: +infinity (JSON null) when |S| is exactly 0,
 // and +0 rather than -0 for |S| = 1.
 double LossDb(double squared_magnitude);
+// The standing-wave ratio of a return loss in dB: (1 + |S11|) / (1 -
+// |S11|) with |S11| = 10^(-RL / 20); infinite for a return loss of 0 dB
+// or less (all of the wave, or more, reflected).
+double StandingWaveRatio(double return_loss_db);
 
 // One circuit's figures. A band edge that is not found within
 // BAND_SEARCH_FACTOR of the design frequency is NaN.

@@ -490,6 +490,14 @@ double LossDb(double squared_magnitude)
     return 0 - LevelDb(squared_magnitude);
 }
 
+double StandingWaveRatio(double return_loss_db)
+{
+    double reflection = Exp10(return_loss_db / (-2 * DB_PER_DECADE_OF_POWER));
+    if (reflection >= 1)
+        return INFINITY;
+    return (1 + reflection) / (1 - reflection);
+}
+
 double PeakThroughSquared(const DiplexerCircuit *circuit, double frequency_hz, double *peak_hz)
 {
     ExpandedCircuit form = ExpandCircuit(circuit);

@@ -12,6 +12,7 @@
 #include "measure/fit.h"
 #include "circuit/circuit.h"
 
+#include <math.h>
 #include <string.h>
 
 namespace {
@@ -30,6 +31,7 @@ const int ASYMMETRY_DECIMALS = 4;
 const int WARNING_FIGURE_DECIMALS = 1;
 const int FAR_RESONANCE_DECIMALS = 2;
 const int PORT_DELAY_DECIMALS = 0;
+const int SWR_DECIMALS = 2;
 // What the arms' percentages are of, said once above them.
 const char PERCENTAGES_WORDS[] = "of the ideal L and C, of f, and of 50 ohms";
 
@@ -102,6 +104,18 @@ void AppendLoss(View *view, double db, int decimals)
         AppendDecimals(view, db, decimals);
     }
     AppendCellText(view, " dB");
+}
+
+// ", SWR 1.04" of a return loss, "infinite" where all of the wave, or
+// more, came back.
+void AppendSwr(View *view, double return_loss_db)
+{
+    double swr = StandingWaveRatio(return_loss_db);
+    AppendCellText(view, ", SWR ");
+    if (swr == INFINITY)
+        AppendCellText(view, "infinite");
+    else
+        AppendDecimals(view, swr, SWR_DECIMALS);
 }
 
 void AddSource(View *view, const MeasuredFigures *measured)
@@ -181,7 +195,9 @@ void AddLosses(View *view, const MeasuredFigures *measured)
     AddCell(view, 0);
     AppendLoss(view, measured->return_loss_db, LOSS_DECIMALS);
     AppendAt(view, frequency);
+    AppendSwr(view, measured->return_loss_db);
     AddNumberMember(view, "measured.return_loss_db", measured->return_loss_db);
+    AddNumberMember(view, "measured.swr", StandingWaveRatio(measured->return_loss_db));
     if (measured->port_count == 2) {
         AddLine(view, "through_loss", "through loss", RANK_LOSSES);
         AddCell(view, 0);
@@ -195,8 +211,10 @@ void AddLosses(View *view, const MeasuredFigures *measured)
     AppendLoss(view, measured->worst_return_loss_db, LOSS_DECIMALS);
     AppendCellText(view, " at ");
     AppendMhz(view, measured->worst_return_loss_mhz);
+    AppendSwr(view, measured->worst_return_loss_db);
     AddNumberMember(view, "measured.worst_return_loss_db", measured->worst_return_loss_db);
     AddNumberMember(view, "measured.worst_return_loss_mhz", measured->worst_return_loss_mhz);
+    AddNumberMember(view, "measured.worst_swr", StandingWaveRatio(measured->worst_return_loss_db));
 }
 
 // An arm's names and the paths of its members, one table a kind of path.
@@ -471,6 +489,7 @@ void AddAfterAdvice(View *view, const MeasuredFigures *measured)
         AppendLoss(view, after->through_loss_db, THROUGH_LOSS_DECIMALS);
         AppendCellText(view, ", return loss ");
         AppendLoss(view, after->return_loss_db, LOSS_DECIMALS);
+        AppendSwr(view, after->return_loss_db);
         AppendCellText(view, ", band ");
         if (IsKnown(after->band_low_hz))
             AppendCompact(view, after->band_low_hz / HZ_PER_MHZ, SWEEP_MHZ_DECIMALS);
@@ -488,6 +507,9 @@ void AddAfterAdvice(View *view, const MeasuredFigures *measured)
     AddNumberMember(view, "measured.if_followed.return_loss_db", after->return_loss_db);
     AddNumberMember(view, "measured.if_followed.band_low_mhz", after->band_low_hz / HZ_PER_MHZ);
     AddNumberMember(view, "measured.if_followed.band_high_mhz", after->band_high_hz / HZ_PER_MHZ);
+    AddNumberMember(view, "measured.if_followed.swr", StandingWaveRatio(after->return_loss_db));
+    AddNumberMember(view, "measured.if_followed.worst_return_loss_db", after->worst_return_loss_db);
+    AddNumberMember(view, "measured.if_followed.worst_swr", StandingWaveRatio(after->worst_return_loss_db));
 }
 
 void AddArms(View *view, const MeasuredFigures *measured, const SettingNames *names)

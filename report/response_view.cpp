@@ -8,6 +8,7 @@
 
 #include "circuit/circuit.h"
 
+#include <math.h>
 #include <string.h>
 
 namespace {
@@ -15,6 +16,7 @@ namespace {
 // Wide enough for "40.17 dB at 0.09000 MHz" and a space or two.
 const int COLUMN_WIDTH = 24;
 const int DB_DECIMALS = 2;
+const int SWR_DECIMALS = 2;
 
 // dB with two decimals; a loss a rounding below zero shows as 0.00.
 void AppendDb(View *view, double db)
@@ -26,6 +28,15 @@ void AppendDb(View *view, double db)
         AppendCellText(view, "-");
     AppendCellText(view, text);
     AppendCellText(view, " dB");
+}
+
+// "1.02", or "infinite" where all of the wave comes back.
+void AppendSwr(View *view, double swr)
+{
+    if (swr == INFINITY)
+        AppendCellText(view, "infinite");
+    else
+        AppendFixed(view, swr, SWR_DECIMALS);
 }
 
 void AppendReturnLoss(View *view, double db)
@@ -81,6 +92,16 @@ void AppendReturnLossAtFrequency(View *view, const CircuitFigures *figures)
     AppendReturnLoss(view, figures->return_loss_db);
 }
 
+void AppendSwrAtFrequency(View *view, const CircuitFigures *figures)
+{
+    AppendSwr(view, StandingWaveRatio(figures->return_loss_db));
+}
+
+void AppendWorstSwr(View *view, const CircuitFigures *figures)
+{
+    AppendSwr(view, StandingWaveRatio(figures->worst_return_loss_db));
+}
+
 // A row's figure of one circuit, as members under path ("response.ideal").
 void AddThroughLossMembers(View *view, const char *const *paths, const CircuitFigures *figures)
 {
@@ -90,6 +111,16 @@ void AddThroughLossMembers(View *view, const char *const *paths, const CircuitFi
 void AddReturnLossMembers(View *view, const char *const *paths, const CircuitFigures *figures)
 {
     AddNumberMember(view, paths[1], figures->return_loss_db);
+}
+
+void AddSwrMembers(View *view, const char *const *paths, const CircuitFigures *figures)
+{
+    AddNumberMember(view, paths[5], StandingWaveRatio(figures->return_loss_db));
+}
+
+void AddWorstSwrMembers(View *view, const char *const *paths, const CircuitFigures *figures)
+{
+    AddNumberMember(view, paths[6], StandingWaveRatio(figures->worst_return_loss_db));
 }
 
 void AddBandMembers(View *view, const char *const *paths, const CircuitFigures *figures)
@@ -106,10 +137,12 @@ void AddWorstReturnMembers(View *view, const char *const *paths, const CircuitFi
 
 const char *const IDEAL_PATHS[] = {"response.ideal.through_loss_db", "response.ideal.return_loss_db",
                                    "response.ideal.band_mhz", "response.ideal.worst_return_loss_db",
-                                   "response.ideal.worst_return_loss_mhz"};
+                                   "response.ideal.worst_return_loss_mhz", "response.ideal.swr",
+                                   "response.ideal.worst_swr"};
 const char *const AS_BUILT_PATHS[] = {"response.as_built.through_loss_db", "response.as_built.return_loss_db",
                                       "response.as_built.band_mhz", "response.as_built.worst_return_loss_db",
-                                      "response.as_built.worst_return_loss_mhz"};
+                                      "response.as_built.worst_return_loss_mhz", "response.as_built.swr",
+                                      "response.as_built.worst_swr"};
 
 struct ResponseRow {
     const char *key;
@@ -118,11 +151,15 @@ struct ResponseRow {
     void (*add_members)(View *, const char *const *, const CircuitFigures *);
 };
 
+// Each return loss with its SWR on the line under it, in the same
+// columns.
 const ResponseRow ROWS[] = {
     {"through_loss", "through loss", AppendThroughLoss, AddThroughLossMembers},
     {"return_loss", "return loss", AppendReturnLossAtFrequency, AddReturnLossMembers},
+    {"swr", "SWR", AppendSwrAtFrequency, AddSwrMembers},
     {"band", "band", AppendBand, AddBandMembers},
     {"worst_return", "worst return", AppendWorstReturn, AddWorstReturnMembers},
+    {"worst_swr", "worst SWR", AppendWorstSwr, AddWorstSwrMembers},
 };
 
 // One line of the block: a cell for the ideal circuit, then one for the

@@ -184,26 +184,29 @@ void WriteCellText(const TextSink *sink, const View *view, const ViewCell *cell)
     sink->write(sink->context, view->text + cell->start, cell->length);
 }
 
+void WriteViewLineText(const TextSink *sink, const View *view, const ViewLine *line)
+{
+    if (line->label != NULL) {
+        WriteText(sink, LABEL_INDENT);
+        WriteText(sink, line->label);
+        WriteBlanks(sink, LABEL_WIDTH - (int)strlen(line->label));
+    }
+    for (int c = 0; c < line->cell_count; ++c) {
+        const ViewCell *cell = &line->cells[c];
+        WriteCellText(sink, view, cell);
+        int length = (int)cell->length + (cell->lead != NULL ? (int)strlen(cell->lead) : 0);
+        WriteBlanks(sink, cell->width - length);
+        if (cell->keeps_blank && length >= cell->width)
+            WriteText(sink, " ");
+    }
+    WriteText(sink, "\n");
+}
+
 void WriteViewText(const TextSink *sink, const View *view)
 {
     for (int i = 0; i < view->line_count; ++i) {
-        const ViewLine *line = &view->lines[i];
-        if (!line->shown)
-            continue;
-        if (line->label != NULL) {
-            WriteText(sink, LABEL_INDENT);
-            WriteText(sink, line->label);
-            WriteBlanks(sink, LABEL_WIDTH - (int)strlen(line->label));
-        }
-        for (int c = 0; c < line->cell_count; ++c) {
-            const ViewCell *cell = &line->cells[c];
-            WriteCellText(sink, view, cell);
-            int length = (int)cell->length + (cell->lead != NULL ? (int)strlen(cell->lead) : 0);
-            WriteBlanks(sink, cell->width - length);
-            if (cell->keeps_blank && length >= cell->width)
-                WriteText(sink, " ");
-        }
-        WriteText(sink, "\n");
+        if (view->lines[i].shown)
+            WriteViewLineText(sink, view, &view->lines[i]);
     }
 }
 

@@ -113,6 +113,8 @@ void WriteCellText(const TextSink *sink, const View *view, const ViewCell *cell)
 // Each shown line: two blanks and the label in its column (unless it has
 // none), then the cells padded to their widths, and a new line.
 void WriteViewText(const TextSink *sink, const View *view);
+// One line of it, so.
+void WriteViewLineText(const TextSink *sink, const View *view, const ViewLine *line);
 
 // The members of the views in turn as one JSON object, "{...}".
 void WriteViewsJson(const TextSink *sink, const View *const *views, int count);

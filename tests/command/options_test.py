@@ -263,11 +263,12 @@ JSON_14 = (
     '"impedance_error_percent": 0.10567104040278252, "target_microhenries": 0.5693224829314134, '
     '"tune_percent": 0.10945717098882479, "target_turns": 11, "needs_thinner_wire": false}, '
     '"response": {"resistor_ohms": 51, "coil_q": null, "ideal": {"through_loss_db": '
-    '1.513704537588413e-8, "return_loss_db": 209.2421751399748, "band_mhz": [8.652220432880823, '
-    '22.651807317476422], "worst_return_loss_db": 40.17460404448849, "worst_return_loss_mhz": '
-    '140}, "as_built": {"through_loss_db": 0.0000051983536263544835, "return_loss_db": '
-    '118.74488617129293, "band_mhz": [8.657212063756337, 22.664864232285098], '
-    '"worst_return_loss_db": 40.17400451101181, "worst_return_loss_mhz": 1.4}}}'
+    '1.513704537588413e-8, "return_loss_db": 209.2421751399748, "swr": 1.0000000000690115, '
+    '"band_mhz": [8.652220432880823, 22.651807317476422], "worst_return_loss_db": 40.17460404448849, '
+    '"worst_return_loss_mhz": 140, "worst_swr": 1.0197959935749488}, "as_built": {"through_loss_db": '
+    '0.0000051983536263544835, "return_loss_db": 118.74488617129293, "swr": 1.0000023109267986, '
+    '"band_mhz": [8.657212063756337, 22.664864232285098], "worst_return_loss_db": 40.17400451101181, '
+    '"worst_return_loss_mhz": 1.4, "worst_swr": 1.0197973735436339}}}'
 )
 
 
@@ -582,8 +583,8 @@ DESIGN_MHZ = "14"
 TRUE_PARTS = {"l1": 0.5687e-6 * 1.03, "c1": 227e-12, "l2": 0.5687e-6, "c2": 227e-12 * 0.98}
 
 
-MEASURED_KEYS = ["file", "points", "from_mhz", "to_mhz", "forward_only", "asymmetry", "return_loss_db",
-                 "through_loss_db", "worst_return_loss_db", "worst_return_loss_mhz"]
+MEASURED_KEYS = ["file", "points", "from_mhz", "to_mhz", "forward_only", "asymmetry", "return_loss_db", "swr",
+                 "through_loss_db", "worst_return_loss_db", "worst_return_loss_mhz", "worst_swr"]
 # A two-port file's: what was fitted and the board if the advice is
 # followed, then the warnings before the arms.
 FITTED_KEYS = ["window_mhz", "window_points", "port_delay_ps", "port_delay_given", "noise", "residual_over_noise",

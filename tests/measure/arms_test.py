@@ -304,6 +304,12 @@ def loss_db(z):
     return -20 * math.log10(abs(z))
 
 
+def swr(return_loss_db):
+    """(1 + |S11|) / (1 - |S11|) of a return loss."""
+    reflection = 10 ** (-return_loss_db / 20)
+    return (1 + reflection) / (1 - reflection)
+
+
 def interpolated(frequencies, values, f):
     i = int(np.searchsorted(frequencies, f, side="right")) - 1
     i = min(max(i, 0), len(frequencies) - 2)
@@ -366,8 +372,8 @@ class SweepFigures(unittest.TestCase):
         self.check_losses(result, f, s[:, 0, 0], None, 7.1)
         self.assertEqual(result["has_arms"], 0)
         self.assertEqual(list(result.json), ["file", "points", "from_mhz", "to_mhz", "forward_only", "asymmetry",
-                                             "return_loss_db", "through_loss_db", "worst_return_loss_db",
-                                             "worst_return_loss_mhz", "warnings"])
+                                             "return_loss_db", "swr", "through_loss_db", "worst_return_loss_db",
+                                             "worst_return_loss_mhz", "worst_swr", "warnings"])
         self.assertEqual([result.json[k] for k in ("file", "forward_only", "asymmetry", "through_loss_db")],
                          ["board.s1p", False, None, None])
         self.assertIn("  arms          a two-port measurement (.s2p) is needed to tell the arms apart\n", result.text)
@@ -380,7 +386,8 @@ class SweepFigures(unittest.TestCase):
         s = np.zeros((5, 1, 1), dtype=complex)
         s[:, 0, 0] = [0.1, 0.3, 0.25 + 0.05j, 0.3j, -0.05]
         result = PROBE.analyse(9.0, f, s, ports=1)
-        self.assertIn("  worst return  10.5 dB at 8 MHz\n", result.text)
+        # |S11| 0.3 is an SWR of 1.3 / 0.7.
+        self.assertIn("  worst return  10.5 dB at 8 MHz, SWR 1.86\n", result.text)
         self.assertEqual(result["worst_return_loss_mhz"], 8.0)
         self.assertLess(relative(result["worst_return_loss_db"], loss_db(0.3)), 1e-12)
         self.assertLess(relative(result["return_loss_db"], loss_db(0.25 + 0.05j)), 1e-12)
@@ -388,9 +395,9 @@ class SweepFigures(unittest.TestCase):
             self.assertEqual(PROBE.analyse(mhz, f, s, ports=1)["verdict"], "analysed")
         # Beyond 60 dB no bench instrument resolves the loss.
         s[2, 0, 0] = 0.0009
-        self.assertIn("  return loss   > 60 dB at 9 MHz\n", PROBE.analyse(9.0, f, s, ports=1).text)
+        self.assertIn("  return loss   > 60 dB at 9 MHz, SWR 1.00\n", PROBE.analyse(9.0, f, s, ports=1).text)
         s[2, 0, 0] = 0.0011
-        self.assertIn("  return loss   59.2 dB at 9 MHz\n", PROBE.analyse(9.0, f, s, ports=1).text)
+        self.assertIn("  return loss   59.2 dB at 9 MHz, SWR 1.00\n", PROBE.analyse(9.0, f, s, ports=1).text)
 
     def test_refusals(self):
         f = np.array([7e6, 8e6, 9e6, 10e6, 11e6])
@@ -518,7 +525,8 @@ class Report(unittest.TestCase):
                 "impedance_error_percent", "coil_q", "needed_microhenries", "advice", "turns_now", "turns_advised",
                 "inductance_change_percent", "advised_resonance_mhz", "capacitor_advice"]
     MEASURED_KEYS = ["file", "points", "from_mhz", "to_mhz", "forward_only", "asymmetry", "return_loss_db",
-                     "through_loss_db", "worst_return_loss_db", "worst_return_loss_mhz", "window_mhz",
+                     "swr", "through_loss_db", "worst_return_loss_db", "worst_return_loss_mhz", "worst_swr",
+                     "window_mhz",
                      "window_points", "port_delay_ps", "port_delay_given", "noise", "residual_over_noise",
                      "if_followed", "warnings", "bridge", "shunt"]
 
@@ -545,10 +553,12 @@ class Report(unittest.TestCase):
                          (3.009375, 26.971875, 285))
         self.assertEqual(lines[1], "  fitted        3.009 to 26.972 MHz (285 points), port delays %.0f and %.0f ps" % (
             result["port_delay1_ps"], result["port_delay2_ps"]))
-        self.assertEqual(lines[2], "  return loss   %.1f dB at 9 MHz" % result["return_loss_db"])
+        self.assertEqual(lines[2], "  return loss   %.1f dB at 9 MHz, SWR %.2f" % (
+            result["return_loss_db"], swr(result["return_loss_db"])))
         self.assertEqual(lines[3], "  through loss  %.2f dB at 9 MHz" % result["through_loss_db"])
-        self.assertEqual(lines[4], "  worst return  %.1f dB at %s MHz" % (
-            result["worst_return_loss_db"], compact(result["worst_return_loss_mhz"])))
+        self.assertEqual(lines[4], "  worst return  %.1f dB at %s MHz, SWR %.2f" % (
+            result["worst_return_loss_db"], compact(result["worst_return_loss_mhz"]),
+            swr(result["worst_return_loss_db"])))
         self.assertEqual(lines[5], "  percentages   of the ideal L and C, of f, and of 50 ohms")
         for row, (arm, label, coil, capacitor) in enumerate((("bridge", "bridge arm", "L1", "C1"),
                                                               ("shunt", "shunt arm", "L2", "C2"))):
@@ -582,7 +592,7 @@ class Report(unittest.TestCase):
         self.assertEqual((got["window_points"], got["port_delay_given"]), (285, False))
         self.assertEqual(got["warnings"], [])
         self.assertEqual(list(got["if_followed"]), ["through_loss_db", "return_loss_db", "band_low_mhz",
-                                                    "band_high_mhz"])
+                                                    "band_high_mhz", "swr", "worst_return_loss_db", "worst_swr"])
         advice_words = ["none", "leave", "spread", "squeeze", "add_turns", "remove_turns"]
         for arm in ("bridge", "shunt"):
             self.assertEqual(list(got[arm]), self.ARM_KEYS)
