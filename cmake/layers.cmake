@@ -64,7 +64,8 @@ set(LAYER_report_SOURCES report/number_text.cpp report/json.cpp report/view.cpp
 set(LAYER_spice_SOURCES spice/netlist.cpp)
 set(LAYER_sheet_SOURCES sheet/sheet.cpp sheet/stress.cpp sheet/drawing.cpp)
 set(LAYER_session_SOURCES session/options.cpp session/refusal.cpp session/circuits.cpp session/response_files.cpp
-    session/touchstone_source.cpp session/sources.cpp session/blocks.cpp session/session.cpp session/files.cpp)
+    session/touchstone_source.cpp session/sources.cpp session/blocks.cpp session/session.cpp session/files.cpp
+    session/traces.cpp)
 
 # The folder through which target sees folder's headers.
 function(see_layer_headers target folder)

@@ -26,6 +26,12 @@ enum PlotLayout {
     PLOT_NARROW,
 };
 
+// More columns across the frequency axis than any layout has pixels
+// where a page shows it (over three to a unit of the wide frame): a
+// curve of more points than that, reduced before it is drawn to each
+// column's extremes, draws as the whole curve would.
+const int PLOT_TRACE_COLUMNS = 2048;
+
 // One curve: count points, each a frequency in MHz (increasing) and a
 // level in dB (20 log10 |S|). Its parts outside a panel's levels or the
 // frequency axis are cut off at the frame; a NaN level leaves a gap.

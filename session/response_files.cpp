@@ -1,5 +1,7 @@
 #include "response_files.h"
 
+#include "traces.h"
+
 #include "report/report.h"
 
 #include "calc/diplexer.h"
@@ -113,23 +115,13 @@ void PlotDescription(TextBuffer *description, const PartsReport *report, const R
     Append(description, ".");
 }
 
-// The measured points as levels in dB: |S21| only from a two-port.
-struct MeasuredLevels {
+// A measured trace's frequencies and levels, as the plot's columns keep
+// them (session/traces.h).
+struct MeasuredTrace {
     double *mhz;
-    double *s21_db;
-    double *s11_db;
+    double *db;
     int count;
 };
-
-void MeasuredLevelsDb(const Measurement *measurement, MeasuredLevels *levels)
-{
-    for (int i = 0; i < levels->count; ++i) {
-        const TouchstonePoint *point = &measurement->points[i];
-        levels->mhz[i] = point->frequency_hz / HZ_PER_MHZ;
-        levels->s11_db[i] = -LossDb(SquaredMagnitude(point->s.m[0][0]));
-        levels->s21_db[i] = -LossDb(SquaredMagnitude(point->s.m[1][0]));
-    }
-}
 
 PlotCurve Curve(const double *mhz, const double *db, int count)
 {
@@ -230,11 +222,12 @@ Sweep ResponseSweep(double frequency_hz, const Measurement *measurement)
 bool WriteResponseSvg(const TextSink *sink, const PartsReport *report, const ResponseFigures *response,
                       const Sweep *sweep, const Measurement *measurement, PlotLayout layout)
 {
-    // The frequencies and four levels of the sweep, then the measurement's
-    // frequencies and two levels, in one block.
+    // The frequencies and four levels of the sweep, then each measured
+    // trace's frequencies and levels, in one block.
     int points = sweep->points;
     int measured = measurement != NULL ? (int)measurement->point_count : 0;
-    double *block = (double *)malloc(sizeof(double) * (5 * (size_t)points + 3 * (size_t)measured));
+    int kept = MostTracePoints(measured, PLOT_TRACE_COLUMNS);
+    double *block = (double *)malloc(sizeof(double) * (5 * (size_t)points + 4 * (size_t)kept));
     if (block == NULL)
         return false;
     double *mhz = block;
@@ -242,15 +235,20 @@ bool WriteResponseSvg(const TextSink *sink, const PartsReport *report, const Res
     double *s11_built = s21_built + points;
     double *s21_ideal = s11_built + points;
     double *s11_ideal = s21_ideal + points;
-    MeasuredLevels levels = {s11_ideal + points, s11_ideal + points + measured, s11_ideal + points + 2 * measured,
-                             measured};
+    double *traces = s11_ideal + points;
+    MeasuredTrace s11 = {traces, traces + kept, 0};
+    MeasuredTrace s21 = {traces + 2 * kept, traces + 3 * kept, 0};
     SweepLevelsDb(&response->ideal, sweep, 0, points, mhz, s21_ideal, s11_ideal);
     int built = response->has_as_built ? points : 0;
     if (built > 0)
         SweepLevelsDb(&response->as_built, sweep, 0, points, mhz, s21_built, s11_built);
     if (measured > 0)
-        MeasuredLevelsDb(measurement, &levels);
-    int measured_s21 = measurement != NULL && measurement->port_count == 2 ? measured : 0;
+        s11.count = ReduceTrace(measurement, TRACE_S11, sweep->start_hz, sweep->stop_hz, PLOT_TRACE_COLUMNS, s11.mhz,
+                                s11.db);
+    // |S21| only from a two-port.
+    if (measured > 0 && measurement->port_count == 2)
+        s21.count = ReduceTrace(measurement, TRACE_S21, sweep->start_hz, sweep->stop_hz, PLOT_TRACE_COLUMNS, s21.mhz,
+                                s21.db);
 
     TextBuffer title = {"", 0};
     TextBuffer subtitle = {"", 0};
@@ -284,8 +282,8 @@ bool WriteResponseSvg(const TextSink *sink, const PartsReport *report, const Res
                      Curve(mhz, s11_built, built),
                      Curve(mhz, s21_ideal, points),
                      Curve(mhz, s11_ideal, points),
-                     Curve(levels.mhz, levels.s21_db, measured_s21),
-                     Curve(levels.mhz, levels.s11_db, measured)};
+                     Curve(s21.mhz, s21.db, s21.count),
+                     Curve(s11.mhz, s11.db, s11.count)};
     bool written = WriteResponsePlot(sink, &data);
     free(block);
     return written;

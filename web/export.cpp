@@ -32,8 +32,10 @@ void PageWrite(const char *text, size_t length);
 
 namespace {
 
-// A file's piece as large as the command's own reads.
-const size_t INPUT_CAPACITY = 65536;
+// A file's piece, four times the command's own reads: the page feeds
+// what the browser's stream brings (pieces of up to a mebibyte or so) in
+// few calls, and larger ones gain nothing more.
+const size_t INPUT_CAPACITY = 262144;
 const size_t OUTPUT_CAPACITY = 65536;
 const char SETTING_MARK = '=';
 const char SETTING_END = '\n';
