@@ -1,8 +1,10 @@
 # The static page: the core and the part selection as one WebAssembly
 # module, beside the page's own files and the circuit picture, in web/.
 set(WEB_DIR ${CMAKE_BINARY_DIR}/web)
-add_executable(vantrel_web web/export.cpp web/heap.cpp)
+add_executable(vantrel_web web/export.cpp web/heap.cpp web/strings.cpp)
 target_link_libraries(vantrel_web PRIVATE vantrel_session)
+# Its loops stay loops: the optimiser would make them calls to themselves.
+set_source_files_properties(web/strings.cpp PROPERTIES COMPILE_OPTIONS -fno-builtin)
 # Optimised as one program, across the libraries' files: a smaller module
 # (whole, not thin, which leaves a twentieth more).
 set(CMAKE_CXX_COMPILE_OPTIONS_IPO -flto)
@@ -19,13 +21,15 @@ set_target_properties(vantrel_web PROPERTIES OUTPUT_NAME vantrel_linked SUFFIX .
 # optimiser for size, told the WebAssembly features the module is built
 # with (cmake/wasm32-wasi.cmake) and more: the linker puts the data at
 # 1024, so the memory below it is unused, which lets it fold more
-# addresses, and --converge repeats the passes while they still gain;
+# addresses, --ignore-implicit-traps that the core's loads and stores
+# never trap, so they may be moved or dropped, and --converge repeats the
+# passes while they still gain;
 # and the page's own files by a minifier (white space, comments,
 # optional tags and quotes, local names).
 find_program(WASM_OPT wasm-opt REQUIRED)
 find_program(MINIFY minify REQUIRED)
 add_custom_command(OUTPUT ${WEB_DIR}/vantrel.wasm
-  COMMAND ${WASM_OPT} -Oz --low-memory-unused --converge --enable-bulk-memory --enable-sign-ext
+  COMMAND ${WASM_OPT} -Oz --low-memory-unused --ignore-implicit-traps --converge --enable-bulk-memory --enable-sign-ext
           $<TARGET_FILE:vantrel_web> -o ${WEB_DIR}/vantrel.wasm
   DEPENDS vantrel_web)
 set(WEB_OUTPUTS ${WEB_DIR}/vantrel.wasm)

@@ -34,6 +34,10 @@ const int PORT_DELAY_DECIMALS = 0;
 const int SWR_DECIMALS = 2;
 // What the arms' percentages are of, said once above them.
 const char PERCENTAGES_WORDS[] = "of the ideal L and C, of f, and of 50 ohms";
+// Where the block's members go, and those of the board if the advice is
+// followed.
+const char MEASURED_PREFIX[] = "measured.";
+const char AFTER_PREFIX[] = "measured.if_followed.";
 
 // The JSON's order, where it is not the text's: the file, its losses,
 // what was fitted and the board if the advice is followed, the warnings,
@@ -138,12 +142,12 @@ void AddSource(View *view, const MeasuredFigures *measured)
         AppendCellText(view, "both directions averaged, asymmetry ");
         AppendDecimals(view, measured->asymmetry, ASYMMETRY_DECIMALS);
     }
-    AddStringMember(view, "measured.file", measured->file);
-    AddNumberMember(view, "measured.points", (double)measured->points);
-    AddNumberMember(view, "measured.from_mhz", measured->from_mhz);
-    AddNumberMember(view, "measured.to_mhz", measured->to_mhz);
-    AddBoolMember(view, "measured.forward_only", measured->forward_only);
-    AddNumberMember(view, "measured.asymmetry", measured->asymmetry);
+    AddStringMember(view, "file", measured->file);
+    AddNumberMember(view, "points", (double)measured->points);
+    AddNumberMember(view, "from_mhz", measured->from_mhz);
+    AddNumberMember(view, "to_mhz", measured->to_mhz);
+    AddBoolMember(view, "forward_only", measured->forward_only);
+    AddNumberMember(view, "asymmetry", measured->asymmetry);
 }
 
 // "fitted        3 to 27 MHz (301 points), port delays 112 and 87 ps", and
@@ -172,12 +176,12 @@ void AddWindow(View *view, const MeasuredFigures *measured)
         }
     }
     const double window[] = {measured->window_from_mhz, measured->window_to_mhz};
-    AddNumbersMember(view, "measured.window_mhz", window, 2);
-    AddNumberMember(view, "measured.window_points", (double)measured->window_points);
-    AddNumbersMember(view, "measured.port_delay_ps", measured->port_delay_ps, 2);
-    AddBoolMember(view, "measured.port_delay_given", measured->delays_given);
-    AddNumberMember(view, "measured.noise", measured->noise);
-    AddNumberMember(view, "measured.residual_over_noise", __builtin_sqrt(measured->reduced_chi2));
+    AddNumbersMember(view, "window_mhz", window, 2);
+    AddNumberMember(view, "window_points", (double)measured->window_points);
+    AddNumbersMember(view, "port_delay_ps", measured->port_delay_ps, 2);
+    AddBoolMember(view, "port_delay_given", measured->delays_given);
+    AddNumberMember(view, "noise", measured->noise);
+    AddNumberMember(view, "residual_over_noise", __builtin_sqrt(measured->reduced_chi2));
 }
 
 void AppendAt(View *view, const char *frequency)
@@ -196,8 +200,8 @@ void AddLosses(View *view, const MeasuredFigures *measured)
     AppendLoss(view, measured->return_loss_db, LOSS_DECIMALS);
     AppendAt(view, frequency);
     AppendSwr(view, measured->return_loss_db);
-    AddNumberMember(view, "measured.return_loss_db", measured->return_loss_db);
-    AddNumberMember(view, "measured.swr", StandingWaveRatio(measured->return_loss_db));
+    AddNumberMember(view, "return_loss_db", measured->return_loss_db);
+    AddNumberMember(view, "swr", StandingWaveRatio(measured->return_loss_db));
     if (measured->port_count == 2) {
         AddLine(view, "through_loss", "through loss", RANK_LOSSES);
         AddCell(view, 0);
@@ -205,16 +209,16 @@ void AddLosses(View *view, const MeasuredFigures *measured)
         AppendAt(view, frequency);
     }
     // A one-port file has no through loss to show, and null for it.
-    AddNumberMember(view, "measured.through_loss_db", measured->through_loss_db);
+    AddNumberMember(view, "through_loss_db", measured->through_loss_db);
     AddLine(view, "worst_return", "worst return", RANK_LOSSES);
     AddCell(view, 0);
     AppendLoss(view, measured->worst_return_loss_db, LOSS_DECIMALS);
     AppendCellText(view, " at ");
     AppendMhz(view, measured->worst_return_loss_mhz);
     AppendSwr(view, measured->worst_return_loss_db);
-    AddNumberMember(view, "measured.worst_return_loss_db", measured->worst_return_loss_db);
-    AddNumberMember(view, "measured.worst_return_loss_mhz", measured->worst_return_loss_mhz);
-    AddNumberMember(view, "measured.worst_swr", StandingWaveRatio(measured->worst_return_loss_db));
+    AddNumberMember(view, "worst_return_loss_db", measured->worst_return_loss_db);
+    AddNumberMember(view, "worst_return_loss_mhz", measured->worst_return_loss_mhz);
+    AddNumberMember(view, "worst_swr", StandingWaveRatio(measured->worst_return_loss_db));
 }
 
 // An arm's names and the paths of its members, one table a kind of path.
@@ -246,21 +250,18 @@ struct Arm {
     const char *label;
     const char *coil;
     const char *capacitor;
-    const char *paths[ARM_MEMBERS];
+    const char *prefix;  // of its members' paths
 };
 
-#define ARM_PATHS(arm)                                                                                          \
-    {"measured." arm ".microhenries", "measured." arm ".inductance_error_percent", "measured." arm ".picofarads", \
-     "measured." arm ".capacitance_error_percent", "measured." arm ".resonance_mhz",                            \
-     "measured." arm ".resonance_error_percent", "measured." arm ".resonance_uncertainty_percent",              \
-     "measured." arm ".impedance_ohms", "measured." arm ".impedance_error_percent", "measured." arm ".coil_q",  \
-     "measured." arm ".needed_microhenries", "measured." arm ".advice", "measured." arm ".turns_now",            \
-     "measured." arm ".turns_advised", "measured." arm ".inductance_change_percent",                            \
-     "measured." arm ".advised_resonance_mhz", "measured." arm ".capacitor_advice",                             \
-     "measured." arm ".capacitor_advice.picofarads", "measured." arm ".capacitor_advice.text"}
+// The arm's members' paths, by ArmMember, under the arm's prefix.
+const char *const ARM_PATHS[ARM_MEMBERS] = {
+    "microhenries", "inductance_error_percent", "picofarads", "capacitance_error_percent", "resonance_mhz",
+    "resonance_error_percent", "resonance_uncertainty_percent", "impedance_ohms", "impedance_error_percent",
+    "coil_q", "needed_microhenries", "advice", "turns_now", "turns_advised", "inductance_change_percent",
+    "advised_resonance_mhz", "capacitor_advice", "capacitor_advice.picofarads", "capacitor_advice.text"};
 
-const Arm BRIDGE = {"bridge", "bridge arm", "L1", "C1", ARM_PATHS("bridge")};
-const Arm SHUNT = {"shunt", "shunt arm", "L2", "C2", ARM_PATHS("shunt")};
+const Arm BRIDGE = {"bridge", "bridge arm", "L1", "C1", "measured.bridge."};
+const Arm SHUNT = {"shunt", "shunt arm", "L2", "C2", "measured.shunt."};
 
 const char *const ADVICE_WORDS[] = {"none", "leave", "spread", "squeeze", "add_turns", "remove_turns"};
 
@@ -269,6 +270,7 @@ const char *const ADVICE_WORDS[] = {"none", "leave", "spread", "squeeze", "add_t
 // coil's Q.
 void AddArm(View *view, const Arm *arm, const ArmFigures *figures)
 {
+    SetMemberPrefix(view, arm->prefix);
     AddLine(view, arm->key, arm->label, RANK_ARMS);
     AddCell(view, 0);
     AppendCellText(view, arm->coil);
@@ -292,7 +294,7 @@ void AddArm(View *view, const Arm *arm, const ArmFigures *figures)
                               &figures->capacitance_error_percent, &figures->resonance_mhz,
                               &figures->resonance_error_percent, &figures->resonance_uncertainty_percent};
     for (int k = ARM_MICROHENRIES; k <= ARM_UNCERTAINTY; ++k)
-        AddNumberMember(view, arm->paths[k], *values[k - ARM_MICROHENRIES]);
+        AddNumberMember(view, ARM_PATHS[k], *values[k - ARM_MICROHENRIES]);
 
     AddLine(view, "arm_impedance", "", RANK_ARMS);
     AddCell(view, 0);
@@ -313,9 +315,10 @@ void AddArm(View *view, const Arm *arm, const ArmFigures *figures)
     } else {
         AppendDecimals(view, figures->coil_q, 0);
     }
-    AddNumberMember(view, arm->paths[ARM_IMPEDANCE], figures->impedance_ohms);
-    AddNumberMember(view, arm->paths[ARM_IMPEDANCE_ERROR], figures->impedance_error_percent);
-    AddNumberMember(view, arm->paths[ARM_COIL_Q], figures->coil_q);
+    AddNumberMember(view, ARM_PATHS[ARM_IMPEDANCE], figures->impedance_ohms);
+    AddNumberMember(view, ARM_PATHS[ARM_IMPEDANCE_ERROR], figures->impedance_error_percent);
+    AddNumberMember(view, ARM_PATHS[ARM_COIL_Q], figures->coil_q);
+    SetMemberPrefix(view, MEASURED_PREFIX);
 }
 
 void AppendTurns(View *view, int turns)
@@ -404,12 +407,14 @@ void AddAdvice(View *view, const char *label, const Arm *arm, const ArmFigures *
     AppendCellText(view, arm->coil);
     AppendCellText(view, ": ");
     AppendAdviceWords(view, figures, names);
-    AddNumberMember(view, arm->paths[ARM_NEEDED], figures->needed_microhenries);
-    AddStringMember(view, arm->paths[ARM_ADVICE], ADVICE_WORDS[figures->advice]);
-    AddTurnsMember(view, arm->paths[ARM_TURNS_NOW], figures->turns_now);
-    AddTurnsMember(view, arm->paths[ARM_TURNS_ADVISED], figures->turns_advised);
-    AddNumberMember(view, arm->paths[ARM_CHANGE], figures->inductance_change_percent);
-    AddNumberMember(view, arm->paths[ARM_ADVISED_RESONANCE], figures->advised_resonance_mhz);
+    SetMemberPrefix(view, arm->prefix);
+    AddNumberMember(view, ARM_PATHS[ARM_NEEDED], figures->needed_microhenries);
+    AddStringMember(view, ARM_PATHS[ARM_ADVICE], ADVICE_WORDS[figures->advice]);
+    AddTurnsMember(view, ARM_PATHS[ARM_TURNS_NOW], figures->turns_now);
+    AddTurnsMember(view, ARM_PATHS[ARM_TURNS_ADVISED], figures->turns_advised);
+    AddNumberMember(view, ARM_PATHS[ARM_CHANGE], figures->inductance_change_percent);
+    AddNumberMember(view, ARM_PATHS[ARM_ADVISED_RESONANCE], figures->advised_resonance_mhz);
+    SetMemberPrefix(view, MEASURED_PREFIX);
 }
 
 // "add 6.8 pF across C1 (7.100 MHz)", "replace C1 with 300 pF (...)",
@@ -419,7 +424,9 @@ void AddCapacitorAdvice(View *view, const char **label, const Arm *arm, const Ar
 {
     if (figures->capacitor_advice == CAPACITOR_NONE) {
         AddHiddenLine(view, "capacitor", RANK_ARMS);
-        AddNullMember(view, arm->paths[ARM_CAPACITOR_ADVICE]);
+        SetMemberPrefix(view, arm->prefix);
+        AddNullMember(view, ARM_PATHS[ARM_CAPACITOR_ADVICE]);
+        SetMemberPrefix(view, MEASURED_PREFIX);
         return;
     }
     AddLine(view, "capacitor", *label, RANK_ARMS);
@@ -449,20 +456,24 @@ void AddCapacitorAdvice(View *view, const char **label, const Arm *arm, const Ar
         AppendError(view, figures->capacitor_off_percent);
         AppendCellText(view, " against the capacitor chosen, check it");
     }
-    AddNumberMember(view, arm->paths[ARM_CAPACITOR_PICOFARADS], figures->capacitor_advice_picofarads);
-    AddCellTextMember(view, arm->paths[ARM_CAPACITOR_TEXT]);
+    SetMemberPrefix(view, arm->prefix);
+    AddNumberMember(view, ARM_PATHS[ARM_CAPACITOR_PICOFARADS], figures->capacitor_advice_picofarads);
+    AddCellTextMember(view, ARM_PATHS[ARM_CAPACITOR_TEXT]);
+    SetMemberPrefix(view, MEASURED_PREFIX);
 }
 
 // An arm the file cannot tell: every member null, and no advice.
 void AddUnknownArm(View *view, const Arm *arm)
 {
     AddHiddenLine(view, arm->key, RANK_ARMS);
+    SetMemberPrefix(view, arm->prefix);
     for (int k = ARM_MICROHENRIES; k <= ARM_CAPACITOR_ADVICE; ++k) {
         if (k == ARM_ADVICE)
-            AddStringMember(view, arm->paths[k], ADVICE_WORDS[ADVICE_NONE]);
+            AddStringMember(view, ARM_PATHS[k], ADVICE_WORDS[ADVICE_NONE]);
         else
-            AddNullMember(view, arm->paths[k]);
+            AddNullMember(view, ARM_PATHS[k]);
     }
+    SetMemberPrefix(view, MEASURED_PREFIX);
 }
 
 // Whether the arm is to be changed at all.
@@ -478,7 +489,7 @@ void AddAfterAdvice(View *view, const MeasuredFigures *measured)
 {
     if (!measured->has_after) {
         AddHiddenLine(view, "if_followed", RANK_AFTER);
-        AddNullMember(view, "measured.if_followed");
+        AddNullMember(view, "if_followed");
         return;
     }
     const CircuitFigures *after = &measured->after;
@@ -503,13 +514,15 @@ void AddAfterAdvice(View *view, const MeasuredFigures *measured)
     } else {
         AddHiddenLine(view, "if_followed", RANK_AFTER);
     }
-    AddNumberMember(view, "measured.if_followed.through_loss_db", after->through_loss_db);
-    AddNumberMember(view, "measured.if_followed.return_loss_db", after->return_loss_db);
-    AddNumberMember(view, "measured.if_followed.band_low_mhz", after->band_low_hz / HZ_PER_MHZ);
-    AddNumberMember(view, "measured.if_followed.band_high_mhz", after->band_high_hz / HZ_PER_MHZ);
-    AddNumberMember(view, "measured.if_followed.swr", StandingWaveRatio(after->return_loss_db));
-    AddNumberMember(view, "measured.if_followed.worst_return_loss_db", after->worst_return_loss_db);
-    AddNumberMember(view, "measured.if_followed.worst_swr", StandingWaveRatio(after->worst_return_loss_db));
+    SetMemberPrefix(view, AFTER_PREFIX);
+    AddNumberMember(view, "through_loss_db", after->through_loss_db);
+    AddNumberMember(view, "return_loss_db", after->return_loss_db);
+    AddNumberMember(view, "band_low_mhz", after->band_low_hz / HZ_PER_MHZ);
+    AddNumberMember(view, "band_high_mhz", after->band_high_hz / HZ_PER_MHZ);
+    AddNumberMember(view, "swr", StandingWaveRatio(after->return_loss_db));
+    AddNumberMember(view, "worst_return_loss_db", after->worst_return_loss_db);
+    AddNumberMember(view, "worst_swr", StandingWaveRatio(after->worst_return_loss_db));
+    SetMemberPrefix(view, MEASURED_PREFIX);
 }
 
 void AddArms(View *view, const MeasuredFigures *measured, const SettingNames *names)
@@ -622,14 +635,14 @@ void AddWarnings(View *view, const MeasuredFigures *measured)
 {
     if (measured->warning_count == 0) {
         AddHiddenLine(view, "warning", RANK_WARNINGS);
-        AddNumbersMember(view, "measured.warnings", NULL, 0);
+        AddNumbersMember(view, "warnings", NULL, 0);
     }
     for (int i = 0; i < measured->warning_count; ++i) {
         AddLine(view, "warning", i == 0 ? "warning" : "", RANK_WARNINGS);
         AddCell(view, 0);
         AppendWarningWords(view, measured, measured->warnings[i]);
-        AddStringMember(view, "measured.warnings.#.code", WARNING_CODES[measured->warnings[i]], i);
-        AddCellTextMember(view, "measured.warnings.#.text", i);
+        AddStringMember(view, "warnings.#.code", WARNING_CODES[measured->warnings[i]], i);
+        AddCellTextMember(view, "warnings.#.text", i);
     }
 }
 
@@ -637,6 +650,7 @@ void AddWarnings(View *view, const MeasuredFigures *measured)
 
 void BuildMeasuredView(View *view, const MeasuredFigures *measured, const SettingNames *names)
 {
+    SetMemberPrefix(view, MEASURED_PREFIX);
     AddSource(view, measured);
     AddWindow(view, measured);
     AddLosses(view, measured);

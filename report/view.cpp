@@ -29,6 +29,7 @@ ViewMember *NewMember(View *view, const char *path, int index, MemberKind kind)
     if (view->member_count >= MAX_VIEW_MEMBERS || view->line_count == 0)
         return NULL;
     ViewMember *member = &view->members[view->member_count++];
+    member->prefix = view->member_prefix;
     member->path = path;
     member->index = index;
     member->kind = kind;
@@ -52,6 +53,7 @@ void WriteBlanks(const TextSink *sink, int count)
 void StartView(View *view, const char *name)
 {
     view->name = name;
+    view->member_prefix = "";
     view->line_count = 0;
     view->member_count = 0;
     view->text_length = 0;
@@ -129,6 +131,11 @@ void AddTextCell(View *view, const char *text, int width)
 {
     AddCell(view, width);
     AppendCellText(view, text);
+}
+
+void SetMemberPrefix(View *view, const char *prefix)
+{
+    view->member_prefix = prefix;
 }
 
 void AddNumberMember(View *view, const char *path, double value, int index)
@@ -303,10 +310,12 @@ int ChildNode(int parent, const Segment *segment)
 void AddToTree(const ViewMember *member)
 {
     int node = 0;
-    const char *at = member->path;
-    Segment segment;
-    while (node != NO_NODE && NextSegment(member, &at, &segment))
-        node = ChildNode(node, &segment);
+    const char *const parts[] = {member->prefix, member->path};
+    for (const char *at : parts) {
+        Segment segment;
+        while (node != NO_NODE && NextSegment(member, &at, &segment))
+            node = ChildNode(node, &segment);
+    }
     if (node != NO_NODE)
         tree.nodes[node].member = member;
 }

@@ -18,34 +18,31 @@ namespace {
 // way (190 x 259 mm inside 10 mm margins); the screen shows the same.
 // The report's lines wrap where one is longer than the page is wide, and
 // are smaller where they are many.
-const char PAGE_START[] =
-    "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-    "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\">\n<title>";
+const char PAGE_START[] = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
 const char STYLE[] =
     "</title>\n<style>\n"
     "@page{margin:10mm}\n"
-    "body{font:8pt/1.2 sans-serif;max-width:190mm;margin:0 auto}\n"
+    "body{font:8pt/1.2 sans-serif;max-width:190mm;margin:auto}\n"
     "@media screen{body{margin:8mm auto}}\n"
     "h1{font-size:13pt;margin:0}\n"
-    "h1 small{font:8pt sans-serif;margin-left:3mm}\n"
+    "small{font:8pt sans-serif}\n"
     "h2{font-size:9.5pt;margin:1.5mm 0 .5mm;border-bottom:.3mm solid}\n"
     "p,ol{margin:.8mm 0}\n"
     "ol{padding-left:5mm}\n"
-    ".row{display:flex;gap:4mm;align-items:flex-start}\n"
+    ".row{display:flex;gap:4mm;align-items:start}\n"
     ".row>svg{flex:none}\n"
     "table{border-collapse:collapse;width:100%}\n"
     "th,td{text-align:left;vertical-align:top;padding:.3mm 1mm;border-bottom:.2mm solid #999}\n"
     "th{white-space:nowrap}\n"
     "pre{font-size:6.2pt;line-height:1.1;margin:0;white-space:pre-wrap}\n"
-    "pre.many{font-size:5.6pt}\n"
+    ".many{font-size:5.6pt}\n"
     "</style>\n</head>\n<body>\n";
 const char PAGE_END[] = "</body>\n</html>\n";
 
 const char PORTS_TEXT[] =
     "<p>Port 1 (P1) and port 2 (P2) are the 50-ohm connectors: the VNA's, the .s2p file's and the SPICE "
     "subcircuit's first and second port. R1 and R2 meet at the centre junction J, where the shunt arm goes "
-    "to ground.</p>\n<p>Keep every lead short (a centimetre is about 10 nH) and ground the shunt arm and both "
-    "connectors at one point.</p>\n";
+    "to ground.</p>\n</div>\n";
 
 // The report's rows the page has room for below the sections above it,
 // at the pre's size and, where they are more, at its smaller one (each
@@ -64,7 +61,6 @@ const int VOLTS_DECIMALS = 1;
 const int WIRE_DECIMALS = 3;
 const int LENGTH_DECIMALS = 0;
 const int INCH_DECIMALS = 1;
-const int FILL_DECIMALS = 0;
 const double SQRT_2 = 1.4142135623730951;
 
 // The painted colour's name, for the parts list, by mix.
@@ -110,7 +106,7 @@ void WriteHeading(const TextSink *sink, const SheetInput *input)
     WriteTitle(sink, input->report);
     if (input->made_by != NULL) {
         TextSink escaped = EscapingSink(sink);
-        WriteText(sink, "<small>");
+        WriteText(sink, " <small>");
         WriteText(&escaped, input->made_by);
         WriteText(sink, "</small>");
     }
@@ -121,9 +117,7 @@ void WriteCircuit(const TextSink *sink, const SheetInput *input)
 {
     WriteText(sink, "<div class=\"row\">\n");
     WriteSchematic(sink, input->report, input->circuit->r1_ohms, input->circuit->r2_ohms);
-    WriteText(sink, "<div>\n");
     WriteText(sink, PORTS_TEXT);
-    WriteText(sink, "</div>\n</div>\n");
 }
 
 void WriteWatts(const TextSink *sink, const char *part, double watts)
@@ -259,20 +253,6 @@ void WriteParts(const TextSink *sink, const SheetInput *input, const CoilChoice 
     WriteText(sink, "</table>\n");
 }
 
-void WriteWindingText(const TextSink *sink, const CoilChoice *coil)
-{
-    WriteText(sink, "<h2>Winding L1 and L2</h2>\n<p>Each: ");
-    WriteWound(sink, coil);
-    WriteText(sink, ", a turn each time the wire passes through the hole, spread evenly round the core, the "
-                    "leads side by side at a gap.");
-    if (coil->wire.awg != 0) {
-        WriteText(sink, " They fill ");
-        WriteFixed(sink, coil->wire.fill_percent, FILL_DECIMALS);
-        WriteText(sink, " % of the hole's inner edge, room to squeeze or spread them.");
-    }
-    WriteText(sink, "</p>\n");
-}
-
 // A shown line of the parts view by its key, its cells as the report
 // shows them, parted by ": "; false when there is none.
 bool WriteViewLineCells(const TextSink *sink, const View *view, const char *key, const char *before)
@@ -294,25 +274,24 @@ bool WriteViewLineCells(const TextSink *sink, const View *view, const char *key,
     return false;
 }
 
-void WriteTuning(const TextSink *sink, const PartsReport *report, const View *parts)
+// The steps from the parts to a board on its frequency.
+void WriteSteps(const TextSink *sink, const PartsReport *report, const View *parts)
 {
-    const AsBuilt *built = &report->as_built;
     TextSink escaped = EscapingSink(sink);
-    WriteText(sink, "<h2>Tuning</h2>\n<ol>\n<li>Wind both coils alike and build the circuit as drawn.</li>\n"
-                    "<li>These parts cross over at ");
-    WriteFormatted(sink, FormatCrossoverMhz, built->crossover_mhz);
-    WriteText(sink, " MHz (");
-    WriteFormatted(sink, FormatErrorPercent, built->crossover_error_percent);
-    WriteText(sink, " %) at ");
-    WriteFormatted(sink, FormatImpedanceOhms, built->impedance_ohms);
-    WriteText(sink, " ohms.</li>\n<li>To land on ");
+    WriteText(sink, "<div>\n<h2>Winding and tuning</h2>\n<ol>\n<li>Wind each coil a turn each time the wire "
+                    "passes through the hole, the turns spread evenly round the core, the leads side by side at a "
+                    "gap.</li>\n<li>Build the circuit as drawn, every lead short (a centimetre is about 10 nH), "
+                    "the shunt arm and both connectors grounded at one point.</li>\n<li>To land on ");
     WriteFormatted(sink, FormatRoundTrip, report->frequency_mhz);
     WriteText(sink, " MHz each coil should be ");
     WriteViewLineCells(&escaped, parts, "tuning", "");
     if (WriteViewLineCells(&escaped, parts, "tuning_turns", " ("))
         WriteText(sink, ")");
     WriteText(sink, ".</li>\n<li>Sweep port 1 to port 2 with a VNA: |S21| is highest and |S11| lowest at the "
-                    "crossover; squeezing both coils' turns lowers it, spreading them raises it.</li>\n</ol>\n");
+                    "crossover, ");
+    WriteFormatted(sink, FormatCrossoverMhz, report->as_built.crossover_mhz);
+    WriteText(sink, " MHz with these parts; squeezing both coils' turns lowers it, spreading them raises it."
+                    "</li>\n</ol>\n</div>\n");
 }
 
 // What a sink is given, counted in characters: the views' texts are
@@ -368,7 +347,8 @@ void WriteReportBlocks(const TextSink *sink, const SheetInput *input)
     int rows = 0;
     for (int i = 0; i < input->view_count; ++i)
         rows += ViewRows(input->views[i], true);
-    WriteText(sink, rows <= REPORT_ROWS ? "<h2>The report</h2>\n<pre>" : "<h2>The report</h2>\n<pre class=\"many\">");
+    WriteText(sink, "<h2>The report</h2>\n<pre");
+    WriteText(sink, rows <= REPORT_ROWS ? ">" : " class=\"many\">");
     for (int i = 0; i < input->view_count; ++i) {
         const View *view = input->views[i];
         bool whole = rows <= MANY_REPORT_ROWS || strcmp(view->name, MEASURED_VIEW) != 0;
@@ -400,10 +380,8 @@ bool WriteBuildSheet(const TextSink *sink, const SheetInput *input)
     // The winding beside how to wind and tune it.
     WriteText(sink, "<div class=\"row\">\n");
     WriteWinding(sink, coil);
-    WriteText(sink, "<div>\n");
-    WriteWindingText(sink, coil);
-    WriteTuning(sink, report, input->views[0]);
-    WriteText(sink, "</div>\n</div>\n");
+    WriteSteps(sink, report, input->views[0]);
+    WriteText(sink, "</div>\n");
     WriteReportBlocks(sink, input);
     WriteText(sink, PAGE_END);
     return true;
