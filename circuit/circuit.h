@@ -120,6 +120,11 @@ Sweep LinearSweep(double start_hz, double stop_hz, int points);
 // with the core's own Exp10, so every target gives the same bits.
 double SweepFrequency(const Sweep *sweep, int k);
 
+// The standing-wave ratio of a return loss in dB: (1 + |S11|) / (1 -
+// |S11|) with |S11| = 10^(-RL / 20); infinite for a return loss of 0 dB
+// or less (all of the wave, or more, reflected).
+double StandingWaveRatio(double return_loss_db);
+
 // One circuit's figures. A band edge that is not found within
 // BAND_SEARCH_FACTOR of the design frequency is NaN.
 struct CircuitFigures {

@@ -477,6 +477,14 @@ double SweepFrequency(const Sweep *sweep, int k)
     return sweep->centre_hz * Exp10(exponent);
 }
 
+double StandingWaveRatio(double return_loss_db)
+{
+    double reflection = Exp10(return_loss_db / -DB_PER_DECADE_OF_MAGNITUDE);
+    if (reflection >= 1)
+        return INFINITY;
+    return (1 + reflection) / (1 - reflection);
+}
+
 CircuitFigures ComputeCircuitFigures(const DiplexerCircuit *circuit, double frequency_hz)
 {
     Sweep sweep = DefaultSweep(frequency_hz);

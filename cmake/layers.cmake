@@ -25,7 +25,7 @@
 #   session     the table of options, refusals and their words, the
 #               measurement's sources, the table of the report's blocks,
 #               one frequency's work and the files it writes (report,
-#               plot, and res/ for the version)
+#               plot, spice, sheet, and res/ for the version)
 # Above them the front ends: command/ (vantrel-parts), web/ (the page)
 # and ui/ (the window, on core alone).
 set(LAYERS num core design circuit touchstone plot measure report spice sheet session)
@@ -50,7 +50,7 @@ set(LAYER_measure_BELOW design circuit touchstone num)
 set(LAYER_report_BELOW design circuit measure num)
 set(LAYER_spice_BELOW circuit design num)
 set(LAYER_sheet_BELOW report circuit design num)
-set(LAYER_session_BELOW report plot measure touchstone circuit design res)
+set(LAYER_session_BELOW report plot spice sheet measure touchstone circuit design res)
 set(LAYER_num_SOURCES num/sink.cpp num/buffer.cpp num/complex.cpp num/shortest.cpp num/elementary.cpp num/decibels.cpp
     num/decimal.cpp num/random.cpp)
 set(LAYER_core_SOURCES calc/text_to_number.cpp calc/number_extent.cpp calc/fixed_format.cpp calc/formulas.cpp)
@@ -68,7 +68,8 @@ set(LAYER_report_SOURCES report/number_text.cpp report/json.cpp report/view.cpp
 set(LAYER_spice_SOURCES spice/netlist.cpp)
 set(LAYER_sheet_SOURCES sheet/sheet.cpp sheet/stress.cpp sheet/drawing.cpp)
 set(LAYER_session_SOURCES session/options.cpp session/refusal.cpp session/circuits.cpp session/response_files.cpp
-    session/touchstone_source.cpp session/sources.cpp session/blocks.cpp session/session.cpp)
+    session/touchstone_source.cpp session/sources.cpp session/blocks.cpp session/session.cpp session/files.cpp
+    session/traces.cpp)
 
 # The folder through which target sees folder's headers.
 function(see_layer_headers target folder)

@@ -1,8 +1,10 @@
 # The static page: the core and the part selection as one WebAssembly
 # module, beside the page's own files and the circuit picture, in web/.
 set(WEB_DIR ${CMAKE_BINARY_DIR}/web)
-add_executable(vantrel_web web/export.cpp web/heap.cpp)
+add_executable(vantrel_web web/export.cpp web/heap.cpp web/strings.cpp)
 target_link_libraries(vantrel_web PRIVATE vantrel_session)
+# Its loops stay loops: the optimiser would make them calls to themselves.
+set_source_files_properties(web/strings.cpp PROPERTIES COMPILE_OPTIONS -fno-builtin)
 # Optimised as one program, across the libraries' files: a smaller module
 # (whole, not thin, which leaves a twentieth more).
 set(CMAKE_CXX_COMPILE_OPTIONS_IPO -flto)
@@ -16,12 +18,12 @@ set_target_properties(vantrel_web PROPERTIES OUTPUT_NAME vantrel_linked SUFFIX .
 
 # What the page serves is made smaller than the compiler leaves it, by
 # Debian's tools, with the same behaviour: the module by binaryen's
-# optimiser for size (clang runs it too, at the link's -Os, when it finds
-# it; here it is told more: the linker puts the data at 1024, so the
-# memory below it is unused, which lets it fold more addresses, and
-# --converge repeats the passes while they still gain), and the page's
-# own files by a minifier (white space, comments, optional tags and
-# quotes, local names).
+# optimiser for size, told the WebAssembly features the module is built
+# with (cmake/wasm32-wasi.cmake) and more: the linker puts the data at
+# 1024, so the memory below it is unused, which lets it fold more
+# addresses, and --converge repeats the passes while they still gain;
+# and the page's own files by a minifier (white space, comments,
+# optional tags and quotes, local names).
 find_program(WASM_OPT wasm-opt REQUIRED)
 find_program(MINIFY minify REQUIRED)
 # The module is served gzip'd, as a page's files usually travel anyway,
@@ -31,7 +33,8 @@ find_program(MINIFY minify REQUIRED)
 # build.
 set(WEB_MODULE ${CMAKE_BINARY_DIR}/vantrel.wasm)
 add_custom_command(OUTPUT ${WEB_MODULE}
-  COMMAND ${WASM_OPT} -Oz --low-memory-unused --converge $<TARGET_FILE:vantrel_web> -o ${WEB_MODULE}
+  COMMAND ${WASM_OPT} -Oz --low-memory-unused --converge --enable-bulk-memory --enable-sign-ext
+          $<TARGET_FILE:vantrel_web> -o ${WEB_MODULE}
   DEPENDS vantrel_web)
 add_custom_command(OUTPUT ${WEB_DIR}/vantrel.wasm.gz
   COMMAND gzip -9 -n -c ${WEB_MODULE} > ${WEB_DIR}/vantrel.wasm.gz

@@ -64,7 +64,7 @@ const char USAGE_TAIL[] =
 void WriteUsage(const OptionTable *table)
 {
     TextSink out = FileSink(stdout);
-    WriteOptionText(&out, USAGE_HEAD, FrequencyRow(table));
+    WriteOptionText(&out, USAGE_HEAD, FrequencyRow(table), COMMAND_WORDS);
     WriteOptionsUsage(&out, table);
     fputs(USAGE_TAIL, stdout);
 }
@@ -161,14 +161,21 @@ struct Command {
     bool report_out;  // no file goes to standard output
 };
 
+// The file of that kind the command line asks the work to write, or NULL.
+const char *WrittenPath(const CommandLine *line, int file)
+{
+    return SessionWritesFile((RequestFile)file) ? line->request.paths[file] : NULL;
+}
+
 void StartCommand(Command *command, const CommandLine *line)
 {
     command->line = line;
     StartBufferedSink(&command->output, report_buffer, REPORT_BUFFER_SIZE, WriteToFile, stdout);
     command->out = BufferedTextSink(&command->output);
     command->blocks = 0;
-    const char *const *paths = line->request.paths;
-    command->report_out = !WritesToStandardOutput(paths[REQUEST_S2P]) && !WritesToStandardOutput(paths[REQUEST_SVG]);
+    command->report_out = true;
+    for (int file = 0; file < REQUEST_FILE_COUNT; ++file)
+        command->report_out = command->report_out && !WritesToStandardOutput(WrittenPath(line, file));
 }
 
 // The report as text or as a JSON array's member.
@@ -255,18 +262,8 @@ char *TakeOneFrequency(const CommandLine *line, FrequencyList *list, int *status
     return taken;
 }
 
-bool WriteTouchstoneJob(const TextSink *sink, const Session *worked)
-{
-    return WriteSessionTouchstone(sink, worked);
-}
-
-bool WriteSvgJob(const TextSink *sink, const Session *worked)
-{
-    return WriteSessionPlot(sink, worked, PLOT_WIDE);
-}
-
 // One file, whole or not at all; false with the message written.
-bool WriteOutputFile(const char *path, bool (*write)(const TextSink *, const Session *), const Session *worked)
+bool WriteOutputFile(const char *path, RequestFile file, const Session *worked)
 {
     OutputFile output;
     if (!OpenOutputFile(&output, path)) {
@@ -274,7 +271,7 @@ bool WriteOutputFile(const char *path, bool (*write)(const TextSink *, const Ses
         return false;
     }
     TextSink sink = OutputFileSink(&output);
-    if (!write(&sink, worked)) {
+    if (!WriteSessionFile(&sink, worked, file)) {
         AbandonOutputFile(&output);
         ReportFileError(path, ENOMEM, FILE_WRITTEN);
         return false;
@@ -312,20 +309,26 @@ bool RefuseMeasured(void *, const Refusal *refusal)
     return false;
 }
 
-// The files asked for, each whole; false at the first that fails.
+// The files asked for, each whole, in the order of their kinds; false
+// at the first that fails.
 bool WriteFiles(void *context, const Session *worked)
 {
     const CommandLine *line = ((Command *)context)->line;
-    const char *const *paths = line->request.paths;
-    if ((paths[REQUEST_S2P] != NULL || paths[REQUEST_SVG] != NULL) && !SessionBuilt(worked)) {
+    bool any = false;
+    for (int file = 0; file < REQUEST_FILE_COUNT; ++file)
+        any = any || WrittenPath(line, file) != NULL;
+    if (any && !SessionBuilt(worked)) {
         const char *const pieces[] = {OneFrequencyOptionName(line),
                                       ": no core suits the frequency, so nothing is built"};
         WriteMessage(pieces, sizeof pieces / sizeof pieces[0]);
         return false;
     }
-    if (paths[REQUEST_S2P] != NULL && !WriteOutputFile(paths[REQUEST_S2P], WriteTouchstoneJob, worked))
-        return false;
-    return paths[REQUEST_SVG] == NULL || WriteOutputFile(paths[REQUEST_SVG], WriteSvgJob, worked);
+    for (int file = 0; file < REQUEST_FILE_COUNT; ++file) {
+        const char *path = WrittenPath(line, file);
+        if (path != NULL && !WriteOutputFile(path, (RequestFile)file, worked))
+            return false;
+    }
+    return true;
 }
 
 // Its report goes to standard output only when no file does.

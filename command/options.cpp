@@ -61,8 +61,65 @@ bool IsStandardStream(const char *path)
     return path != NULL && strcmp(path, STANDARD_STREAM) == 0;
 }
 
+bool WritesFile(const OptionRow *row)
+{
+    return row->file != REQUEST_NO_FILE && SessionWritesFile(row->file);
+}
+
+// "--sweep is for --s2p, --svg, --spice and --sheet": the options of the
+// files the work writes, in the table's order.
+bool RefuseWithoutFile(const OptionTable *table, const char *option)
+{
+    int count = 0;
+    for (int i = 0; i < table->count; ++i)
+        count += WritesFile(&table->rows[i]);
+    StartMessage();
+    fputs(option, stderr);
+    fputs(" is for ", stderr);
+    for (int i = 0, n = 0; i < table->count; ++i) {
+        if (!WritesFile(&table->rows[i]))
+            continue;
+        fputs(n == 0 ? "" : n + 1 < count ? ", " : " and ", stderr);
+        fputs(table->rows[i].name, stderr);
+        ++n;
+    }
+    EndUsageError();
+    return false;
+}
+
+bool AsksForFile(const CommandLine *line, const OptionTable *table)
+{
+    for (int i = 0; i < table->count; ++i) {
+        if (WritesFile(&table->rows[i]) && line->request.paths[table->rows[i].file] != NULL)
+            return true;
+    }
+    return false;
+}
+
+// Standard output holds one file at most: the first two named for it.
+bool RefuseTwoToStandardOutput(const CommandLine *line, const OptionTable *table)
+{
+    const char *first = NULL;
+    for (int i = 0; i < table->count; ++i) {
+        const OptionRow *row = &table->rows[i];
+        if (!WritesFile(row) || !IsStandardStream(line->request.paths[row->file]))
+            continue;
+        if (first != NULL) {
+            StartMessage();
+            fputs(first, stderr);
+            fputs(" and ", stderr);
+            fputs(row->name, stderr);
+            fputs(" cannot both write to standard output", stderr);
+            EndUsageError();
+            return false;
+        }
+        first = row->name;
+    }
+    return true;
+}
+
 // What no single option shows: options that contradict each other.
-bool CheckTogether(const CommandLine *line)
+bool CheckTogether(const CommandLine *line, const OptionTable *table)
 {
     const Request *request = &line->request;
     const char *const *paths = request->paths;
@@ -70,10 +127,12 @@ bool CheckTogether(const CommandLine *line)
         return Refuse("--turns is for --measured", "", "");
     if (request->settings.has_port_delay && paths[REQUEST_MEASURED] == NULL)
         return Refuse("--port-delay is for --measured", "", "");
-    if (request->settings.has_sweep && paths[REQUEST_S2P] == NULL && paths[REQUEST_SVG] == NULL)
-        return Refuse("--sweep is for --s2p and --svg", "", "");
-    if (IsStandardStream(paths[REQUEST_S2P]) && IsStandardStream(paths[REQUEST_SVG]))
-        return Refuse("--s2p and --svg cannot both write to standard output", "", "");
+    if (request->settings.has_sweep && !AsksForFile(line, table))
+        return RefuseWithoutFile(table, "--sweep");
+    if (request->settings.watts != DefaultSettings().watts && paths[REQUEST_SHEET] == NULL)
+        return Refuse("--power is for --sheet", "", "");
+    if (!RefuseTwoToStandardOutput(line, table))
+        return false;
     for (int i = 0; IsStandardStream(paths[REQUEST_MEASURED]) && i < line->frequency_count; ++i) {
         if (IsStandardInput(line->frequencies[i]))
             return Refuse("standard input cannot hold both the frequencies and the measurement", "", "");
@@ -130,7 +189,7 @@ CommandVerdict ReadCommandLine(const OptionTable *table, int argc, char **argv, 
             return COMMAND_USAGE_ERROR;
         }
     }
-    return CheckTogether(line) ? COMMAND_RUN : COMMAND_USAGE_ERROR;
+    return CheckTogether(line, table) ? COMMAND_RUN : COMMAND_USAGE_ERROR;
 }
 
 bool IsStandardInput(const char *frequency)

@@ -36,6 +36,12 @@ enum PlotLayout {
     PLOT_NARROW,
 };
 
+// More columns across the frequency axis than any layout has pixels
+// where a page shows it (over three to a unit of the wide frame): a
+// curve of more points than that, reduced before it is drawn to each
+// column's extremes, draws as the whole curve would.
+const int PLOT_TRACE_COLUMNS = 2048;
+
 // One curve on a frequency panel: count points, each a frequency in MHz
 // (increasing) and a level on the panel's axis (dB, 20 log10 |S|; ns on
 // the delay panel). Its parts outside the panel's levels or the

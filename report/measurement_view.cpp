@@ -13,6 +13,7 @@
 #include "measure/measure.h"
 #include "circuit/circuit.h"
 
+#include <math.h>
 #include <string.h>
 
 namespace {
@@ -31,6 +32,7 @@ const int ASYMMETRY_DECIMALS = 4;
 const int WARNING_FIGURE_DECIMALS = 1;
 const int FAR_RESONANCE_DECIMALS = 2;
 const int PORT_DELAY_DECIMALS = 0;
+const int SWR_DECIMALS = 2;
 // What the arms' percentages are of, said once above them.
 const char PERCENTAGES_WORDS[] = "of the ideal L and C, of f, and of 50 ohms";
 
@@ -103,6 +105,18 @@ void AppendLoss(View *view, double db, int decimals)
         AppendDecimals(view, db, decimals);
     }
     AppendCellText(view, " dB");
+}
+
+// ", SWR 1.04" of a return loss, "infinite" where all of the wave, or
+// more, came back.
+void AppendSwr(View *view, double return_loss_db)
+{
+    double swr = StandingWaveRatio(return_loss_db);
+    AppendCellText(view, ", SWR ");
+    if (swr == INFINITY)
+        AppendCellText(view, "infinite");
+    else
+        AppendDecimals(view, swr, SWR_DECIMALS);
 }
 
 void AddSource(View *view, const MeasuredFigures *measured)
@@ -214,7 +228,9 @@ void AddLosses(View *view, const MeasuredFigures *measured)
     AddCell(view, 0);
     AppendLoss(view, measured->return_loss_db, LOSS_DECIMALS);
     AppendAt(view, frequency);
+    AppendSwr(view, measured->return_loss_db);
     AddNumberMember(view, "measured.return_loss_db", measured->return_loss_db);
+    AddNumberMember(view, "measured.swr", StandingWaveRatio(measured->return_loss_db));
     if (measured->port_count == 2) {
         AddLine(view, "through_loss", "through loss", RANK_LOSSES);
         AddCell(view, 0);
@@ -228,8 +244,10 @@ void AddLosses(View *view, const MeasuredFigures *measured)
     AppendLoss(view, measured->worst_return_loss_db, LOSS_DECIMALS);
     AppendCellText(view, " at ");
     AppendMhz(view, measured->worst_return_loss_mhz);
+    AppendSwr(view, measured->worst_return_loss_db);
     AddNumberMember(view, "measured.worst_return_loss_db", measured->worst_return_loss_db);
     AddNumberMember(view, "measured.worst_return_loss_mhz", measured->worst_return_loss_mhz);
+    AddNumberMember(view, "measured.worst_swr", StandingWaveRatio(measured->worst_return_loss_db));
 }
 
 // An arm's names and the paths of its members, one table a kind of path.
@@ -373,7 +391,7 @@ void AppendTuning(View *view, double percent)
 
 // The coil's advice in words after its name:
 // "take off 1 turn, then squeeze by 3 % (15 -> 14 turns: 7.102 MHz)".
-void AppendAdviceWords(View *view, const ArmFigures *arm)
+void AppendAdviceWords(View *view, const ArmFigures *arm, const SettingNames *names)
 {
     switch (arm->advice) {
     case ADVICE_NONE:
@@ -382,7 +400,9 @@ void AppendAdviceWords(View *view, const ArmFigures *arm)
         } else if (arm->turns_now == 0) {
             AppendCellText(view, "wind it to ");
             AppendDecimals(view, arm->needed_microhenries, COIL_DECIMALS);
-            AppendCellText(view, " uH (give --turns N for the turns to change)");
+            AppendCellText(view, " uH (give ");
+            AppendCellText(view, names->turns);
+            AppendCellText(view, " for the turns to change)");
         } else {
             AppendCellText(view, "no change within reach brings it nearer f");
         }
@@ -452,13 +472,13 @@ void AddTurnsMember(View *view, const char *path, int turns)
         AddNullMember(view, path);
 }
 
-void AddAdvice(View *view, const char *label, const Arm *arm, const ArmFigures *figures)
+void AddAdvice(View *view, const char *label, const Arm *arm, const ArmFigures *figures, const SettingNames *names)
 {
     AddLine(view, "advice", label, RANK_ARMS);
     AddCell(view, 0);
     AppendCellText(view, arm->coil);
     AppendCellText(view, ": ");
-    AppendAdviceWords(view, figures);
+    AppendAdviceWords(view, figures, names);
     AddNumberMember(view, arm->paths[ARM_NEEDED], figures->needed_microhenries);
     AddStringMember(view, arm->paths[ARM_ADVICE], ADVICE_WORDS[figures->advice]);
     AddTurnsMember(view, arm->paths[ARM_TURNS_NOW], figures->turns_now);
@@ -510,7 +530,7 @@ void AddCapacitorAdvice(View *view, const char **label, const Arm *arm, const Ar
 
 // "assuming the design's 15 turns (give --turns if you wound others)":
 // the advice counts from turns the builder did not give.
-void AddTurnsAssumed(View *view, const MeasuredFigures *measured)
+void AddTurnsAssumed(View *view, const MeasuredFigures *measured, const SettingNames *names)
 {
     if (!measured->turns_assumed) {
         AddHiddenLine(view, "turns_assumed", RANK_ARMS);
@@ -520,7 +540,9 @@ void AddTurnsAssumed(View *view, const MeasuredFigures *measured)
     AddCell(view, 0);
     AppendCellText(view, "assuming the design's ");
     AppendTurns(view, measured->bridge.turns_now);
-    AppendCellText(view, " (give --turns if you wound others)");
+    AppendCellText(view, " (give ");
+    AppendCellText(view, names->turns);
+    AppendCellText(view, " if you wound others)");
 }
 
 // An arm the file cannot tell: every member null, and no advice.
@@ -552,6 +574,7 @@ void AppendBoard(View *view, const BoardResponse *board, double frequency_mhz)
     AppendLoss(view, board->worst_return_loss_db, LOSS_DECIMALS);
     AppendCellText(view, " at ");
     AppendMhz(view, board->worst_return_loss_mhz);
+    AppendSwr(view, board->worst_return_loss_db);
     AppendCellText(view, ", through loss ");
     AppendLoss(view, board->through_loss_db, THROUGH_LOSS_DECIMALS);
     AppendCellText(view, ", return loss ");
@@ -573,14 +596,16 @@ void AppendBoard(View *view, const BoardResponse *board, double frequency_mhz)
 struct BoardPaths {
     const char *worst_db;
     const char *worst_mhz;
+    const char *worst_swr;
     const char *through_db;
     const char *return_db;
+    const char *swr;
     const char *band_mhz;
 };
 
 #define BOARD_PATHS(path)                                                                                    \
-    {path ".worst_return_loss_db", path ".worst_return_loss_mhz", path ".through_loss_db", path ".return_loss_db", \
-     path ".band_mhz"}
+    {path ".worst_return_loss_db", path ".worst_return_loss_mhz", path ".worst_swr", path ".through_loss_db", \
+     path ".return_loss_db", path ".swr", path ".band_mhz"}
 
 const BoardPaths FITTED_BOARD = BOARD_PATHS("measured.board");
 const BoardPaths BOARD_IF_FOLLOWED = BOARD_PATHS("measured.if_followed");
@@ -589,8 +614,10 @@ void AddBoardMembers(View *view, const BoardPaths *paths, const BoardResponse *b
 {
     AddNumberMember(view, paths->worst_db, board->worst_return_loss_db);
     AddNumberMember(view, paths->worst_mhz, board->worst_return_loss_mhz);
+    AddNumberMember(view, paths->worst_swr, StandingWaveRatio(board->worst_return_loss_db));
     AddNumberMember(view, paths->through_db, board->through_loss_db);
     AddNumberMember(view, paths->return_db, board->return_loss_db);
+    AddNumberMember(view, paths->swr, StandingWaveRatio(board->return_loss_db));
     AddNumbersMember(view, paths->band_mhz, board->band_mhz, 2);
 }
 
@@ -599,7 +626,7 @@ void AddBoardMembers(View *view, const BoardPaths *paths, const BoardResponse *b
 // 2 % (15 -> 14 turns): worst return 35.1 dB", "3. sweep again".
 const char *const STEP_ACTIONS[] = {"replace_capacitor", "add_capacitor", "wind_coil", "sweep_again"};
 
-void AppendStepWords(View *view, const CourseStep *step, const Arm *arm)
+void AppendStepWords(View *view, const CourseStep *step, const Arm *arm, const SettingNames *names)
 {
     switch (step->action) {
     case STEP_REPLACE_CAPACITOR:
@@ -625,7 +652,9 @@ void AppendStepWords(View *view, const CourseStep *step, const Arm *arm)
         if (IsKnown(step->wind_microhenries)) {
             AppendCellText(view, "wind it to ");
             AppendDecimals(view, step->wind_microhenries, COIL_DECIMALS);
-            AppendCellText(view, " uH (give --turns N for the turns to change)");
+            AppendCellText(view, " uH (give ");
+            AppendCellText(view, names->turns);
+            AppendCellText(view, " for the turns to change)");
             break;
         }
         int difference = step->turns_to - step->turns_from;
@@ -654,7 +683,7 @@ void AppendStepWords(View *view, const CourseStep *step, const Arm *arm)
     AppendLoss(view, step->predicted.worst_return_loss_db, LOSS_DECIMALS);
 }
 
-void AddSteps(View *view, const MeasuredFigures *measured)
+void AddSteps(View *view, const MeasuredFigures *measured, const SettingNames *names)
 {
     if (measured->step_count == 0) {
         AddHiddenLine(view, "step", RANK_AFTER);
@@ -669,7 +698,7 @@ void AddSteps(View *view, const MeasuredFigures *measured)
         AddCell(view, 0);
         AppendFormatted(view, FormatRoundTrip, i + 1);
         AppendCellText(view, ". ");
-        AppendStepWords(view, step, arm);
+        AppendStepWords(view, step, arm, names);
         AddStringMember(view, "measured.steps.#.action", STEP_ACTIONS[step->action], i);
         if (step->arm < 0)
             AddNullMember(view, "measured.steps.#.part", i);
@@ -697,22 +726,25 @@ void AddSteps(View *view, const MeasuredFigures *measured)
         }
         AddNumberMember(view, "measured.steps.#.predicted.worst_return_loss_db", step->predicted.worst_return_loss_db, i);
         AddNumberMember(view, "measured.steps.#.predicted.worst_return_loss_mhz", step->predicted.worst_return_loss_mhz, i);
+        AddNumberMember(view, "measured.steps.#.predicted.worst_swr",
+                        StandingWaveRatio(step->predicted.worst_return_loss_db), i);
         AddNumberMember(view, "measured.steps.#.predicted.through_loss_db", step->predicted.through_loss_db, i);
         AddNumberMember(view, "measured.steps.#.predicted.return_loss_db", step->predicted.return_loss_db, i);
+        AddNumberMember(view, "measured.steps.#.predicted.swr", StandingWaveRatio(step->predicted.return_loss_db), i);
         AddCellTextMember(view, "measured.steps.#.text", i);
     }
 }
 
 // "fitted board  worst return ...": the board as the fit has it, and "if
 // followed", the same with the steps done.
-void AddAfterAdvice(View *view, const MeasuredFigures *measured)
+void AddAfterAdvice(View *view, const MeasuredFigures *measured, const SettingNames *names)
 {
     if (!measured->has_course) {
         AddHiddenLine(view, "board", RANK_AFTER);
         AddNullMember(view, "measured.board");
         AddHiddenLine(view, "if_followed", RANK_AFTER);
         AddNullMember(view, "measured.if_followed");
-        AddSteps(view, measured);
+        AddSteps(view, measured, names);
         return;
     }
     AddLine(view, "board", "fitted board", RANK_AFTER);
@@ -727,10 +759,10 @@ void AddAfterAdvice(View *view, const MeasuredFigures *measured)
         AddHiddenLine(view, "if_followed", RANK_AFTER);
     }
     AddBoardMembers(view, &BOARD_IF_FOLLOWED, &measured->board_after);
-    AddSteps(view, measured);
+    AddSteps(view, measured, names);
 }
 
-void AddArms(View *view, const MeasuredFigures *measured)
+void AddArms(View *view, const MeasuredFigures *measured, const SettingNames *names)
 {
     if (measured->port_count < 2) {
         AddLine(view, "arms", "arms", RANK_ARMS);
@@ -748,20 +780,20 @@ void AddArms(View *view, const MeasuredFigures *measured)
                               "these resistors?");
         AddUnknownArm(view, &BRIDGE);
         AddUnknownArm(view, &SHUNT);
-        AddAfterAdvice(view, measured);
+        AddAfterAdvice(view, measured, names);
         return;
     }
     AddLine(view, "percentages", "percentages", RANK_ARMS);
     AddTextCell(view, PERCENTAGES_WORDS);
     AddArm(view, &BRIDGE, &measured->bridge);
     AddArm(view, &SHUNT, &measured->shunt);
-    AddAdvice(view, "advice", &BRIDGE, &measured->bridge);
-    AddAdvice(view, "", &SHUNT, &measured->shunt);
-    AddTurnsAssumed(view, measured);
+    AddAdvice(view, "advice", &BRIDGE, &measured->bridge, names);
+    AddAdvice(view, "", &SHUNT, &measured->shunt, names);
+    AddTurnsAssumed(view, measured, names);
     const char *label = "capacitor";
     AddCapacitorAdvice(view, &label, &BRIDGE, &measured->bridge);
     AddCapacitorAdvice(view, &label, &SHUNT, &measured->shunt);
-    AddAfterAdvice(view, measured);
+    AddAfterAdvice(view, measured, names);
 }
 
 const char *const WARNING_CODES[WARNING_KINDS] = {
@@ -897,11 +929,11 @@ void AddWarnings(View *view, const MeasuredFigures *measured)
 
 }  // namespace
 
-void BuildMeasuredView(View *view, const MeasuredFigures *measured)
+void BuildMeasuredView(View *view, const MeasuredFigures *measured, const SettingNames *names)
 {
     AddSource(view, measured);
     AddWindow(view, measured);
     AddLosses(view, measured);
-    AddArms(view, measured);
+    AddArms(view, measured, names);
     AddWarnings(view, measured);
 }

@@ -19,6 +19,9 @@ const int WIRE_DECIMALS = 3;
 const int LENGTH_DECIMALS = 0;
 const int FILL_DECIMALS = 0;
 const int INCH_DECIMALS = 1;
+// Where a coil's members go, and those of the circuit as built.
+const char COIL_PREFIX[] = "coils.#.";
+const char AS_BUILT_PREFIX[] = "as_built.";
 const int TUNE_DECIMALS = 2;
 // In the JSON the window's values come first, then the parts, then the
 // way the wound coil is tuned (the members added last).
@@ -174,7 +177,7 @@ void AddWire(View *view, const CoilChoice *coil, int i)
         AppendCellText(view, " fills more than ");
         AppendFormatted(view, FormatRoundTrip, MAX_FILL_PERCENT);
         AppendCellText(view, " % of the hole");
-        AddNullMember(view, "coils.#.wire", i);
+        AddNullMember(view, "wire", i);
     } else {
         AppendCellText(view, "AWG ");
         AppendFormatted(view, FormatRoundTrip, wire->awg);
@@ -187,18 +190,19 @@ void AddWire(View *view, const CoilChoice *coil, int i)
         AppendCellText(view, " mm (");
         AppendFixed(view, wire->length_mm / MM_PER_INCH, INCH_DECIMALS);
         AppendCellText(view, " in)");
-        AddNumberMember(view, "coils.#.wire.awg", wire->awg, i);
-        AddNumberMember(view, "coils.#.wire.diameter_mm", wire->diameter_mm, i);
-        AddNumberMember(view, "coils.#.wire.fill_percent", wire->fill_percent, i);
-        AddNumberMember(view, "coils.#.wire.length_mm", wire->length_mm, i);
+        AddNumberMember(view, "wire.awg", wire->awg, i);
+        AddNumberMember(view, "wire.diameter_mm", wire->diameter_mm, i);
+        AddNumberMember(view, "wire.fill_percent", wire->fill_percent, i);
+        AddNumberMember(view, "wire.length_mm", wire->length_mm, i);
     }
-    AddNumberMember(view, "coils.#.od_mm", MilsToMillimetres(coil->core->outer_mils), i);
-    AddNumberMember(view, "coils.#.id_mm", MilsToMillimetres(coil->core->inner_mils), i);
-    AddNumberMember(view, "coils.#.height_mm", MilsToMillimetres(coil->core->height_mils), i);
+    AddNumberMember(view, "od_mm", MilsToMillimetres(coil->core->outer_mils), i);
+    AddNumberMember(view, "id_mm", MilsToMillimetres(coil->core->inner_mils), i);
+    AddNumberMember(view, "height_mm", MilsToMillimetres(coil->core->height_mils), i);
 }
 
 void AddCoil(View *view, const CoilChoice *coil, int i)
 {
+    SetMemberPrefix(view, COIL_PREFIX);
     AddLine(view, "coil", i == 0 ? "coils" : "", RANK_PARTS);
     AddTextCell(view, coil->core->name, CORE_WIDTH);
     AddCell(view, AL_WIDTH);
@@ -213,12 +217,13 @@ void AddCoil(View *view, const CoilChoice *coil, int i)
     AppendCellText(view, " uH");
     AddCell(view, 0);
     AppendError(view, coil->error_percent);
-    AddStringMember(view, "coils.#.core", coil->core->name, i);
-    AddNumberMember(view, "coils.#.al", coil->core->al_microhenries, i);
-    AddNumberMember(view, "coils.#.turns", coil->turns, i);
-    AddNumberMember(view, "coils.#.microhenries", coil->microhenries, i);
-    AddNumberMember(view, "coils.#.error_percent", coil->error_percent, i);
+    AddStringMember(view, "core", coil->core->name, i);
+    AddNumberMember(view, "al", coil->core->al_microhenries, i);
+    AddNumberMember(view, "turns", coil->turns, i);
+    AddNumberMember(view, "microhenries", coil->microhenries, i);
+    AddNumberMember(view, "error_percent", coil->error_percent, i);
     AddWire(view, coil, i);
+    SetMemberPrefix(view, "");
 }
 
 void AddCoils(View *view, const PartsReport *report)
@@ -245,7 +250,7 @@ void AddWireRule(View *view, const AsBuilt *built)
         AppendFormatted(view, FormatRoundTrip, MAX_FILL_PERCENT);
         AppendCellText(view, " % of the hole or less");
     }
-    AddBoolMember(view, "as_built.needs_thinner_wire", built->needs_thinner_wire);
+    AddBoolMember(view, "needs_thinner_wire", built->needs_thinner_wire);
 }
 
 // Which way the wound coil must go to land on the frequency, and how far;
@@ -256,9 +261,9 @@ void AddTuning(View *view, const AsBuilt *built, const CoilChoice *coil)
     AddCell(view, VALUE_WIDTH);
     AppendFormatted(view, FormatCoilMicrohenries, built->target_microhenries);
     AppendCellText(view, " uH");
-    AddNumberMember(view, "as_built.target_microhenries", built->target_microhenries);
-    AddNumberMember(view, "as_built.tune_percent", built->tune_percent);
-    AddNumberMember(view, "as_built.target_turns", built->target_turns);
+    AddNumberMember(view, "target_microhenries", built->target_microhenries);
+    AddNumberMember(view, "tune_percent", built->tune_percent);
+    AddNumberMember(view, "target_turns", built->target_turns);
     AddCell(view, 0);
     if (built->tune_percent == 0) {
         AppendCellText(view, "as wound");
@@ -401,6 +406,7 @@ void AddAsBuilt(View *view, const PartsReport *report)
     }
     const AsBuilt *built = &report->as_built;
     const CoilChoice *coil = &report->coils[built->coil];
+    SetMemberPrefix(view, AS_BUILT_PREFIX);
     AddCell(view, VALUE_WIDTH);
     AppendCapacitance(view, built->picofarads);
     AddCell(view, 0);
@@ -411,19 +417,20 @@ void AddAsBuilt(View *view, const PartsReport *report)
     AppendCellText(view, " turns, ");
     AppendFormatted(view, FormatCoilMicrohenries, built->microhenries);
     AppendCellText(view, " uH");
-    AddStringMember(view, "as_built.core", coil->core->name);
-    AddNumberMember(view, "as_built.picofarads", built->picofarads);
-    AddNumberMember(view, "as_built.microhenries", built->microhenries);
+    AddStringMember(view, "core", coil->core->name);
+    AddNumberMember(view, "picofarads", built->picofarads);
+    AddNumberMember(view, "microhenries", built->microhenries);
     AddWireRule(view, built);
     AddTuning(view, built, coil);
     AddMeasure(view, "crossover", "crossover", FormatCrossoverMhz, built->crossover_mhz, "MHz",
                built->crossover_error_percent);
-    AddNumberMember(view, "as_built.crossover_mhz", built->crossover_mhz);
-    AddNumberMember(view, "as_built.crossover_error_percent", built->crossover_error_percent);
+    AddNumberMember(view, "crossover_mhz", built->crossover_mhz);
+    AddNumberMember(view, "crossover_error_percent", built->crossover_error_percent);
     AddMeasure(view, "impedance", "impedance", FormatImpedanceOhms, built->impedance_ohms, "ohms",
                built->impedance_error_percent);
-    AddNumberMember(view, "as_built.impedance_ohms", built->impedance_ohms);
-    AddNumberMember(view, "as_built.impedance_error_percent", built->impedance_error_percent);
+    AddNumberMember(view, "impedance_ohms", built->impedance_ohms);
+    AddNumberMember(view, "impedance_error_percent", built->impedance_error_percent);
+    SetMemberPrefix(view, "");
     if (built->weighed)
         AddWeighing(view, report);
 }

@@ -8,6 +8,7 @@
 
 #include "circuit/circuit.h"
 
+#include <math.h>
 #include <string.h>
 
 namespace {
@@ -15,6 +16,7 @@ namespace {
 // Wide enough for "40.17 dB at 0.09000 MHz" and a space or two.
 const int COLUMN_WIDTH = 24;
 const int DB_DECIMALS = 2;
+const int SWR_DECIMALS = 2;
 
 // dB with two decimals; a loss a rounding below zero shows as 0.00.
 void AppendDb(View *view, double db)
@@ -26,6 +28,15 @@ void AppendDb(View *view, double db)
         AppendCellText(view, "-");
     AppendCellText(view, text);
     AppendCellText(view, " dB");
+}
+
+// "1.02", or "infinite" where all of the wave comes back.
+void AppendSwr(View *view, double swr)
+{
+    if (swr == INFINITY)
+        AppendCellText(view, "infinite");
+    else
+        AppendFixed(view, swr, SWR_DECIMALS);
 }
 
 void AppendReturnLoss(View *view, double db)
@@ -81,7 +92,18 @@ void AppendReturnLossAtFrequency(View *view, const CircuitFigures *figures)
     AppendReturnLoss(view, figures->return_loss_db);
 }
 
-// A row's figure of one circuit, as members under path ("response.ideal").
+void AppendSwrAtFrequency(View *view, const CircuitFigures *figures)
+{
+    AppendSwr(view, StandingWaveRatio(figures->return_loss_db));
+}
+
+void AppendWorstSwr(View *view, const CircuitFigures *figures)
+{
+    AppendSwr(view, StandingWaveRatio(figures->worst_return_loss_db));
+}
+
+// A row's figures of one circuit, as members by CIRCUIT_PATHS under the
+// circuit's prefix.
 void AddThroughLossMembers(View *view, const char *const *paths, const CircuitFigures *figures)
 {
     AddNumberMember(view, paths[0], figures->through_loss_db);
@@ -90,6 +112,16 @@ void AddThroughLossMembers(View *view, const char *const *paths, const CircuitFi
 void AddReturnLossMembers(View *view, const char *const *paths, const CircuitFigures *figures)
 {
     AddNumberMember(view, paths[1], figures->return_loss_db);
+}
+
+void AddSwrMembers(View *view, const char *const *paths, const CircuitFigures *figures)
+{
+    AddNumberMember(view, paths[5], StandingWaveRatio(figures->return_loss_db));
+}
+
+void AddWorstSwrMembers(View *view, const char *const *paths, const CircuitFigures *figures)
+{
+    AddNumberMember(view, paths[6], StandingWaveRatio(figures->worst_return_loss_db));
 }
 
 void AddBandMembers(View *view, const char *const *paths, const CircuitFigures *figures)
@@ -104,12 +136,12 @@ void AddWorstReturnMembers(View *view, const char *const *paths, const CircuitFi
     AddNumberMember(view, paths[4], figures->worst_return_loss_hz / HZ_PER_MHZ);
 }
 
-const char *const IDEAL_PATHS[] = {"response.ideal.through_loss_db", "response.ideal.return_loss_db",
-                                   "response.ideal.band_mhz", "response.ideal.worst_return_loss_db",
-                                   "response.ideal.worst_return_loss_mhz"};
-const char *const AS_BUILT_PATHS[] = {"response.as_built.through_loss_db", "response.as_built.return_loss_db",
-                                      "response.as_built.band_mhz", "response.as_built.worst_return_loss_db",
-                                      "response.as_built.worst_return_loss_mhz"};
+// A circuit's members by the rows' order, under its prefix.
+const char *const CIRCUIT_PATHS[] = {"through_loss_db", "return_loss_db", "band_mhz", "worst_return_loss_db",
+                                     "worst_return_loss_mhz", "swr", "worst_swr"};
+const char RESPONSE_PREFIX[] = "response.";
+const char IDEAL_PREFIX[] = "response.ideal.";
+const char AS_BUILT_PREFIX[] = "response.as_built.";
 
 struct ResponseRow {
     const char *key;
@@ -118,11 +150,15 @@ struct ResponseRow {
     void (*add_members)(View *, const char *const *, const CircuitFigures *);
 };
 
+// Each return loss with its SWR on the line under it, in the same
+// columns.
 const ResponseRow ROWS[] = {
     {"through_loss", "through loss", AppendThroughLoss, AddThroughLossMembers},
     {"return_loss", "return loss", AppendReturnLossAtFrequency, AddReturnLossMembers},
+    {"swr", "SWR", AppendSwrAtFrequency, AddSwrMembers},
     {"band", "band", AppendBand, AddBandMembers},
     {"worst_return", "worst return", AppendWorstReturn, AddWorstReturnMembers},
+    {"worst_swr", "worst SWR", AppendWorstSwr, AddWorstSwrMembers},
 };
 
 // One line of the block: a cell for the ideal circuit, then one for the
@@ -132,13 +168,17 @@ void AddRow(View *view, const ResponseRow *row, const ResponseFigures *response,
     AddLine(view, row->key, row->label);
     AddCell(view, response->has_as_built ? COLUMN_WIDTH : 0, response->has_as_built);
     row->append(view, &response->ideal_figures);
-    row->add_members(view, IDEAL_PATHS, &response->ideal_figures);
+    SetMemberPrefix(view, IDEAL_PREFIX);
+    row->add_members(view, CIRCUIT_PATHS, &response->ideal_figures);
+    SetMemberPrefix(view, RESPONSE_PREFIX);
     if (response->has_as_built) {
         AddCell(view, 0);
         row->append(view, &response->as_built_figures);
-        row->add_members(view, AS_BUILT_PATHS, &response->as_built_figures);
+        SetMemberPrefix(view, AS_BUILT_PREFIX);
+        row->add_members(view, CIRCUIT_PATHS, &response->as_built_figures);
+        SetMemberPrefix(view, RESPONSE_PREFIX);
     } else if (first) {
-        AddNullMember(view, "response.as_built");
+        AddNullMember(view, "as_built");
     }
 }
 
@@ -150,16 +190,16 @@ void AddCircuitLine(View *view, const ResponseFigures *response)
     AppendCellText(view, "R ");
     FormatRoundTrip(number, response->resistor_ohms);
     AppendCellText(view, number);
-    AddNumberMember(view, "response.resistor_ohms", response->resistor_ohms);
+    AddNumberMember(view, "resistor_ohms", response->resistor_ohms);
     if (response->coil_q == LOSSLESS_COIL_Q) {
         AppendCellText(view, " ohms, lossless coils");
-        AddNullMember(view, "response.coil_q");
+        AddNullMember(view, "coil_q");
         return;
     }
     FormatRoundTrip(number, response->coil_q);
     AppendCellText(view, " ohms, coils of Q ");
     AppendCellText(view, number);
-    AddNumberMember(view, "response.coil_q", response->coil_q);
+    AddNumberMember(view, "coil_q", response->coil_q);
 }
 
 }  // namespace
@@ -168,6 +208,7 @@ void AddCircuitLine(View *view, const ResponseFigures *response)
 // missing band edge, and the loss of a perfect match, are null.
 void BuildResponseView(View *view, const ResponseFigures *response)
 {
+    SetMemberPrefix(view, RESPONSE_PREFIX);
     AddCircuitLine(view, response);
     AddLine(view, "columns", "");
     MarkColumnHeads(view);

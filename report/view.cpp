@@ -29,6 +29,7 @@ ViewMember *NewMember(View *view, const char *path, int index, MemberKind kind)
     if (view->member_count >= MAX_VIEW_MEMBERS || view->line_count == 0)
         return NULL;
     ViewMember *member = &view->members[view->member_count++];
+    member->prefix = view->member_prefix;
     member->path = path;
     member->index = index;
     member->kind = kind;
@@ -52,6 +53,7 @@ void WriteBlanks(const TextSink *sink, int count)
 void StartView(View *view, const char *name)
 {
     view->name = name;
+    view->member_prefix = "";
     view->line_count = 0;
     view->member_count = 0;
     view->text_length = 0;
@@ -131,6 +133,11 @@ void AddTextCell(View *view, const char *text, int width)
     AppendCellText(view, text);
 }
 
+void SetMemberPrefix(View *view, const char *prefix)
+{
+    view->member_prefix = prefix;
+}
+
 void AddNumberMember(View *view, const char *path, double value, int index)
 {
     if (ViewMember *member = NewMember(view, path, index, MEMBER_NUMBER))
@@ -184,26 +191,29 @@ void WriteCellText(const TextSink *sink, const View *view, const ViewCell *cell)
     sink->write(sink->context, view->text + cell->start, cell->length);
 }
 
+void WriteViewLineText(const TextSink *sink, const View *view, const ViewLine *line)
+{
+    if (line->label != NULL) {
+        WriteText(sink, LABEL_INDENT);
+        WriteText(sink, line->label);
+        WriteBlanks(sink, LABEL_WIDTH - (int)strlen(line->label));
+    }
+    for (int c = 0; c < line->cell_count; ++c) {
+        const ViewCell *cell = &line->cells[c];
+        WriteCellText(sink, view, cell);
+        int length = (int)cell->length + (cell->lead != NULL ? (int)strlen(cell->lead) : 0);
+        WriteBlanks(sink, cell->width - length);
+        if (cell->keeps_blank && length >= cell->width)
+            WriteText(sink, " ");
+    }
+    WriteText(sink, "\n");
+}
+
 void WriteViewText(const TextSink *sink, const View *view)
 {
     for (int i = 0; i < view->line_count; ++i) {
-        const ViewLine *line = &view->lines[i];
-        if (!line->shown)
-            continue;
-        if (line->label != NULL) {
-            WriteText(sink, LABEL_INDENT);
-            WriteText(sink, line->label);
-            WriteBlanks(sink, LABEL_WIDTH - (int)strlen(line->label));
-        }
-        for (int c = 0; c < line->cell_count; ++c) {
-            const ViewCell *cell = &line->cells[c];
-            WriteCellText(sink, view, cell);
-            int length = (int)cell->length + (cell->lead != NULL ? (int)strlen(cell->lead) : 0);
-            WriteBlanks(sink, cell->width - length);
-            if (cell->keeps_blank && length >= cell->width)
-                WriteText(sink, " ");
-        }
-        WriteText(sink, "\n");
+        if (view->lines[i].shown)
+            WriteViewLineText(sink, view, &view->lines[i]);
     }
 }
 
@@ -300,10 +310,12 @@ int ChildNode(int parent, const Segment *segment)
 void AddToTree(const ViewMember *member)
 {
     int node = 0;
-    const char *at = member->path;
-    Segment segment;
-    while (node != NO_NODE && NextSegment(member, &at, &segment))
-        node = ChildNode(node, &segment);
+    const char *const parts[] = {member->prefix, member->path};
+    for (const char *at : parts) {
+        Segment segment;
+        while (node != NO_NODE && NextSegment(member, &at, &segment))
+            node = ChildNode(node, &segment);
+    }
     if (node != NO_NODE)
         tree.nodes[node].member = member;
 }

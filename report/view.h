@@ -22,12 +22,13 @@ enum MemberKind {
 
 const int MAX_MEMBER_NUMBERS = 2;
 
-// One JSON member. Its path names it from the report's object down, the
-// segments parted by '.': "capacitors.e12.picofarads". A segment "#" is
-// the member's index in an array: "coils.#.turns" with index 2 is the
-// third coil's turns. Containers come in the order their first member
-// comes, and the members within each in theirs.
+// One JSON member. Its prefix and path name it from the report's object
+// down, the segments parted by '.': "capacitors.e12." and "picofarads".
+// A segment "#" is the member's index in an array: "coils.#.turns" with
+// index 2 is the third coil's turns. Containers come in the order their
+// first member comes, and the members within each in theirs.
 struct ViewMember {
+    const char *prefix;  // the view's when the member was added
     const char *path;
     int index;
     MemberKind kind;
@@ -73,6 +74,8 @@ const size_t VIEW_TEXT_CAPACITY = 24576;
 
 struct View {
     const char *name;  // the block's: "parts", "response", "measured"
+    // Where the members added next go: "measured.bridge.", or "".
+    const char *member_prefix;
     ViewLine lines[MAX_VIEW_LINES];
     int line_count;
     ViewMember members[MAX_VIEW_MEMBERS];
@@ -96,6 +99,9 @@ void AppendCellText(View *view, const char *text);
 // A whole cell at once.
 void AddTextCell(View *view, const char *text, int width = 0);
 
+// The members added from now on go under prefix ("measured.", ending in
+// '.'), "" for the report's object itself; a view starts with "".
+void SetMemberPrefix(View *view, const char *prefix);
 void AddNumberMember(View *view, const char *path, double value, int index = -1);
 void AddNumbersMember(View *view, const char *path, const double *values, int count, int index = -1);
 void AddStringMember(View *view, const char *path, const char *value, int index = -1);
@@ -113,6 +119,8 @@ void WriteCellText(const TextSink *sink, const View *view, const ViewCell *cell)
 // Each shown line: two blanks and the label in its column (unless it has
 // none), then the cells padded to their widths, and a new line.
 void WriteViewText(const TextSink *sink, const View *view);
+// One line of it, so.
+void WriteViewLineText(const TextSink *sink, const View *view, const ViewLine *line);
 
 // The members of the views in turn as one JSON object, "{...}".
 void WriteViewsJson(const TextSink *sink, const View *const *views, int count);

@@ -16,10 +16,16 @@ struct MeasuredFigures;
 void AppendFormatted(View *view, size_t (*format)(char *, double), double value);
 void AppendFixed(View *view, double value, int decimals);
 
+// How a block's words name a setting the user gives: as the command's
+// option ("--turns N") or as the page's field, by whoever renders it.
+struct SettingNames {
+    const char *turns;  // the turns wound on each coil
+};
+
 // Each adds its block's lines to a view started with the block's name;
 // argument is the text the frequency was read from, for the JSON's input.
 void BuildPartsView(View *view, const char *argument, const PartsReport *report);
 void BuildResponseView(View *view, const ResponseFigures *response);
-void BuildMeasuredView(View *view, const MeasuredFigures *measured);
+void BuildMeasuredView(View *view, const MeasuredFigures *measured, const SettingNames *names);
 
 #endif

@@ -3,9 +3,13 @@
 // three renderings of those views, block by block.
 #include "session.h"
 
+#include "block_views.h"
 #include "circuits.h"
 
+#include "num/text_append.h"
 #include "num/units.h"
+
+#include <string.h>
 
 namespace {
 
@@ -20,7 +24,7 @@ BlockVerdict ChooseSessionParts(Session *session, Refusal *)
     return BLOCK_SHOWN;
 }
 
-void BuildParts(View *view, const Session *session)
+void BuildParts(View *view, const Session *session, const SettingNames *)
 {
     BuildPartsView(view, session->text, &session->report);
 }
@@ -32,7 +36,7 @@ BlockVerdict ComputeSessionResponse(Session *session, Refusal *)
     return BLOCK_SHOWN;
 }
 
-void BuildResponse(View *view, const Session *session)
+void BuildResponse(View *view, const Session *session, const SettingNames *)
 {
     BuildResponseView(view, &session->response);
 }
@@ -70,26 +74,52 @@ BlockVerdict AnalyseSessionMeasurement(Session *session, Refusal *refusal)
     return BLOCK_SHOWN;
 }
 
-void BuildMeasured(View *view, const Session *)
+void BuildMeasured(View *view, const Session *, const SettingNames *names)
 {
-    BuildMeasuredView(view, &measured);
+    BuildMeasuredView(view, &measured, names);
 }
 
-// The views of the blocks the report shows, in order; returns how many.
-int BuildViews(const Session *session, const View **shown)
+// Room for the longest mention of a setting: a field's label in quotes.
+const size_t MENTION_CAPACITY = 80;
+
+struct Mention {
+    char text[MENTION_CAPACITY];
+    size_t length;
+};
+
+void AppendToMention(void *context, const char *text, size_t length)
 {
+    Mention *mention = (Mention *)context;
+    mention->length = AppendBounded(mention->text, MENTION_CAPACITY, mention->length, text, length);
+}
+
+// How the option of that name is named in the words given.
+void MentionOption(Mention *mention, const char *name, OptionWords words)
+{
+    OptionTable table = TheOptions();
+    mention->text[0] = '\0';
+    mention->length = 0;
+    TextSink sink = {AppendToMention, mention};
+    WriteOptionMention(&sink, FindOption(&table, name, strlen(name)), words);
+}
+
+}  // namespace
+
+int BuildSessionViews(const Session *session, OptionWords words, const View **shown)
+{
+    static Mention turns;
+    MentionOption(&turns, "--turns", words);
+    const SettingNames names = {turns.text};
     int count = 0;
     for (int i = 0; i < REPORT_BLOCK_COUNT; ++i) {
         if (!session->shown[i])
             continue;
         StartView(&views[i], REPORT_BLOCKS[i].name);
-        REPORT_BLOCKS[i].build(&views[i], session);
+        REPORT_BLOCKS[i].build(&views[i], session, &names);
         shown[count++] = &views[i];
     }
     return count;
 }
-
-}  // namespace
 
 const ReportBlock REPORT_BLOCKS[] = {
     {"parts", "Parts", ChooseSessionParts, BuildParts},
@@ -117,7 +147,7 @@ void WriteBlocksJson(const TextSink *sink)
 void WriteSessionText(const TextSink *sink, const Session *session)
 {
     const View *shown[MOST_REPORT_BLOCKS];
-    int count = BuildViews(session, shown);
+    int count = BuildSessionViews(session, COMMAND_WORDS, shown);
     for (int i = 0; i < count; ++i)
         WriteViewText(sink, shown[i]);
 }
@@ -125,14 +155,14 @@ void WriteSessionText(const TextSink *sink, const Session *session)
 void WriteSessionJson(const TextSink *sink, const Session *session)
 {
     const View *shown[MOST_REPORT_BLOCKS];
-    int count = BuildViews(session, shown);
+    int count = BuildSessionViews(session, COMMAND_WORDS, shown);
     WriteViewsJson(sink, shown, count);
 }
 
 void WriteSessionLines(const TextSink *sink, const Session *session)
 {
     const View *shown[MOST_REPORT_BLOCKS];
-    int count = BuildViews(session, shown);
+    int count = BuildSessionViews(session, PAGE_WORDS, shown);
     WriteText(sink, "{");
     for (int i = 0; i < count; ++i) {
         if (i > 0)

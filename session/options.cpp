@@ -7,6 +7,7 @@
 #include "calc/number_grammar.h"
 #include "num/shortest.h"
 #include "num/units.h"
+#include "sheet/sheet.h"
 
 #include <string.h>
 
@@ -19,6 +20,9 @@ const double MAX_WOUND_TURNS = 1000;
 // An uncalibrated line on a port, either way, in picoseconds: an adapter,
 // a trace or a cable of some metres.
 const double MAX_PORT_DELAY_PS = 100000;
+// What a ham's amplifier puts out at most: the legal limit in the United
+// States, and above most others.
+const double MAX_SHEET_WATTS = 1500;
 
 // The help's columns: the synopsis after two blanks, the description
 // from USAGE_COLUMN on.
@@ -144,6 +148,11 @@ bool ReadCoilQ(Request *request, const OptionRow *row, char *value, Refusal *ref
     return ReadValue(row, &row->ranges[0], "", value, &request->settings.coil_q, refusal);
 }
 
+bool ReadPower(Request *request, const OptionRow *row, char *value, Refusal *refusal)
+{
+    return ReadValue(row, &row->ranges[0], "", value, &request->settings.watts, refusal);
+}
+
 bool ReadTurns(Request *request, const OptionRow *row, char *value, Refusal *refusal)
 {
     double turns[ARMS];
@@ -212,7 +221,7 @@ bool ReadPath(Request *request, const OptionRow *row, char *value, Refusal *refu
 // bounds in single precision as the window reads them.
 #define CLOSED(lowest, highest, unit, usual) {lowest, true, highest, true, false, false, unit, false, usual}
 #define WHOLE(lowest, highest, usual) {lowest, true, highest, true, true, false, "", false, usual}
-#define ABOVE_UP_TO(lowest, highest, unit) {lowest, false, highest, true, false, false, unit, false, 0}
+#define ABOVE_UP_TO(lowest, highest, unit, usual) {lowest, false, highest, true, false, false, unit, false, usual}
 #define BAND {MIN_FREQUENCY_MHZ, false, MAX_FREQUENCY_MHZ, true, false, true, " MHz", true, 0}
 #define NO_RANGE {0, false, 0, false, false, false, NULL, false, 0}
 #define RANGES(first, second) {first, second}, 2
@@ -260,21 +269,41 @@ const OptionRow OPTION_ROWS[] = {
           "a plot of the sweep: |S21| and |S11| in dB, as built\nand ideal, and the measurement when there is one"),
      NO_FIELD},
     {"--sweep", OPTION_VALUE, REQUEST_NO_FILE,
-     RANGES(ABOVE_UP_TO(0, MAX_SWEEP_MHZ, " MHz"), WHOLE(MIN_SWEEP_POINTS, MAX_SWEEP_POINTS, DEFAULT_SWEEP_POINTS)),
+     RANGES(ABOVE_UP_TO(0, MAX_SWEEP_MHZ, " MHz", 0), WHOLE(MIN_SWEEP_POINTS, MAX_SWEEP_POINTS, DEFAULT_SWEEP_POINTS)),
      ONE_VALUE, ReadSweep,
      HELP(NULL, "--sweep START:STOP:POINTS",
-          "the sweep of both files, in MHz, evenly spaced as a\n"
+          "the sweep of the files, in MHz, evenly spaced as a\n"
           "VNA sweeps ({bounds}; {bounds2} points);\n"
-          "unless given, {usual2} points over the measurement's\n"
-          "span with --measured, else from a tenth of the\n"
-          "frequency to ten times it on a logarithmic scale"),
+          "unless given, {usual2} points over the span of the\n"
+          "measurement ({--measured}), else from a tenth of\n"
+          "the frequency to ten times it on a logarithmic scale"),
      FIELD(PAGE_CIRCUIT, "Sweep in MHz, START:STOP:POINTS", NULL, TEXT_KEYS)},
+    {"--spice", OPTION_VALUE, REQUEST_SPICE, NO_RANGES, ONE_VALUE, ReadPath,
+     HELP(NULL, "--spice FILE",
+          "the circuit as built as a SPICE netlist over the\n"
+          "sweep: a subcircuit for LTspice or Qucs-S, and a\n"
+          "bench that ngspice -b FILE runs as it is"),
+     NO_FIELD},
+    {"--sheet", OPTION_VALUE, REQUEST_SHEET, NO_RANGES, ONE_VALUE, ReadPath,
+     HELP(NULL, "--sheet FILE",
+          "a build sheet, HTML that prints on one A4 or Letter\n"
+          "page: the parts to buy and what they take at the\n"
+          "transmit power, the winding, the tuning steps and the\n"
+          "report (with --measured, the measurement's too)"),
+     NO_FIELD},
+    {"--power", OPTION_VALUE, REQUEST_NO_FILE,
+     RANGE(ABOVE_UP_TO(0, MAX_SHEET_WATTS, " W", DEFAULT_SHEET_WATTS)), ONE_VALUE, ReadPower,
+     HELP(NULL, "--power W",
+          "the transmit power in W at which the sheet gives what\n"
+          "the resistors and capacitors take ({bounds};\n"
+          "{usual} unless given)"),
+     FIELD(PAGE_CIRCUIT, "Transmit power in W", "{usual}", NUMBER_KEYS)},
     {"--measured", OPTION_VALUE, REQUEST_MEASURED, NO_RANGES, ONE_VALUE, ReadPath,
      HELP(NULL, "--measured FILE",
           "a VNA's Touchstone file (.s1p or .s2p) of the built\n"
           "board: what it shows, each arm's coil and capacitor\n"
           "as measured, and the turns to wind"),
-     NO_FIELD},
+     FIELD(PAGE_CONTROL, "Open a measurement", NULL, TEXT_KEYS)},
     {"--turns", OPTION_VALUE, REQUEST_NO_FILE, RANGE(WHOLE(MIN_WOUND_TURNS, MAX_WOUND_TURNS, 0)),
      VALUES(ARMS, "N1", "N2", "N or N1,N2"), ReadTurns,
      HELP(NULL, "--turns N[,N2]",
@@ -333,6 +362,20 @@ const Mark MARKS[] = {
     {"{usual2}", 1, MARK_USUAL},
 };
 
+// "{--name}": the option named so, the length of the mark in *length;
+// NULL when the text there is no such mark.
+const OptionRow *MentionAt(const char *text, size_t *length)
+{
+    if (strncmp(text, "{--", 3) != 0)
+        return NULL;
+    const char *end = strchr(text, '}');
+    if (end == NULL)
+        return NULL;
+    OptionTable table = TheOptions();
+    *length = (size_t)(end - text) + 1;
+    return FindOption(&table, text + 1, *length - 2);
+}
+
 void WriteMark(const TextSink *sink, const Mark *mark, const OptionRow *row)
 {
     const ValueRange *range = &row->ranges[mark->range];
@@ -386,11 +429,11 @@ void WriteUsageEntry(const TextSink *sink, const OptionRow *row)
     for (; column < USAGE_COLUMN; ++column)
         WriteText(sink, " ");
     TextSink indented = {WriteIndented, (void *)sink};
-    WriteOptionText(&indented, row->description, row);
+    WriteOptionText(&indented, row->description, row, COMMAND_WORDS);
     WriteText(sink, "\n");
 }
 
-const char *const PAGE_GROUP_NAMES[] = {NULL, "entry", "circuit", "measurement"};
+const char *const PAGE_GROUP_NAMES[] = {NULL, "entry", "circuit", "measurement", "control"};
 
 void WriteJsonText(const TextSink *sink, const char *text, const OptionRow *row)
 {
@@ -401,7 +444,7 @@ void WriteJsonText(const TextSink *sink, const char *text, const OptionRow *row)
     TextSink escaped = JsonEscapingSink(sink);
     TextSink one_line = {WriteOnOneLine, &escaped};
     WriteText(sink, "\"");
-    WriteOptionText(&one_line, text, row);
+    WriteOptionText(&one_line, text, row, PAGE_WORDS);
     WriteText(sink, "\"");
 }
 
@@ -440,6 +483,7 @@ Settings DefaultSettings()
     settings.has_port_delay = false;
     for (int i = 0; i < PORTS; ++i)
         settings.port_delay_ps[i] = 0;
+    settings.watts = DEFAULT_SHEET_WATTS;
     return settings;
 }
 
@@ -508,12 +552,36 @@ void WriteBounds(const TextSink *sink, const ValueRange *range, bool with_unit, 
         WriteText(sink, range->unit);
 }
 
-void WriteOptionText(const TextSink *sink, const char *text, const OptionRow *row)
+void WriteOptionMention(const TextSink *sink, const OptionRow *row, OptionWords words)
+{
+    if (words == PAGE_WORDS && row->field.label != NULL) {
+        WriteText(sink, "\"");
+        WriteText(sink, row->field.label);
+        WriteText(sink, "\"");
+        return;
+    }
+    // The synopsis without its optional part: "--turns N" of "--turns N[,N2]".
+    const char *synopsis = row->synopsis != NULL ? row->synopsis : row->name;
+    size_t length = strcspn(synopsis, "[");
+    while (length > 0 && synopsis[length - 1] == ' ')
+        --length;
+    sink->write(sink->context, synopsis, length);
+}
+
+void WriteOptionText(const TextSink *sink, const char *text, const OptionRow *row, OptionWords words)
 {
     const char *start = text;
     for (const char *p = text; *p != '\0'; ++p) {
         if (*p != '{')
             continue;
+        size_t length;
+        if (const OptionRow *named = MentionAt(p, &length)) {
+            sink->write(sink->context, start, (size_t)(p - start));
+            WriteOptionMention(sink, named, words);
+            p += length - 1;
+            start = p + 1;
+            continue;
+        }
         for (const Mark &mark : MARKS) {
             size_t length = strlen(mark.text);
             if (strncmp(p, mark.text, length) == 0) {
@@ -571,7 +639,7 @@ bool ReadPageSetting(Settings *settings, const char *option, char *value, Refusa
 {
     OptionTable table = TheOptions();
     const OptionRow *row = FindOption(&table, option, strlen(option));
-    if (row == NULL || row->read == NULL || row->field.group == PAGE_NO_FIELD) {
+    if (row == NULL || row->read == NULL || row->field.group == PAGE_NO_FIELD || row->field.group == PAGE_CONTROL) {
         refusal->code = REFUSED_UNKNOWN_SETTING;
         refusal->value = option;
         return false;

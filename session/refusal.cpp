@@ -114,10 +114,12 @@ void WriteJsonRefusal(const TextSink *sink, const char *argument, FrequencyVerdi
 
 namespace {
 
-// "--OPTION: PART " before the value.
-void WriteValueStart(const TextSink *sink, const Refusal *refusal)
+// "--OPTION: PART " before the value; on the page, the field's label
+// in the option's place.
+void WriteValueStart(const TextSink *sink, const Refusal *refusal, OptionWords words)
 {
-    WriteText(sink, refusal->option->name);
+    const PageField *field = &refusal->option->field;
+    WriteText(sink, words == PAGE_WORDS && field->label != NULL ? field->label : refusal->option->name);
     WriteText(sink, ": ");
     WriteText(sink, refusal->part);
     if (refusal->part[0] != '\0')
@@ -132,7 +134,7 @@ void WriteLineNumber(const TextSink *sink, long line)
 
 }  // namespace
 
-void WriteRefusalWords(const TextSink *sink, const Refusal *refusal, QuoteWriter quote)
+void WriteRefusalWords(const TextSink *sink, const Refusal *refusal, QuoteWriter quote, OptionWords words)
 {
     switch (refusal->code) {
     case REFUSED_NOTHING:
@@ -141,24 +143,24 @@ void WriteRefusalWords(const TextSink *sink, const Refusal *refusal, QuoteWriter
         WriteRefusalReason(sink, refusal->value, refusal->verdict);
         break;
     case REFUSED_NOT_A_NUMBER:
-        WriteValueStart(sink, refusal);
+        WriteValueStart(sink, refusal, words);
         WriteText(sink, "\"");
         quote(sink, refusal->value);
         WriteText(sink, "\" is not a number");
         break;
     case REFUSED_OUT_OF_RANGE:
-        WriteValueStart(sink, refusal);
+        WriteValueStart(sink, refusal, words);
         quote(sink, refusal->value);
         WriteText(sink, " is out of range: ");
         WriteBounds(sink, refusal->range, true, false);
         break;
     case REFUSED_NOT_WHOLE:
-        WriteValueStart(sink, refusal);
+        WriteValueStart(sink, refusal, words);
         quote(sink, refusal->value);
         WriteText(sink, " is not a whole number");
         break;
     case REFUSED_TOO_MANY_VALUES:
-        WriteValueStart(sink, refusal);
+        WriteValueStart(sink, refusal, words);
         quote(sink, refusal->value);
         if (refusal->option->values_form != NULL) {
             WriteText(sink, " is not ");
@@ -168,12 +170,12 @@ void WriteRefusalWords(const TextSink *sink, const Refusal *refusal, QuoteWriter
         }
         break;
     case REFUSED_SWEEP_FORM:
-        WriteValueStart(sink, refusal);
+        WriteValueStart(sink, refusal, words);
         quote(sink, refusal->value);
         WriteText(sink, " is not START:STOP:POINTS");
         break;
     case REFUSED_START_NOT_BELOW_STOP:
-        WriteValueStart(sink, refusal);
+        WriteValueStart(sink, refusal, words);
         quote(sink, refusal->value);
         WriteText(sink, " is not below STOP ");
         quote(sink, refusal->other);

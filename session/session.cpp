@@ -1,11 +1,6 @@
 // One frequency's work in its one order, for the command and the page
-// alike, the measurement it reads from its source, and the files it
-// writes.
+// alike, and the measurement it reads from its source.
 #include "session.h"
-
-#include "response_files.h"
-
-#include "num/units.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -18,17 +13,6 @@ void RefuseSource(const Session *session, Refusal *refusal)
     refusal->code = REFUSED_FILE;
     refusal->file = source->name;
     refusal->file_error = *source->kind->refusal(source->state);
-}
-
-// The sweep of the files: the settings', or the default around the
-// frequency (over the measurement's span where it is analysed).
-Sweep SessionSweep(const Session *session)
-{
-    const Settings *settings = &session->settings;
-    if (settings->has_sweep)
-        return LinearSweep(settings->sweep_start_mhz * HZ_PER_MHZ, settings->sweep_stop_mhz * HZ_PER_MHZ,
-                           settings->sweep_points);
-    return ResponseSweep(session->report.frequency_mhz * HZ_PER_MHZ, session->analysed ? &session->points : NULL);
 }
 
 // The frequency's text read; false with the refusal.
@@ -171,28 +155,4 @@ bool WorkOnFrequency(Session *session, const char *text, const WorkSteps *steps)
     if (steps->write_report != NULL)
         steps->write_report(steps->context, session);
     return true;
-}
-
-bool SessionBuilt(const Session *session)
-{
-    return session->calculated && session->response.has_as_built;
-}
-
-bool WriteSessionTouchstone(const TextSink *sink, const Session *session)
-{
-    if (!SessionBuilt(session))
-        return false;
-    Sweep sweep = SessionSweep(session);
-    WriteAsBuiltTouchstone(sink, &session->report, &session->response, &sweep);
-    return true;
-}
-
-bool WriteSessionPlot(const TextSink *sink, const Session *session, PlotLayout layout)
-{
-    if (!SessionBuilt(session))
-        return false;
-    Sweep sweep = SessionSweep(session);
-    const Measurement *measurement = session->analysed ? &session->points : NULL;
-    return WriteResponseSvg(sink, &session->report, &session->response, &sweep, measurement,
-                            SessionMeasuredFigures(session), layout);
 }

@@ -53,6 +53,9 @@ struct Settings {
     // the measurement's fit finds it.
     bool has_port_delay;
     double port_delay_ps[PORTS];
+    // The transmit power the build sheet's figures for the resistors and
+    // capacitors are at.
+    double watts;
 };
 
 Settings DefaultSettings();
@@ -63,6 +66,8 @@ enum RequestFile {
     REQUEST_NO_FILE = -1,
     REQUEST_S2P,
     REQUEST_SVG,
+    REQUEST_SPICE,
+    REQUEST_SHEET,
     REQUEST_MEASURED,
     REQUEST_FILE_COUNT,
 };
@@ -112,6 +117,9 @@ enum PageGroup {
     PAGE_ENTRY,
     PAGE_CIRCUIT,
     PAGE_MEASUREMENT,
+    // The page's own control (the file chosen for --measured), which the
+    // row labels and its texts name by that label.
+    PAGE_CONTROL,
 };
 
 struct PageField {
@@ -132,7 +140,9 @@ typedef bool (*OptionReader)(Request *request, const OptionRow *row, char *value
 // row's numbers: {bounds} and {bounds2} the first and second range's
 // bounds ("1 to 1000", "above 0, up to 1000"), {lowest}, {highest} and
 // {exact} (the lowest to as many decimals as show it) the first's, and
-// {usual} and {usual2} their values unless given.
+// {usual} and {usual2} their values unless given; and another option,
+// {--measured}, which the help names by its synopsis and the page by its
+// field (see WriteOptionMention).
 struct OptionRow {
     const char *name;  // "--resistor"; "FREQUENCY" for the frequencies
     OptionKind kind;
@@ -178,8 +188,20 @@ const OptionRow *OneFrequencyOption(const OptionTable *table, const Request *req
 // A range's bounds in words: "1 to 1000", "above 0, up to 1000"; with
 // the unit when with_unit; with the lowest written exactly when exact.
 void WriteBounds(const TextSink *sink, const ValueRange *range, bool with_unit, bool exact);
-// A text with the row's numbers in place of its marks (see OptionRow).
-void WriteOptionText(const TextSink *sink, const char *text, const OptionRow *row);
+
+// Whose words a text is in: the command's, which name an option by what
+// is typed ("--turns N"), or the page's, which name its field by its
+// label ("Turns wound on each coil", in quotes).
+enum OptionWords {
+    COMMAND_WORDS,
+    PAGE_WORDS,
+};
+// How a text names the row: its synopsis up to its optional part, or its
+// field's label in quotes.
+void WriteOptionMention(const TextSink *sink, const OptionRow *row, OptionWords words);
+// A text with the row's numbers and the options it names in place of its
+// marks (see OptionRow).
+void WriteOptionText(const TextSink *sink, const char *text, const OptionRow *row, OptionWords words);
 // The help's entries of the rows in turn, each with its heading: the
 // synopsis, and the description in its column (on the next line when
 // the synopsis is too wide for its own).
@@ -221,10 +243,13 @@ struct Refusal {
 };
 
 // The words of a refusal: "--resistor: 0 is out of range: 1 to 1000
-// ohms", "board.s2p:7: reason", "not a number". What the words quote of
-// the user's texts is written by quote, so a console may shorten it.
+// ohms", "board.s2p:7: reason", "not a number"; in the page's words a
+// value is the field's ("Resistors in ohms: 0 is out of range: ...").
+// What the words quote of the user's texts is written by quote, so a
+// console may shorten it.
 typedef void (*QuoteWriter)(const TextSink *sink, const char *text);
-void WriteRefusalWords(const TextSink *sink, const Refusal *refusal, QuoteWriter quote);
+void WriteRefusalWords(const TextSink *sink, const Refusal *refusal, QuoteWriter quote,
+                       OptionWords words = COMMAND_WORDS);
 
 // Reads a value of the row as the command line gives it into the
 // request; false with the refusal. The value is trimmed in place.
@@ -291,8 +316,9 @@ struct ReportBlock {
     // Works the block's figures out for the session's frequency, after
     // the blocks above it.
     BlockVerdict (*compute)(Session *session, Refusal *refusal);
-    // Adds the block's lines to a started view.
-    void (*build)(View *view, const Session *session);
+    // Adds the block's lines to a started view, naming the settings the
+    // user gives as names do.
+    void (*build)(View *view, const Session *session, const SettingNames *names);
 };
 
 extern const ReportBlock REPORT_BLOCKS[];
@@ -370,18 +396,27 @@ bool WorkOnFrequency(Session *session, const char *text, const WorkSteps *steps)
 
 // The report as text, block after block; as one JSON object; and each
 // block's lines for the page, {"parts": [...], ...} (see
-// report/view.h). Of the last frequency worked on.
+// report/view.h), in the page's words. Of the last frequency worked on.
 void WriteSessionText(const TextSink *sink, const Session *session);
 void WriteSessionJson(const TextSink *sink, const Session *session);
 void WriteSessionLines(const TextSink *sink, const Session *session);
 
-// The files of the last frequency worked on, over the settings' sweep:
-// the circuit as built as a Touchstone file, and the plot with the
-// measurement's traces where it covers the frequency. False, with
-// nothing written, when nothing is built (no core suits the frequency)
-// or, for the plot, there is no room for the sweep's levels.
+// The files of the last frequency worked on, each asked for by its row
+// of the options (OptionRow.file) and written by its row of one table of
+// writers, over the settings' sweep: the circuit as built as a
+// Touchstone file (REQUEST_S2P); the plot, with the measurement's traces
+// where it covers the frequency (REQUEST_SVG, in the wide layout); the
+// circuit as built as a SPICE netlist that ngspice runs as it is
+// (REQUEST_SPICE); and the build sheet, every block of the report on one
+// printed page with the parts' figures at the settings' transmit power
+// (REQUEST_SHEET). False, with nothing written, when the work does not
+// write that file (the measurement, which it reads), when nothing is
+// built (no core suits the frequency) or, for the plot, when there is no
+// room for the sweep's levels.
 bool SessionBuilt(const Session *session);
-bool WriteSessionTouchstone(const TextSink *sink, const Session *session);
+bool SessionWritesFile(RequestFile file);
+bool WriteSessionFile(const TextSink *sink, const Session *session, RequestFile file);
+// The plot in either layout: the page shows the narrow one on a phone.
 bool WriteSessionPlot(const TextSink *sink, const Session *session, PlotLayout layout);
 // The analysis of the measurement at the last frequency worked on, for
 // the plot's fitted boards; NULL when its points were not analysed.

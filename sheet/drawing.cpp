@@ -15,9 +15,9 @@ namespace {
 // junction, the bridge arm (L1, C1) above, the shunt arm (L2 beside C2)
 // below, to ground.
 const char SCHEMATIC_START[] =
-    "<svg class=\"schematic\" xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 400 250\" role=\"img\" "
-    "aria-label=\"The circuit: R1 from port 1 and R2 from port 2 to the centre junction, L1 and C1 in series "
-    "from port 1 to port 2, L2 beside C2 from the junction to ground\">\n"
+    "<svg class=\"schematic\" xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 400 250\" width=\"56mm\" "
+    "role=\"img\" aria-label=\"The circuit: R1 and R2 from the ports to the centre junction J, L1 and C1 from "
+    "port 1 to port 2, L2 beside C2 from J to ground\">\n"
     "<g fill=\"none\" stroke=\"#000\" stroke-width=\"2\">\n"
     "<path d=\"M25 130H90M150 130H250M310 130H375\"/>\n"
     "<rect x=\"90\" y=\"122\" width=\"60\" height=\"16\"/><rect x=\"250\" y=\"122\" width=\"60\" height=\"16\"/>\n"

@@ -8,49 +8,59 @@
 #include "design/capacitor_grade.h"
 #include "report/report.h"
 #include "num/units.h"
+#include "num/utf8.h"
 
 #include <string.h>
 
 namespace {
 
 // Sized to print on one page of A4 or Letter, whichever is smaller each
-// way (186 x 255 mm inside 12 mm margins); the screen shows the same.
-const char PAGE_START[] =
-    "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-    "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
+// way (190 x 259 mm inside 10 mm margins); the screen shows the same.
+// The report's lines wrap where one is longer than the page is wide, and
+// are smaller where they are many.
+const char PAGE_START[] = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
 const char STYLE[] =
     "</title>\n<style>\n"
-    "@page { margin: 12mm; }\n"
-    "body { font: 8.5pt/1.25 sans-serif; color: #000; background: #fff; max-width: 186mm; margin: 0 auto; }\n"
-    "@media screen { body { margin: 8mm auto; } }\n"
-    "h1 { font-size: 14pt; margin: 0 0 1mm; }\n"
-    "h2 { font-size: 10pt; margin: 2mm 0 1mm; border-bottom: 0.3mm solid #000; }\n"
-    "p, ol { margin: 1mm 0; }\n"
-    "ol { padding-left: 5mm; }\n"
-    ".made { color: #444; }\n"
-    ".row { display: flex; gap: 5mm; align-items: flex-start; }\n"
-    ".schematic { width: 72mm; flex: none; }\n"
-    ".winding { flex: none; }\n"
-    "table { border-collapse: collapse; width: 100%; }\n"
-    "th, td { text-align: left; vertical-align: top; padding: 0.4mm 1.5mm; border-bottom: 0.2mm solid #999; }\n"
-    "th { white-space: nowrap; }\n"
-    "pre { font-size: 6.8pt; line-height: 1.15; margin: 0; }\n"
+    "@page{margin:10mm}\n"
+    "body{font:8pt/1.2 sans-serif;max-width:190mm;margin:auto}\n"
+    "@media screen{body{margin:8mm auto}}\n"
+    "h1{font-size:13pt;margin:0}\n"
+    "small{font:8pt sans-serif}\n"
+    "h2{font-size:9.5pt;margin:1.5mm 0 .5mm;border-bottom:.3mm solid}\n"
+    "p,ol{margin:.8mm 0}\n"
+    "ol{padding-left:5mm}\n"
+    ".row{display:flex;gap:4mm;align-items:start}\n"
+    ".row>svg{flex:none}\n"
+    "table{border-collapse:collapse;width:100%}\n"
+    "th,td{text-align:left;vertical-align:top;padding:.3mm 1mm;border-bottom:.2mm solid #999}\n"
+    "th{white-space:nowrap}\n"
+    "pre{font-size:6.2pt;line-height:1.1;margin:0;white-space:pre-wrap}\n"
+    ".many{font-size:5.6pt}\n"
     "</style>\n</head>\n<body>\n";
 const char PAGE_END[] = "</body>\n</html>\n";
 
 const char PORTS_TEXT[] =
-    "<p>Port 1 (P1) and port 2 (P2) are the two 50-ohm connectors: the VNA's port 1 and port 2, and the "
-    "first and second port of the .s2p file and of the SPICE subcircuit. R1 and R2 meet at the centre "
-    "junction J, where the shunt arm goes to ground.</p>\n"
-    "<p>Keep every lead short: a centimetre of lead is about 10 nH, and ground the shunt arm and both "
-    "connectors at one point.</p>\n";
+    "<p>Port 1 (P1) and port 2 (P2) are the 50-ohm connectors: the VNA's, the .s2p file's and the SPICE "
+    "subcircuit's first and second port. R1 and R2 meet at the centre junction J, where the shunt arm goes "
+    "to ground.</p>\n</div>\n";
+
+// The report's rows the page has room for below the sections above it,
+// at the pre's size and, where they are more, at its smaller one (each
+// two rows short of what Chromium prints on Letter), and the characters
+// a row holds at either size across the page.
+const int REPORT_ROWS = 53;
+const int MANY_REPORT_ROWS = 59;
+const int ROW_CHARACTERS = 140;
+// The measured block's lines kept when the whole block does not fit:
+// the arms as measured and the steps of the advice.
+const char *const MEASURED_KEPT[] = {"bridge", "shunt", "arm_impedance", "advice", "capacitor", "if_followed"};
+const char MEASURED_VIEW[] = "measured";
 
 const int WATTS_DECIMALS = 2;
 const int VOLTS_DECIMALS = 1;
 const int WIRE_DECIMALS = 3;
 const int LENGTH_DECIMALS = 0;
 const int INCH_DECIMALS = 1;
-const int FILL_DECIMALS = 0;
 const double SQRT_2 = 1.4142135623730951;
 
 // The painted colour's name, for the parts list, by mix.
@@ -94,28 +104,25 @@ void WriteHeading(const TextSink *sink, const SheetInput *input)
 {
     WriteText(sink, "<h1>");
     WriteTitle(sink, input->report);
-    WriteText(sink, "</h1>\n");
     if (input->made_by != NULL) {
         TextSink escaped = EscapingSink(sink);
-        WriteText(sink, "<p class=\"made\">");
+        WriteText(sink, " <small>");
         WriteText(&escaped, input->made_by);
-        WriteText(sink, "</p>\n");
+        WriteText(sink, "</small>");
     }
+    WriteText(sink, "</h1>\n");
 }
 
 void WriteCircuit(const TextSink *sink, const SheetInput *input)
 {
     WriteText(sink, "<div class=\"row\">\n");
     WriteSchematic(sink, input->report, input->circuit->r1_ohms, input->circuit->r2_ohms);
-    WriteText(sink, "<div>\n");
     WriteText(sink, PORTS_TEXT);
-    WriteText(sink, "</div>\n</div>\n");
 }
 
 void WriteWatts(const TextSink *sink, const char *part, double watts)
 {
     WriteText(sink, part);
-    WriteText(sink, " ");
     WriteFixed(sink, watts, WATTS_DECIMALS);
     WriteText(sink, " W");
 }
@@ -136,22 +143,19 @@ void WriteResistorRow(const TextSink *sink, const SheetInput *input, const PartS
         WriteFormatted(sink, FormatRoundTrip, input->circuit->r2_ohms);
     }
     WriteText(sink, " ohms, non-inductive (metal film or carbon composition)</td><td>");
-    WriteWatts(sink, "R1", at_f->r1_watts);
-    WriteWatts(sink, ", R2", at_f->r2_watts);
+    WriteWatts(sink, "R1 ", at_f->r1_watts);
+    WriteWatts(sink, ", R2 ", at_f->r2_watts);
     WriteAtMhz(sink, at_f->frequency_hz);
-    WriteText(sink, "; off it, up to ");
-    WriteWatts(sink, "R1", peaks->r1.r1_watts);
+    WriteWatts(sink, "; in the sweep up to R1 ", peaks->r1.r1_watts);
     WriteAtMhz(sink, peaks->r1.frequency_hz);
-    WriteWatts(sink, " and R2", peaks->r2.r2_watts);
+    WriteWatts(sink, " and R2 ", peaks->r2.r2_watts);
     WriteAtMhz(sink, peaks->r2.frequency_hz);
-    WriteText(sink, " in the sweep, fed at port 1 (fed at port 2, the two swap): rate both for the larger if "
-                    "the source may put its power there</td></tr>\n");
+    WriteText(sink, ", fed at port 1 (at port 2 they swap): rate both for the larger</td></tr>\n");
 }
 
 void WriteVolts(const TextSink *sink, const char *part, double volts)
 {
     WriteText(sink, part);
-    WriteText(sink, " ");
     WriteFixed(sink, volts, VOLTS_DECIMALS);
     WriteText(sink, " V RMS (");
     WriteFixed(sink, volts * SQRT_2, VOLTS_DECIMALS);
@@ -163,23 +167,24 @@ void WriteCapacitorRow(const TextSink *sink, const SheetInput *input, const Part
     const AsBuilt *built = &input->report->as_built;
     WriteText(sink, "<tr><th>C1, C2</th><td>");
     WriteFormatted(sink, FormatPicofarads, built->capacitor_picofarads);
-    WriteText(sink, " pF");
     if (built->added_picofarads != 0) {
-        WriteText(sink, " + ");
+        WriteText(sink, " pF + ");
         WriteFormatted(sink, FormatPicofarads, built->added_picofarads);
         WriteText(sink, " pF in parallel (");
         WriteFormatted(sink, FormatPicofarads, built->picofarads);
         WriteText(sink, " pF, an E12 pair)");
+    } else {
+        WriteText(sink, " pF");
     }
     WriteText(sink, ", ");
     WriteText(sink, CAPACITOR_DIELECTRIC);
     WriteText(sink, ", ");
     WriteFormatted(sink, FormatRoundTrip, CAPACITOR_TOLERANCE_PERCENT);
     WriteText(sink, " %</td><td>");
-    WriteVolts(sink, "C1", at_f->c1_volts);
-    WriteVolts(sink, ", C2", at_f->c2_volts);
+    WriteVolts(sink, "C1 ", at_f->c1_volts);
+    WriteVolts(sink, ", C2 ", at_f->c2_volts);
     WriteAtMhz(sink, at_f->frequency_hz);
-    WriteText(sink, ": a rating above the peak</td></tr>\n");
+    WriteText(sink, ": rated above the peak</td></tr>\n");
 }
 
 const char *MixName(int mix)
@@ -222,7 +227,6 @@ void WriteCoilRow(const TextSink *sink, const CoilChoice *coil)
     WriteFormatted(sink, FormatCoilMicrohenries, coil->microhenries);
     WriteText(sink, " uH</td><td>");
     if (coil->wire.awg != 0) {
-        WriteText(sink, "cut ");
         WriteFixed(sink, coil->wire.length_mm, LENGTH_DECIMALS);
         WriteText(sink, " mm (");
         WriteFixed(sink, coil->wire.length_mm / MM_PER_INCH, INCH_DECIMALS);
@@ -240,27 +244,13 @@ void WriteParts(const TextSink *sink, const SheetInput *input, const CoilChoice 
 {
     PartStress at_f = ComputePartStress(input->circuit, input->report->frequency_mhz * HZ_PER_MHZ, input->watts);
     StressPeaks peaks = FindStressPeaks(input->circuit, input->sweep, input->watts);
-    WriteText(sink, "<h2>Parts</h2>\n<table>\n<tr><th>part</th><th>what to buy or wind</th><th>at ");
+    WriteText(sink, "<h2>Parts</h2>\n<table>\n<tr><th>part</th><th>to buy or wind</th><th>at ");
     WriteFormatted(sink, FormatRoundTrip, input->watts);
     WriteText(sink, " W from a 50-ohm source</th></tr>\n");
     WriteResistorRow(sink, input, &at_f, &peaks);
     WriteCapacitorRow(sink, input, &at_f);
     WriteCoilRow(sink, coil);
     WriteText(sink, "</table>\n");
-}
-
-void WriteWindingText(const TextSink *sink, const CoilChoice *coil)
-{
-    WriteText(sink, "<h2>Winding L1 and L2</h2>\n<p>Each coil: ");
-    WriteWound(sink, coil);
-    WriteText(sink, ". Count a turn each time the wire passes through the hole, and spread the turns "
-                    "evenly round the core, the two leads side by side at a gap.");
-    if (coil->wire.awg != 0) {
-        WriteText(sink, " They fill ");
-        WriteFixed(sink, coil->wire.fill_percent, FILL_DECIMALS);
-        WriteText(sink, " % of the hole's inner edge, so they can still be squeezed or spread.");
-    }
-    WriteText(sink, "</p>\n");
 }
 
 // A shown line of the parts view by its key, its cells as the report
@@ -284,35 +274,89 @@ bool WriteViewLineCells(const TextSink *sink, const View *view, const char *key,
     return false;
 }
 
-void WriteTuning(const TextSink *sink, const PartsReport *report, const View *parts)
+// The steps from the parts to a board on its frequency.
+void WriteSteps(const TextSink *sink, const PartsReport *report, const View *parts)
 {
-    const AsBuilt *built = &report->as_built;
     TextSink escaped = EscapingSink(sink);
-    WriteText(sink, "<h2>Tuning</h2>\n<ol>\n<li>Wind both coils alike and build the circuit as drawn.</li>\n"
-                    "<li>With these parts the arms cross over at ");
-    WriteFormatted(sink, FormatCrossoverMhz, built->crossover_mhz);
-    WriteText(sink, " MHz (");
-    WriteFormatted(sink, FormatErrorPercent, built->crossover_error_percent);
-    WriteText(sink, " %), and the impedance is ");
-    WriteFormatted(sink, FormatImpedanceOhms, built->impedance_ohms);
-    WriteText(sink, " ohms.</li>\n<li>To land on ");
+    WriteText(sink, "<div>\n<h2>Winding and tuning</h2>\n<ol>\n<li>Wind each coil a turn each time the wire "
+                    "passes through the hole, the turns spread evenly round the core, the leads side by side at a "
+                    "gap.</li>\n<li>Build the circuit as drawn, every lead short (a centimetre is about 10 nH), "
+                    "the shunt arm and both connectors grounded at one point.</li>\n<li>To land on ");
     WriteFormatted(sink, FormatRoundTrip, report->frequency_mhz);
     WriteText(sink, " MHz each coil should be ");
     WriteViewLineCells(&escaped, parts, "tuning", "");
     if (WriteViewLineCells(&escaped, parts, "tuning_turns", " ("))
         WriteText(sink, ")");
     WriteText(sink, ".</li>\n<li>Sweep port 1 to port 2 with a VNA: |S21| is highest and |S11| lowest at the "
-                    "crossover. Squeezing a coil's turns lowers it, spreading them raises it; move both "
-                    "coils alike.</li>\n</ol>\n");
+                    "crossover, ");
+    WriteFormatted(sink, FormatCrossoverMhz, report->as_built.crossover_mhz);
+    WriteText(sink, " MHz with these parts; squeezing both coils' turns lowers it, spreading them raises it."
+                    "</li>\n</ol>\n</div>\n");
 }
 
-// The report's blocks as the command prints them: every figure of them.
+// What a sink is given, counted in characters: the views' texts are
+// UTF-8, every character one byte that does not continue another.
+void CountCharacters(void *context, const char *text, size_t length)
+{
+    int *count = static_cast<int *>(context);
+    for (size_t i = 0; i < length; ++i)
+        *count += !IsUtf8Continuation(text[i]);
+}
+
+// The rows a line takes on the page, its new line's character aside.
+int LineRows(const View *view, const ViewLine *line)
+{
+    int characters = -1;
+    TextSink counter = {CountCharacters, &characters};
+    WriteViewLineText(&counter, view, line);
+    return characters / ROW_CHARACTERS + 1;
+}
+
+bool IsKept(const ViewLine *line)
+{
+    for (const char *key : MEASURED_KEPT) {
+        if (strcmp(line->key, key) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Whether the line goes on the sheet: any line of a block shown whole,
+// the arms and the advice of one that is not.
+bool OnSheet(const ViewLine *line, bool whole)
+{
+    return line->shown && (whole || IsKept(line));
+}
+
+int ViewRows(const View *view, bool whole)
+{
+    int rows = 0;
+    for (int i = 0; i < view->line_count; ++i) {
+        if (OnSheet(&view->lines[i], whole))
+            rows += LineRows(view, &view->lines[i]);
+    }
+    return rows;
+}
+
+// The report's blocks as the command prints them, every figure of them,
+// smaller where they are many; but for a measurement's block that even
+// so leaves too few rows, of which the arms and the advice.
 void WriteReportBlocks(const TextSink *sink, const SheetInput *input)
 {
     TextSink escaped = EscapingSink(sink);
-    WriteText(sink, "<h2>The report</h2>\n<pre>");
+    int rows = 0;
     for (int i = 0; i < input->view_count; ++i)
-        WriteViewText(&escaped, input->views[i]);
+        rows += ViewRows(input->views[i], true);
+    WriteText(sink, "<h2>The report</h2>\n<pre");
+    WriteText(sink, rows <= REPORT_ROWS ? ">" : " class=\"many\">");
+    for (int i = 0; i < input->view_count; ++i) {
+        const View *view = input->views[i];
+        bool whole = rows <= MANY_REPORT_ROWS || strcmp(view->name, MEASURED_VIEW) != 0;
+        for (int k = 0; k < view->line_count; ++k) {
+            if (OnSheet(&view->lines[k], whole))
+                WriteViewLineText(&escaped, view, &view->lines[k]);
+        }
+    }
     WriteText(sink, "</pre>\n");
 }
 
@@ -336,10 +380,8 @@ bool WriteBuildSheet(const TextSink *sink, const SheetInput *input)
     // The winding beside how to wind and tune it.
     WriteText(sink, "<div class=\"row\">\n");
     WriteWinding(sink, coil);
-    WriteText(sink, "<div>\n");
-    WriteWindingText(sink, coil);
-    WriteTuning(sink, report, input->views[0]);
-    WriteText(sink, "</div>\n</div>\n");
+    WriteSteps(sink, report, input->views[0]);
+    WriteText(sink, "</div>\n");
     WriteReportBlocks(sink, input);
     WriteText(sink, PAGE_END);
     return true;

@@ -28,9 +28,8 @@ const char L2_LOSS[] = "L2R";
 // apart that changes nothing; the .control block sets only how ngspice
 // prints.
 const char BENCH[] =
-    "* The bench: a source of 2 V behind 50 ohms at port 1 and 50 ohms at\n"
-    "* port 2, so S21 = 2 V(P2) / 2 = V(P2) and S11 = (2 V(P1) - 2) / 2 =\n"
-    "* V(P1) - 1, each made a node of its own by a source of gain 1.\n"
+    "* The bench: 2 V behind 50 ohms at port 1, 50 ohms at port 2, so\n"
+    "* S21 = V(P2) and S11 = V(P1) - 1, each a node of its own.\n"
     "VBENCH BENCH_SOURCE 0 DC 0 AC 2\n"
     "RBENCH_SOURCE BENCH_SOURCE BENCH_P1 50\n"
     "XBENCH BENCH_P1 BENCH_P2 0 DIPLEXER\n"
@@ -38,7 +37,6 @@ const char BENCH[] =
     "VBENCH_1V BENCH_1V 0 DC 0 AC 1\n"
     "EBENCH_S21 BENCH_S21 0 BENCH_P2 0 1\n"
     "EBENCH_S11 BENCH_S11 0 BENCH_P1 BENCH_1V 1\n"
-    "* Enough digits to hold the network's figures, in one table.\n"
     ".control\n"
     "set numdgt=15\n"
     "set width=100\n"
@@ -51,8 +49,8 @@ const char PRINT_LEVELS[] =
 // hertz is ngspice's alone (Qucs-S runs ngspice); LTspice's nearest is a
 // coil's constant series resistance, right at one frequency.
 const char HERTZ_NOTE[] =
-    "* The coils' loss takes ngspice's hertz, the frequency of its AC analysis;\n"
-    "* LTspice has none: there, give each coil Rser = 2 pi f L / Q for one f.\n";
+    "* The coils' loss takes ngspice's hertz, its AC analysis's frequency;\n"
+    "* in LTspice give each coil Rser = 2 pi f L / Q for one f instead.\n";
 
 struct Text {
     char *buffer;
@@ -145,7 +143,7 @@ void DescribeLoss(SpiceElement *element, const SpiceElement *coil)
     Append(&text, coil->name);
     Append(&text, "'s loss at Q ");
     AppendNumber(&text, element->quality);
-    Append(&text, ": w L / Q in series, as the coil's current times 2 pi f L / Q");
+    Append(&text, ": w L / Q in series");
 }
 
 void DescribeCapacitor(SpiceElement *element, const char *arm, const PartsReport *report)
@@ -222,9 +220,7 @@ void WriteHeading(const TextSink *sink, const SpiceNetlist *netlist)
 {
     WriteText(sink, "* ");
     WriteText(sink, netlist->title);
-    WriteText(sink,
-              "\n* Port 1 is node P1 and port 2 node P2, both referred to 50 ohms,\n"
-              "* with GND the ground; J is the centre junction.\n");
+    WriteText(sink, "\n* Ports P1 and P2 at 50 ohms, GND the ground, J the centre junction.\n");
     WriteText(sink, "* ");
     WriteText(sink, netlist->loss);
     WriteText(sink, "\n");
@@ -235,9 +231,9 @@ void WriteHeading(const TextSink *sink, const SpiceNetlist *netlist)
         }
     }
     WriteText(sink,
-              "* ngspice -b FILE prints |S21| and |S11| in dB over the sweep. The\n"
-              "* subcircuit DIPLEXER P1 P2 GND is the circuit alone: LTspice takes it\n"
-              "* through .lib FILE, Qucs-S as a SPICE library device of this file.\n\n");
+              "* ngspice -b FILE prints |S21| and |S11| in dB over the sweep; the\n"
+              "* subcircuit DIPLEXER P1 P2 GND alone goes in LTspice by .lib FILE,\n"
+              "* in Qucs-S as a SPICE library device.\n\n");
 }
 
 // The sweep as an .ac line: a logarithmic one has a whole number

@@ -23,6 +23,7 @@ async function loadModule() {
   const response = byId('response-section');
   const plot = byId('response');
   const s2p = byId('s2p');
+  const spice = byId('spice');
   const measurement = byId('measurement');
   const measured = byId('measured');
 
@@ -102,6 +103,11 @@ async function loadModule() {
   for (const { option, hint, field } of JSON.parse(text())) {
     if (field.group === 'entry') {
       document.querySelector('[data-hint="' + option + '"]').textContent = hint;
+      continue;
+    }
+    // The page's own control for the option: its label the row's.
+    if (field.group === 'control') {
+      document.querySelector('[data-label="' + option + '"]').textContent = field.label;
       continue;
     }
     const place = document.querySelector('[data-fields="' + field.group + '"]');
@@ -207,9 +213,26 @@ async function loadModule() {
     showPlot();
     plot.alt = 'Plot of |S21| and |S11| in dB for ' + report.frequency_mhz + ' MHz' +
         (views.measured ? ', with the measurement' : '') + '; as built: ' + describe(views.response) + '.';
+    const name = 'vantrel-' + report.frequency_mhz + '-MHz.';
     s2p.href = blobUrl('vantrel_s2p', 'application/octet-stream', s2p.href);
-    s2p.download = 'vantrel-' + report.frequency_mhz + '-MHz.s2p';
+    s2p.download = name + 's2p';
+    spice.href = blobUrl('vantrel_spice', 'application/octet-stream', spice.href);
+    spice.download = name + 'cir';
   }
+
+  // The build sheet, the command's --sheet of the frequency shown, in a
+  // frame of its own that prints it; the page stays as it is.
+  let sheet;
+  byId('print').addEventListener('click', () => {
+    if (sheet) {
+      URL.revokeObjectURL(sheet.src);
+      sheet.remove();
+    }
+    sheet = Object.assign(document.createElement('iframe'), { className: 'sheet', title: 'Build sheet' });
+    sheet.src = blobUrl('vantrel_sheet', 'text/html');
+    sheet.onload = () => sheet.contentWindow.print();
+    document.body.append(sheet);
+  });
 
   // The old values go, so nobody takes them for the new ones.
   function refuse(words) {
@@ -246,23 +269,30 @@ async function loadModule() {
     response.hidden = false;
   }
 
-  // The file a piece at a time through the input buffer, so neither the
-  // file nor a copy of it is ever whole in memory; nothing leaves the
-  // browser. A newer choice stops an older one still being read.
+  // The file as the browser streams it, each piece that comes through the
+  // input buffer as much at a time as it holds, so neither the file nor a
+  // copy of it is ever whole in memory; nothing leaves the browser. A
+  // newer choice stops an older one still being read.
   let opened = 0;
   async function open(file) {
     const ticket = ++opened;
     put(file.name);
     core.vantrel_open_measurement();
-    const piece = core.vantrel_input_capacity();
+    const room = core.vantrel_input_capacity();
+    const stream = file.stream().getReader();
     let read = true;
-    for (let at = 0; at < file.size && read; at += piece) {
-      const bytes = new Uint8Array(await file.slice(at, at + piece).arrayBuffer());
-      if (ticket !== opened) return;
-      new Uint8Array(core.memory.buffer).set(bytes, core.vantrel_input());
-      read = call('vantrel_read_measurement', bytes.length);
+    while (read) {
+      const { done, value } = await stream.read();
+      if (ticket !== opened) return stream.cancel();
+      if (done) break;
+      for (let at = 0; at < value.length && read; at += room) {
+        const bytes = value.subarray(at, at + room);
+        new Uint8Array(core.memory.buffer).set(bytes, core.vantrel_input());
+        read = call('vantrel_read_measurement', bytes.length);
+      }
     }
     if (read) read = call('vantrel_close_measurement');
+    else stream.cancel();
     const refusal = read ? '' : text();
     show(shownText);
     if (refusal) measured.textContent = refusal;

@@ -32,8 +32,10 @@ void PageWrite(const char *text, size_t length);
 
 namespace {
 
-// A file's piece as large as the command's own reads.
-const size_t INPUT_CAPACITY = 65536;
+// A file's piece, four times the command's own reads: the page feeds
+// what the browser's stream brings (pieces of up to a mebibyte or so) in
+// few calls, and larger ones gain nothing more.
+const size_t INPUT_CAPACITY = 262144;
 const size_t OUTPUT_CAPACITY = 65536;
 const char SETTING_MARK = '=';
 const char SETTING_END = '\n';
@@ -144,6 +146,17 @@ bool WritePlot(PlotLayout layout)
     return written;
 }
 
+// A file of the last frequency calculated, as vantrel-parts writes it
+// for the same frequency and settings; false, and nothing written, when
+// nothing is built.
+bool WritePageFile(RequestFile file)
+{
+    StartOutput();
+    bool written = WriteSessionFile(&out, &session, file);
+    Flush();
+    return written;
+}
+
 }  // namespace
 
 extern "C" __attribute__((export_name("vantrel_input"))) char *VantrelInput()
@@ -196,7 +209,7 @@ extern "C" __attribute__((export_name("vantrel_settings"))) bool VantrelSettings
             *mark = '\0';
         Refusal refusal;
         if (*value != '\0' && !ReadPageSetting(&settings, line, value, &refusal)) {
-            WriteRefusalWords(&out, &refusal, WriteShortened);
+            WriteRefusalWords(&out, &refusal, WriteShortened, PAGE_WORDS);
             Flush();
             return false;
         }
@@ -234,14 +247,22 @@ extern "C" __attribute__((export_name("vantrel_svg_narrow"))) bool VantrelSvgNar
     return WritePlot(PLOT_NARROW);
 }
 
-// The as-built network of the last frequency calculated over the
-// settings' sweep, as a Touchstone file.
+// The as-built network over the settings' sweep, as a Touchstone file
+// (--s2p), as a SPICE netlist (--spice), and the build sheet at the
+// settings' transmit power (--sheet).
 extern "C" __attribute__((export_name("vantrel_s2p"))) bool VantrelS2p()
 {
-    StartOutput();
-    bool written = WriteSessionTouchstone(&out, &session);
-    Flush();
-    return written;
+    return WritePageFile(REQUEST_S2P);
+}
+
+extern "C" __attribute__((export_name("vantrel_spice"))) bool VantrelSpice()
+{
+    return WritePageFile(REQUEST_SPICE);
+}
+
+extern "C" __attribute__((export_name("vantrel_sheet"))) bool VantrelSheet()
+{
+    return WritePageFile(REQUEST_SHEET);
 }
 
 // Opens a measurement named by the text in the input buffer, closing the

@@ -177,7 +177,16 @@ class CommandLine(unittest.TestCase):
             (["--sweep", "1:2:1", "--s2p", "x", "14"], "--sweep: POINTS 1 is out of range: 2 to 100001"),
             (["--sweep", "1:2:100002", "--s2p", "x", "14"], "--sweep: POINTS 100002 is out of range: 2 to 100001"),
             (["--sweep", "1:2:2.5", "--s2p", "x", "14"], "--sweep: POINTS 2.5 is not a whole number"),
-            (["--sweep", "1:2:3", "14"], "--sweep is for --s2p and --svg"),
+            (["--sweep", "1:2:3", "14"], "--sweep is for --s2p, --svg, --spice and --sheet"),
+            (["--power", "5", "14"], "--power is for --sheet"),
+            (["--power", "0", "--sheet", "x", "14"], "--power: 0 is out of range: above 0, up to 1500 W"),
+            (["--power", "1500.1", "--sheet", "x", "14"], "--power: 1500.1 is out of range: above 0, up to 1500 W"),
+            (["--spice", "x", "14", "9"], "--spice needs exactly one frequency; more were given"),
+            (["--sheet", "a"], "--sheet needs exactly one frequency; none was given"),
+            (["--spice="], "--spice needs a file name"),
+            (["--svg", "-", "--sheet", "-", "14"], "--svg and --sheet cannot both write to standard output"),
+            (["--s2p", "x", "--spice", "-", "--sheet", "-", "14"],
+             "--spice and --sheet cannot both write to standard output"),
             (["--turns", "11", "14"], "--turns is for --measured"),
             (["--turns", "0", "--measured", "m.s2p", "14"], "--turns: 0 is out of range: 1 to 1000"),
             (["--turns", "1.5", "--measured", "m.s2p", "14"], "--turns: 1.5 is not a whole number"),
@@ -254,11 +263,12 @@ JSON_14 = (
     '"impedance_error_percent": 0.10567104040278252, "target_microhenries": 0.5693224829314134, '
     '"tune_percent": 0.10945717098882479, "target_turns": 11, "needs_thinner_wire": false}, '
     '"response": {"resistor_ohms": 51, "coil_q": null, "ideal": {"through_loss_db": '
-    '1.513704537588413e-8, "return_loss_db": 209.2421751399748, "band_mhz": [8.652220432880823, '
-    '22.651807317476422], "worst_return_loss_db": 40.17460404448849, "worst_return_loss_mhz": '
-    '140}, "as_built": {"through_loss_db": 0.0000051983536263544835, "return_loss_db": '
-    '118.74488617129293, "band_mhz": [8.657212063756337, 22.664864232285098], '
-    '"worst_return_loss_db": 40.17400451101181, "worst_return_loss_mhz": 1.4}}}'
+    '1.513704537588413e-8, "return_loss_db": 209.2421751399748, "swr": 1.0000000000690115, '
+    '"band_mhz": [8.652220432880823, 22.651807317476422], "worst_return_loss_db": 40.17460404448849, '
+    '"worst_return_loss_mhz": 140, "worst_swr": 1.0197959935749488}, "as_built": {"through_loss_db": '
+    '0.0000051983536263544835, "return_loss_db": 118.74488617129293, "swr": 1.0000023109267986, '
+    '"band_mhz": [8.657212063756337, 22.664864232285098], "worst_return_loss_db": 40.17400451101181, '
+    '"worst_return_loss_mhz": 1.4, "worst_swr": 1.0197973735436339}}}'
 )
 
 
@@ -276,8 +286,13 @@ class Renderings(unittest.TestCase):
             "                     51 unless given)\n",
             "  --coil-q Q         the coils' quality (5 to 1000; lossless unless given)\n",
             "  --sweep START:STOP:POINTS\n"
-            "                     the sweep of both files, in MHz, evenly spaced as a\n"
-            "                     VNA sweeps (above 0, up to 1000; 2 to 100001 points);\n",
+            "                     the sweep of the files, in MHz, evenly spaced as a\n"
+            "                     VNA sweeps (above 0, up to 1000; 2 to 100001 points);\n"
+            "                     unless given, 1001 points over the span of the\n"
+            "                     measurement (--measured FILE), else from a tenth of\n",
+            "  --power W          the transmit power in W at which the sheet gives what\n"
+            "                     the resistors and capacitors take (above 0, up to 1500;\n"
+            "                     100 unless given)\n",
             "  --turns N[,N2]     the turns really wound on each coil, or on L1 and on\n"
             "                     L2 (1 to 1000), for the advice; the report's choice\n"
             "                     unless given\n",
@@ -568,8 +583,8 @@ DESIGN_MHZ = "14"
 TRUE_PARTS = {"l1": 0.5687e-6 * 1.03, "c1": 227e-12, "l2": 0.5687e-6, "c2": 227e-12 * 0.98}
 
 
-MEASURED_KEYS = ["file", "points", "from_mhz", "to_mhz", "forward_only", "asymmetry", "return_loss_db",
-                 "through_loss_db", "worst_return_loss_db", "worst_return_loss_mhz"]
+MEASURED_KEYS = ["file", "points", "from_mhz", "to_mhz", "forward_only", "asymmetry", "return_loss_db", "swr",
+                 "through_loss_db", "worst_return_loss_db", "worst_return_loss_mhz", "worst_swr"]
 # A two-port file's: what was fitted and the board if the advice is
 # followed, then the warnings before the arms.
 FITTED_KEYS = ["window_mhz", "window_points", "port_delay_ps", "port_delay_uncertainty_ps", "port_delay_given",
@@ -643,7 +658,7 @@ class Measured(unittest.TestCase):
         self.assertEqual(reports[0]["measured"]["bridge"]["turns_now"], turns)
         self.assertIs(reports[0]["measured"]["turns_assumed"], True)
         _, out, _ = run(["--measured", "board.s2p", DESIGN_MHZ], cwd=self.folder)
-        self.assertIn("\n                assuming the design's %d turns (give --turns if you wound others)\n" % turns, out)
+        self.assertIn("\n                assuming the design's %d turns (give --turns N if you wound others)\n" % turns, out)
 
     def test_a_one_port_file_has_no_arms(self):
         hz = np.linspace(7e6, 28e6, 301)

@@ -272,7 +272,9 @@ int Analyse(const Options *options, const std::vector<TouchstonePoint> &points)
     printf("--- text\n");
     static View view;
     StartView(&view, "measured");
-    BuildMeasuredView(&view, &figures);
+    // The command's words, as the text the tests compare with is.
+    const SettingNames names = {"--turns N"};
+    BuildMeasuredView(&view, &figures, &names);
     WriteViewText(&out, &view);
     printf("--- json\n");
     WriteJsonMembers(&view);

@@ -306,6 +306,12 @@ def loss_db(z):
     return -20 * math.log10(abs(z))
 
 
+def swr(return_loss_db):
+    """(1 + |S11|) / (1 - |S11|) of a return loss."""
+    reflection = 10 ** (-return_loss_db / 20)
+    return (1 + reflection) / (1 - reflection)
+
+
 def interpolated(frequencies, values, f):
     i = int(np.searchsorted(frequencies, f, side="right")) - 1
     i = min(max(i, 0), len(frequencies) - 2)
@@ -368,8 +374,8 @@ class SweepFigures(unittest.TestCase):
         self.check_losses(result, f, s[:, 0, 0], None, 7.1)
         self.assertEqual(result["has_arms"], 0)
         self.assertEqual(list(result.json), ["file", "points", "from_mhz", "to_mhz", "forward_only", "asymmetry",
-                                             "return_loss_db", "through_loss_db", "worst_return_loss_db",
-                                             "worst_return_loss_mhz", "warnings"])
+                                             "return_loss_db", "swr", "through_loss_db", "worst_return_loss_db",
+                                             "worst_return_loss_mhz", "worst_swr", "warnings"])
         self.assertEqual([result.json[k] for k in ("file", "forward_only", "asymmetry", "through_loss_db")],
                          ["board.s1p", False, None, None])
         self.assertIn("  arms          a two-port measurement (.s2p) is needed to tell the arms apart\n", result.text)
@@ -382,7 +388,8 @@ class SweepFigures(unittest.TestCase):
         s = np.zeros((5, 1, 1), dtype=complex)
         s[:, 0, 0] = [0.1, 0.3, 0.25 + 0.05j, 0.3j, -0.05]
         result = PROBE.analyse(9.0, f, s, ports=1)
-        self.assertIn("  worst return  10.5 dB at 8 MHz\n", result.text)
+        # |S11| 0.3 is an SWR of 1.3 / 0.7.
+        self.assertIn("  worst return  10.5 dB at 8 MHz, SWR 1.86\n", result.text)
         self.assertEqual(result["worst_return_loss_mhz"], 8.0)
         self.assertLess(relative(result["worst_return_loss_db"], loss_db(0.3)), 1e-12)
         self.assertLess(relative(result["return_loss_db"], loss_db(0.25 + 0.05j)), 1e-12)
@@ -390,9 +397,9 @@ class SweepFigures(unittest.TestCase):
             self.assertEqual(PROBE.analyse(mhz, f, s, ports=1)["verdict"], "analysed")
         # Beyond 60 dB no bench instrument resolves the loss.
         s[2, 0, 0] = 0.0009
-        self.assertIn("  return loss   > 60 dB at 9 MHz\n", PROBE.analyse(9.0, f, s, ports=1).text)
+        self.assertIn("  return loss   > 60 dB at 9 MHz, SWR 1.00\n", PROBE.analyse(9.0, f, s, ports=1).text)
         s[2, 0, 0] = 0.0011
-        self.assertIn("  return loss   59.2 dB at 9 MHz\n", PROBE.analyse(9.0, f, s, ports=1).text)
+        self.assertIn("  return loss   59.2 dB at 9 MHz, SWR 1.00\n", PROBE.analyse(9.0, f, s, ports=1).text)
 
     def test_refusals(self):
         f = np.array([7e6, 8e6, 9e6, 10e6, 11e6])
@@ -465,9 +472,14 @@ def number_list(pattern, line):
     return [float(x) if re.fullmatch(r"[-+]?[\d.]+", x) else x for x in match.groups()]
 
 
+def swr_of(s11):
+    """(1 + |S11|) / (1 - |S11|), the standing-wave ratio of a reflection."""
+    return (1 + abs(s11)) / (1 - abs(s11))
+
+
 NUMBER = r"([-+]?\d+(?:\.\d+)?)"
-BOARD_WORDS = (r"worst return %s dB at %s MHz, through loss %s dB, return loss %s dB at 9 MHz, band %s to %s MHz"
-               % ((NUMBER,) * 6))
+BOARD_WORDS = (r"worst return %s dB at %s MHz, SWR \d+\.\d\d, through loss %s dB, return loss %s dB at 9 MHz, "
+               r"band %s to %s MHz" % ((NUMBER,) * 6))
 
 
 class Advice(unittest.TestCase):
@@ -593,11 +605,13 @@ class Report(unittest.TestCase):
                 "turns_now", "turns_advised",
                 "inductance_change_percent", "advised_resonance_mhz", "capacitor_advice"]
     MEASURED_KEYS = ["file", "points", "from_mhz", "to_mhz", "forward_only", "asymmetry", "return_loss_db",
-                     "through_loss_db", "worst_return_loss_db", "worst_return_loss_mhz", "window_mhz",
+                     "swr", "through_loss_db", "worst_return_loss_db", "worst_return_loss_mhz", "worst_swr",
+                     "window_mhz",
                      "window_points", "port_delay_ps", "port_delay_uncertainty_ps", "port_delay_given",
                      "turns_assumed", "noise", "residual_over_noise", "board", "if_followed", "steps", "warnings",
                      "bridge", "shunt"]
-    BOARD_KEYS = ["worst_return_loss_db", "worst_return_loss_mhz", "through_loss_db", "return_loss_db", "band_mhz"]
+    BOARD_KEYS = ["worst_return_loss_db", "worst_return_loss_mhz", "worst_swr", "through_loss_db", "return_loss_db",
+                  "swr", "band_mhz"]
     STEP_KEYS = ["action", "part", "picofarads", "measured_picofarads", "microhenries", "turns_from", "turns_to",
                  "stretch_percent", "predicted", "text"]
     MHZ = 9.0
@@ -655,11 +669,13 @@ class Report(unittest.TestCase):
             self.assertLessEqual(delay, spread + 0.5)
         # What the file shows, worked out from the model: 9 MHz is a point.
         at = int(np.argmin(np.abs(self.f - 9e6)))
-        self.assertEqual(lines[2], "  return loss   %.1f dB at 9 MHz" % loss_db(self.s[at, 0, 0]))
+        self.assertEqual(lines[2], "  return loss   %.1f dB at 9 MHz, SWR %.2f" % (loss_db(self.s[at, 0, 0]),
+                                                                             swr_of(self.s[at, 0, 0])))
         self.assertEqual(lines[3], "  through loss  %.2f dB at 9 MHz" % loss_db(self.s[at, 1, 0]))
         worst = int(np.argmax(np.abs(self.s[:, 0, 0])))
-        self.assertEqual(lines[4], "  worst return  %.1f dB at %s MHz" % (
-            loss_db(self.s[worst, 0, 0]), ("%.3f" % (self.f[worst] / 1e6)).rstrip("0").rstrip(".")))
+        self.assertEqual(lines[4], "  worst return  %.1f dB at %s MHz, SWR %.2f" % (
+            loss_db(self.s[worst, 0, 0]), ("%.3f" % (self.f[worst] / 1e6)).rstrip("0").rstrip("."),
+            swr_of(self.s[worst, 0, 0])))
         self.assertEqual(lines[5], "  percentages   of the ideal L and C, of f, and of 50 ohms")
         l0, c0 = ideal_parts(self.MHZ)
         for row, (arm, label, coil, capacitor) in enumerate((("bridge", "bridge arm", "L1", "C1"),

@@ -116,7 +116,8 @@ TEST(OptionTable, TheHelpsEntriesTakeTheirBoundsFromTheRows)
              "                     51 unless given)\n",
              "  --coil-q Q         the coils' quality (5 to 1000; lossless unless given)\n",
              "                     VNA sweeps (above 0, up to 1000; 2 to 100001 points);\n"
-             "                     unless given, 1001 points over the measurement's\n",
+             "                     unless given, 1001 points over the span of the\n"
+             "                     measurement (--measured FILE), else from a tenth of\n",
              "                     L2 (1 to 1000), for the advice; the report's choice\n",
              "  --help             show this help and exit\n"
              "  --version          show the version and exit\n"
@@ -127,6 +128,6 @@ TEST(OptionTable, TheHelpsEntriesTakeTheirBoundsFromTheRows)
         EXPECT_NE(help.find(entry), std::string::npos) << entry;
     std::string hint;
     TextSink hint_sink = {Append, &hint};
-    WriteOptionText(&hint_sink, FrequencyRow(&table)->description, FrequencyRow(&table));
+    WriteOptionText(&hint_sink, FrequencyRow(&table)->description, FrequencyRow(&table), PAGE_WORDS);
     EXPECT_EQ(hint, "Above 0.09 up to 54 MHz, with a full stop as decimal point.");
 }

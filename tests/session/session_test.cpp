@@ -108,7 +108,7 @@ TEST(Bounds, EveryRefusalSaysItsRangesNumbers)
             ++ranges;
         }
     }
-    EXPECT_EQ(ranges, 7);
+    EXPECT_EQ(ranges, 8);
 }
 
 TEST(Bounds, TheBandIsTheFrequencyRowsRange)

@@ -335,11 +335,19 @@ def mhz(value):
     return cut_half_up(value, decimals)
 
 
+def swr(return_loss_db):
+    """(1 + |S11|) / (1 - |S11|) of a return loss, to two decimals; a
+    perfect match (null) is 1."""
+    reflection = 0 if return_loss_db is None else 10 ** (-return_loss_db / 20)
+    return cut_half_up((1 + reflection) / (1 - reflection), 2)
+
+
 def expected_cells(figures):
     low, high = figures["band_mhz"]
-    return [db(figures["through_loss_db"]), loss(figures["return_loss_db"]),
+    return [db(figures["through_loss_db"]), loss(figures["return_loss_db"]), swr(figures["return_loss_db"]),
             "%s-%s MHz" % (mhz(low), mhz(high)),
-            "%s at %s MHz" % (loss(figures["worst_return_loss_db"]), mhz(figures["worst_return_loss_mhz"]))]
+            "%s at %s MHz" % (loss(figures["worst_return_loss_db"]), mhz(figures["worst_return_loss_mhz"])),
+            swr(figures["worst_return_loss_db"])]
 
 
 class Response(unittest.TestCase):
@@ -378,7 +386,8 @@ class Response(unittest.TestCase):
                 rows = shown_rows("figures")
                 self.assertEqual(rows[:2], [["", "ideal", "as built"], ["response", "R 51 ohms, lossless coils"]])
                 rows = rows[1:]
-                self.assertEqual([row[0] for row in rows[1:]], ["through loss", "return loss", "band", "worst return"])
+                self.assertEqual([row[0] for row in rows[1:]], ["through loss", "return loss", "SWR", "band",
+                                                                 "worst return", "worst SWR"])
                 ideal, built = expected_cells(expected["ideal"]), expected_cells(expected["as_built"])
                 self.assertEqual([row[1:] for row in rows[1:]], [list(pair) for pair in zip(ideal, built)])
                 # The same lines as the command's text report, the column
@@ -387,7 +396,7 @@ class Response(unittest.TestCase):
                 self.assertEqual(as_lines(shown_rows("figures")), [block[1], block[0]] + block[2:])
                 alt = browser().find_element(By.ID, "response").get_attribute("alt")
                 self.assertIn("for %s MHz" % expected_frequency(frequency), alt)
-                self.assertIn("through loss %s, return loss %s, band %s" % tuple(built[:3]), alt)
+                self.assertIn("through loss %s, return loss %s, band %s" % (built[0], built[1], built[3]), alt)
 
     def test_a_phone_width_scrolls_only_down(self):
         browser().set_window_size(360, 800)
@@ -476,14 +485,15 @@ def fill(field_id, value):
     """Types a value into a settings field as a person would, its
     disclosure opened first."""
     field = browser().find_element(By.ID, field_id)
-    if not field.is_displayed() and field_id in ("resistor", "coil-q", "sweep"):
+    if not field.is_displayed() and field_id in ("resistor", "coil-q", "sweep", "power"):
         browser().find_element(By.CSS_SELECTOR, "details.settings summary").click()
     field.clear()
     field.send_keys(value)
 
 
-def settings_text(resistor="", coil_q="", sweep="", turns=""):
-    return "--resistor=%s\n--coil-q=%s\n--sweep=%s\n--turns=%s\n--port-delay=" % (resistor, coil_q, sweep, turns)
+def settings_text(resistor="", coil_q="", sweep="", turns="", power=""):
+    return "--resistor=%s\n--coil-q=%s\n--sweep=%s\n--power=%s\n--turns=%s\n--port-delay=" % (
+        resistor, coil_q, sweep, power, turns)
 
 
 class Blocks(unittest.TestCase):
@@ -542,24 +552,33 @@ class Settings(unittest.TestCase):
             fill(name, "")
 
     def test_a_refused_setting_says_what_the_command_says(self):
+        # In the page's words: the field's label where the command names
+        # its option.
         open_page("?f=14")
+        label = lambda field_id: browser().find_element(By.CSS_SELECTOR, "label[for='%s']" % field_id).get_attribute(
+            "textContent")
         cases = [("resistor", "0", ["--resistor", "0"]), ("coil-q", "4.99", ["--coil-q", "4.99"]),
                  ("sweep", "5:5:3", ["--sweep", "5:5:3", "--svg", "x"]), ("resistor", "51 ohms", ["--resistor", "51 ohms"]),
-                 ("turns", "1.5", ["--turns", "1.5", "--measured", "x"])]
+                 ("turns", "1.5", ["--turns", "1.5", "--measured", "x"]),
+                 ("power", "1600", ["--power", "1600", "--sheet", "x"])]
         for field_id, value, args in cases:
             with self.subTest(field=field_id, value=value):
                 fill(field_id, value)
                 enter("14")
                 status, out, err = native(args + ["14"])
                 self.assertEqual((status, out), (2, b""))
-                self.assertEqual(text("message"), err.splitlines()[0][len("vantrel-parts: "):])
+                words = err.splitlines()[0][len("vantrel-parts: "):]
+                self.assertTrue(words.startswith(args[0] + ": "), words)
+                self.assertEqual(text("message"), label(field_id) + words[len(args[0]):])
                 self.assertFalse(browser().find_element(By.ID, "parts").is_displayed())
                 fill(field_id, "")
         # The ports' delay, which the session takes for the measurement, by
         # the same table: one value for both ports or one each.
-        for value, words in [("200000", "--port-delay: 200000 is out of range: -100000 to 100000 ps"),
-                             ("5,6,7", "--port-delay: 5,6,7 is not PS or PS1,PS2"),
-                             ("5,x", '--port-delay: PS2 "x" is not a number')]:
+        delay = label("port-delay")
+        self.assertEqual(delay, "Port delay in ps, PS or PS1,PS2")
+        for value, words in [("200000", delay + ": 200000 is out of range: -100000 to 100000 ps"),
+                             ("5,6,7", delay + ": 5,6,7 is not PS or PS1,PS2"),
+                             ("5,x", delay + ': PS2 "x" is not a number')]:
             with self.subTest(port_delay=value):
                 fill("port-delay", value)
                 enter("14")
@@ -621,7 +640,8 @@ class Measurement(unittest.TestCase):
             truth = 1 / (2 * math.pi * math.sqrt(BOARD[coil] * BOARD[capacitor])) / 1e6
             self.assertLessEqual(abs(truth / figures["resonance_mhz"] - 1) * 100,
                                  figures["resonance_uncertainty_percent"])
-        self.assertIn("return loss %s at 14 MHz" % loss(measured["return_loss_db"], 1), rows)
+        self.assertIn("return loss %s at 14 MHz, SWR %s" % (loss(measured["return_loss_db"], 1),
+                                                            cut_half_up(measured["swr"], 2)), rows)
         save_screenshot("screenshot-web-measured.png", 1280)
         # Another frequency within the sweep analyses the same file again.
         enter("10")
@@ -670,6 +690,12 @@ class Measurement(unittest.TestCase):
         browser().execute_script(
             "window.finished = []; new MutationObserver(() => finished.push(document.documentElement.dataset.read))"
             ".observe(document.documentElement, {attributes: true, attributeFilter: ['data-read']});")
+        # A slow disk: each piece of a file comes a while after it is asked
+        # for, so the long file is still being read when the second comes.
+        browser().execute_script(
+            "const read = ReadableStreamDefaultReader.prototype.read;"
+            "ReadableStreamDefaultReader.prototype.read = function () {"
+            "  return new Promise((done) => setTimeout(done, 50)).then(() => read.call(this)); };")
         field = browser().find_element(By.ID, "measurement")
         field.send_keys(os.path.join(FILES, "long.s2p"))
         field.send_keys(os.path.join(FILES, "board.s2p"))

@@ -252,7 +252,7 @@ class Page(unittest.TestCase):
             "    return JSON.parse(new TextDecoder().decode(new Uint8Array(pieces.flatMap((p) => [...p])))); };"
             "  done({options: json('vantrel_options'), blocks: json('vantrel_blocks')}); })();")
         content = lambda element: element.get_attribute("textContent")
-        fields = [row for row in tables["options"] if row["field"]["group"] != "entry"]
+        fields = [row for row in tables["options"] if row["field"]["group"] not in ("entry", "control")]
         shown = BROWSER.find_elements(By.CSS_SELECTOR, "[data-option]")
         self.assertEqual([f.get_attribute("data-option") for f in shown], [row["option"] for row in fields])
         for row in fields:
@@ -276,6 +276,10 @@ class Page(unittest.TestCase):
                          "each of the two series resistors (1 to 1000; 51 unless given)")
         self.assertEqual(BROWSER.find_element(By.ID, "resistor").get_attribute("placeholder"), "51")
         self.assertEqual(content(BROWSER.find_element(By.CSS_SELECTOR, "label[for=turns]")), "Turns wound on each coil")
+        # The page's own control for a measurement is labelled by its row.
+        control = next(row for row in tables["options"] if row["field"]["group"] == "control")
+        self.assertEqual((control["option"], control["field"]["label"]), ("--measured", "Open a measurement"))
+        self.assertEqual(content(BROWSER.find_element(By.CSS_SELECTOR, "label[for=measurement]")), "Open a measurement")
         self.assertEqual([b["name"] for b in tables["blocks"]], ["parts", "response", "measured"])
         sections = BROWSER.find_elements(By.CSS_SELECTOR, "[data-block]")
         self.assertEqual([s.get_attribute("data-block") for s in sections], [b["name"] for b in tables["blocks"]])
