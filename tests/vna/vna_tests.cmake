@@ -1,0 +1,43 @@
+# The VNA layer: its numbers and sweeps held to fixed figures, then the
+# probe of the serial port against the tests' simulated device on a
+# pseudo-terminal, both families and every fault; under Wine the 32-bit
+# probe on a COM port mapped to the pseudo-terminal, byte for byte as the
+# host's probe.
+if(WIN32)
+  set(VNA_SERIAL_SOURCE ${PROJECT_SOURCE_DIR}/command/serial_port_win32.cpp)
+  set(VNA_TEST_LAYER vantrel_vna)
+else()
+  set(VNA_SERIAL_SOURCE ${PROJECT_SOURCE_DIR}/command/serial_port_posix.cpp)
+  set(VNA_TEST_LAYER vantrel_vna_checked)
+endif()
+
+add_executable(vna_probe ${CMAKE_CURRENT_SOURCE_DIR}/vna/vna_probe.cpp ${VNA_SERIAL_SOURCE})
+target_link_libraries(vna_probe PRIVATE ${VNA_TEST_LAYER})
+target_include_directories(vna_probe PRIVATE ${PROJECT_SOURCE_DIR})
+
+add_executable(vna_core_test ${CMAKE_CURRENT_SOURCE_DIR}/vna/vna_core_test.cpp)
+target_link_libraries(vna_core_test PRIVATE ${VNA_TEST_LAYER} GTest::gtest_main)
+if(WIN32)
+  target_link_options(vna_probe PRIVATE ${TEST_LINK_OPTIONS})
+  target_link_options(vna_core_test PRIVATE ${TEST_LINK_OPTIONS})
+  gtest_discover_tests(vna_core_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+else()
+  gtest_discover_tests(vna_core_test DISCOVERY_MODE PRE_TEST)
+endif()
+
+# The simulator's board against scikit-rf's Circuit.
+add_test(NAME vna_simulator_board
+  COMMAND ${DEBIAN_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/vna/vna_simulator.py --check-board)
+
+if(WIN32)
+  set(VNA_HOST_PROBE ${PROJECT_SOURCE_DIR}/build/host/tests/vna_probe
+      CACHE FILEPATH "The host build's VNA probe, whose output the 32-bit one must match")
+  add_test(NAME vna_protocols
+    COMMAND ${DEBIAN_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/vna/vna_probe_test.py $<TARGET_FILE:vna_probe>
+            --other ${VNA_HOST_PROBE})
+  set_tests_properties(vna_protocols PROPERTIES TIMEOUT 600)
+else()
+  add_test(NAME vna_protocols
+    COMMAND ${DEBIAN_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/vna/vna_probe_test.py $<TARGET_FILE:vna_probe>)
+  set_tests_properties(vna_protocols PROPERTIES TIMEOUT 300)
+endif()
