@@ -22,6 +22,9 @@ namespace {
 const DWORD WRITE_BOUND_MS = 2000;
 const DWORD QUEUE_BYTES = 4096;
 const DWORD UNBOUNDED_MS = MAXDWORD - 1;
+// A pause this long ends a read: a device's answer comes in USB packets
+// far closer together.
+const DWORD READ_PAUSE_MS = 5;
 const char DEVICE_PREFIX[] = "\\\\.\\";
 // GUID_DEVINTERFACE_COMPORT, written out so that no import library is
 // needed for it.
@@ -289,14 +292,15 @@ bool OpenSerialPort(SerialPort *port, const char *name, SerialError *error)
     return true;
 }
 
-// With the interval and the multiplier at MAXDWORD, a read returns at
-// once with what has come, or waits up to the constant for a first byte.
+// A read returns once the bytes that came pause for the interval, or
+// when the bound passes with none. (The documented MAXDWORD form, "return
+// at once with what came", Wine takes as "wait out the bound".)
 long ReadSerialPort(SerialPort *port, uint8_t *buffer, size_t capacity, int timeout_ms, SerialError *error)
 {
     HANDLE handle = PortHandle(port);
     COMMTIMEOUTS timeouts;
-    timeouts.ReadIntervalTimeout = MAXDWORD;
-    timeouts.ReadTotalTimeoutMultiplier = MAXDWORD;
+    timeouts.ReadIntervalTimeout = READ_PAUSE_MS;
+    timeouts.ReadTotalTimeoutMultiplier = 0;
     timeouts.ReadTotalTimeoutConstant = timeout_ms < 0 ? UNBOUNDED_MS : timeout_ms == 0 ? 1 : (DWORD)timeout_ms;
     timeouts.WriteTotalTimeoutMultiplier = 0;
     timeouts.WriteTotalTimeoutConstant = WRITE_BOUND_MS;

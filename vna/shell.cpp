@@ -153,12 +153,20 @@ const int SHELL_QUESTION_COUNT = sizeof SHELL_QUESTIONS / sizeof SHELL_QUESTIONS
 
 // --- Lines ---
 
+// A line too long for the buffer is cut; one awaiting an echo keeps its
+// end, where the echo is (after a scan's points, say, that a close asked
+// in its middle must wait out).
 LineEvent AddToLine(VnaSession *session, uint8_t byte)
 {
     if (byte == '\r')
         return LINE_GROWS;
     if (byte == '\n')
         return LINE_ENDS;
+    if (session->line_length + 1 == VNA_LINE_CAPACITY && session->reading == AWAITING_ECHO) {
+        const size_t kept = VNA_LINE_CAPACITY / 2;
+        memmove(session->line, session->line + session->line_length - kept, kept);
+        session->line_length = kept;
+    }
     if (session->line_length + 1 < VNA_LINE_CAPACITY)
         session->line[session->line_length++] = (char)byte;
     else
@@ -222,18 +230,32 @@ void SendCloseCommand(VnaSession *session, int64_t answer_ms)
 
 // --- A scan's answer ---
 
-// The point's frequency as the device says it, which must be that of
-// the scan's index within half a step.
+// The point's frequency as the device says it: that of the scan's index
+// within half a step (firmware that works out its frequencies in single
+// precision is off by a few hertz). Anything further is another sweep.
 bool TakeFrequency(VnaSession *session, uint64_t frequency_hz)
 {
     uint64_t expected = session->scan.start_hz + (uint64_t)session->received * session->sweep.step_hz;
     uint64_t off = frequency_hz > expected ? frequency_hz - expected : expected - frequency_hz;
-    if (off > session->sweep.step_hz / 2)
+    if (off > session->sweep.step_hz / 2) {
+        char detail[VNA_MESSAGE_CAPACITY / 2];
+        char number[24];
+        WholeNumberText(number, frequency_hz);
+        size_t used = AppendBounded(detail, sizeof detail, 0, "a point at ");
+        used = AppendBounded(detail, sizeof detail, used, number);
+        used = AppendBounded(detail, sizeof detail, used, " Hz where ");
+        WholeNumberText(number, expected);
+        used = AppendBounded(detail, sizeof detail, used, number);
+        AppendBounded(detail, sizeof detail, used, " Hz was asked");
+        RetryOrFailVna(session, VNA_ERROR_MALFORMED, detail);
         return false;
+    }
     session->points[session->received].frequency_hz = ExactDouble((int64_t)frequency_hz);
     return true;
 }
 
+// False for a line that is not a point's; a point at another frequency
+// is refused by TakeFrequency.
 bool ReadScanLine(VnaSession *session)
 {
     const char *field[SCAN_LINE_FIELDS];
@@ -256,7 +278,7 @@ bool ReadScanLine(VnaSession *session)
             return false;
     }
     if (!TakeFrequency(session, frequency_hz))
-        return false;
+        return true;
     VnaPoint &point = session->points[session->received++];
     point.s11 = MakeComplex(values[0], values[1]);
     point.s21 = MakeComplex(values[2], values[3]);
@@ -282,13 +304,15 @@ void TakeBinaryPoint(VnaSession *session)
     for (int i = 0; i < 4; ++i)
         values[i] = ReadSingle(record + 4 + 4 * i);
     bool finite = IsFinite(values[0]) && IsFinite(values[1]) && IsFinite(values[2]) && IsFinite(values[3]);
-    if (!finite || !TakeFrequency(session, ReadLittle32(record))) {
+    if (!finite) {
         char detail[VNA_MESSAGE_CAPACITY / 2];
         size_t used = AppendBounded(detail, sizeof detail, 0, "the point ");
         QuoteBytes(detail + used, sizeof detail - used, record, BINARY_POINT_BYTES);
         RetryOrFailVna(session, VNA_ERROR_MALFORMED, detail);
         return;
     }
+    if (!TakeFrequency(session, ReadLittle32(record)))
+        return;
     point.s11 = MakeComplex(values[0], values[1]);
     point.s21 = MakeComplex(values[2], values[3]);
     ++session->received;
@@ -340,9 +364,12 @@ void TakeBinaryPrompt(VnaSession *session, uint8_t byte)
 void TakeLine(VnaSession *session)
 {
     if (session->reading == AWAITING_ECHO) {
-        // Lines before the echo are a banner or an earlier prompt's.
-        if (session->line_length == strlen(session->command) &&
-            memcmp(session->line, session->command, session->line_length) == 0) {
+        // Lines before the echo are a banner, an earlier prompt or the end
+        // of an earlier answer; the echo may follow a prompt on its line.
+        size_t length = strlen(session->command);
+        if (session->line_length >= length &&
+            memcmp(session->line + session->line_length - length, session->command, length) == 0) {
+            session->heard_length = 0;
             bool binary = session->phase == VNA_PHASE_SCANNING && session->device.binary_scan;
             session->reading = binary ? READING_BINARY : READING_LINES;
             session->step = session->phase == VNA_PHASE_SCANNING ? 0 : session->step;

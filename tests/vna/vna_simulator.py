@@ -14,14 +14,17 @@ again before each scan, so a test may change the board between sweeps:
                "l2": 5.687e-7, "c2": 2.27e-10, "q": 150},
      "noise": 1e-4, "seed": 1, "firmware": "new" or "old",
      "calibrated": true, "own_sweep": [50000, 900000000, 101],
-     "faults": {"hung": false, "hung_scan": 0, "slow": 0.0,
+     "faults": {"hung": false, "chatter": false, "hung_scan": 0, "slow": 0.0,
                 "cut_short": 0, "stray": 0, "bad_index": 0,
-                "bad_checksum": 0, "unplug_scan": 0, "start_index": 0}}
+                "bad_checksum": 0, "skew": 0, "unplug_scan": 0, "start_index": 0}}
 
-A count fault spoils that many scans from the first; unplug_scan N pulls
+A hung device answers nothing, a chattering one "?!" to everything. A
+count fault spoils that many scans from the first (skew: the shell
+answers another sweep's frequencies, a step higher); unplug_scan N pulls
 the cable during the Nth scan's answer. "old" firmware is, for the shell,
 one of 101 points that knows neither info nor scan_bin, and for the V2
-one that sends the raw forward wave and no checksum.
+one that sends the raw forward wave and no checksum; "update" is a V2
+waiting for new firmware.
 
 Every command received and every scan's exact values go to the log, one
 JSON object a line: {"command": TEXT} (the V2's register writes as
@@ -56,10 +59,12 @@ SHELL_COMMANDS = ("scan scan_bin data frequencies freq sweep power bandwidth pau
                   "help info version")
 SHELL_OLD_COMMANDS = "scan data frequencies freq sweep power bandwidth pause resume cal save recall help version"
 V2_VARIANT, V2_PROTOCOL, V2_BOARD, V2_MAJOR, V2_MINOR = 2, 1, 2, 1, 3
+V2_UPDATE_MODE = 0xFF
 V2_POINTS_LIMIT = 1024
 V2_UNIT = 1 << 30
 V2_OLD_FORWARD = (123456789, -23456789)
 STRAY = b"\x07\xfe?~"
+DROP_AFTER_S = 1.0
 
 
 def board_s(board, frequencies):
@@ -138,6 +143,7 @@ class Device:
         self.options = options
         self.master, self.slave = os.openpty()
         tty.setraw(self.slave)
+        os.set_blocking(self.master, False)
         self.log = open(options.log, "a", buffering=1)
         self.control = {}
         self.scans = 0
@@ -148,7 +154,8 @@ class Device:
         own = self.control.get("own_sweep", [50000, 900000000, 101])
         self.own_sweep = [int(own[0]), int(own[1]), int(own[2])]
         self.registers = bytearray(256)
-        self.registers[0xF0:0xF5] = bytes([V2_VARIANT, V2_PROTOCOL, V2_BOARD, V2_MAJOR, V2_MINOR])
+        major = V2_UPDATE_MODE if self.control.get("firmware") == "update" else V2_MAJOR
+        self.registers[0xF0:0xF5] = bytes([V2_VARIANT, V2_PROTOCOL, V2_BOARD, major, V2_MINOR])
         self.v2_pending = b""
         self.v2_position = 0
         self.v2_records = 0
@@ -162,20 +169,33 @@ class Device:
         return self.control.get("faults", {}).get(name, 0)
 
     def spoils(self, name):
-        """Whether the count fault name spoils the scan being answered."""
-        return self.scans <= int(self.fault(name))
+        """Whether the count fault name spoils the scan being answered (and
+        the log says so)."""
+        spoiled = self.scans <= int(self.fault(name))
+        if spoiled:
+            self.record({"spoiled": name})
+        return spoiled
 
     def record(self, entry):
         self.log.write(json.dumps(entry) + "\n")
 
     def send(self, data):
+        """Writes data, slowly when the fault says so. What no one reads for
+        a while is dropped, as a USB port no program has open drops it."""
         slow = float(self.fault("slow"))
-        if slow <= 0:
-            os.write(self.master, data)
-            return
-        for at in range(0, len(data), 7):
-            os.write(self.master, data[at:at + 7])
-            time.sleep(slow)
+        piece = 7 if slow > 0 else len(data)
+        at = 0
+        while at < len(data):
+            _, writable, _ = select.select([], [self.master], [], DROP_AFTER_S)
+            if not writable:
+                self.record({"dropped": len(data) - at})
+                return
+            try:
+                at += os.write(self.master, data[at:at + piece])
+            except BlockingIOError:
+                continue
+            if slow > 0:
+                time.sleep(slow)
 
     def unplug(self):
         os.close(self.master)
@@ -199,8 +219,6 @@ class Device:
         return SHELL_OLD_POINTS if self.control.get("firmware") == "old" else SHELL_NEW_POINTS
 
     def shell_input(self, data):
-        if self.control.get("faults", {}).get("hung"):
-            return
         if not self.banner_sent:
             self.banner_sent = True
             self.send(SHELL_BANNER)
@@ -272,6 +290,9 @@ class Device:
             while True:
                 time.sleep(1)
         frequencies = self.shell_frequencies(start, stop, points)
+        if self.spoils("skew"):
+            step = (stop - start) // max(points - 1, 1)
+            frequencies = [f + step for f in frequencies]
         s11, s21 = self.measure(frequencies)
         values = np.empty((points, 4), dtype=np.float32)
         values[:, 0], values[:, 1] = s11.real, s11.imag
@@ -304,8 +325,6 @@ class Device:
     # --- The V2 ---
 
     def v2_input(self, data):
-        if self.control.get("faults", {}).get("hung"):
-            return
         self.v2_pending += data
         while self.v2_pending:
             used = self.v2_command(self.v2_pending)
@@ -433,8 +452,12 @@ class Device:
                 # No one has the slave open for now: wait for the next.
                 time.sleep(0.01)
                 continue
-            if data:
-                take(data)
+            if not data or self.control.get("faults", {}).get("hung"):
+                continue
+            if self.control.get("faults", {}).get("chatter"):
+                self.send(b"?!")
+                continue
+            take(data)
 
 
 def main():
