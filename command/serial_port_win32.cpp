@@ -5,7 +5,8 @@
 // their hardware ids (USB\VID_0483&PID_5740...) and the names they were
 // given, or, where SetupAPI lists none, the SERIALCOMM key's names alone.
 // Both DLLs are every Windows's, and are loaded only for `auto`, so the
-// program imports nothing beyond kernel32 for them.
+// program imports nothing beyond kernel32 for them. No printf: mingw's
+// would bring its x87 floating-point code into the program.
 #include "command/serial_port.h"
 
 #include "vna/vna.h"
@@ -13,18 +14,22 @@
 #include <windows.h>
 #include <setupapi.h>
 
+#include "num/text_append.h"
+
 #include <errno.h>
-#include <stdio.h>
 #include <string.h>
 
 namespace {
 
 const DWORD WRITE_BOUND_MS = 2000;
 const DWORD QUEUE_BYTES = 4096;
-const DWORD UNBOUNDED_MS = MAXDWORD - 1;
 // A pause this long ends a read: a device's answer comes in USB packets
 // far closer together.
 const DWORD READ_PAUSE_MS = 5;
+// A long wait is cut into slices this long, so that a device unplugged
+// during it is noticed soon: a read then finds nothing, and the port's
+// error state cannot be had.
+const int64_t READ_SLICE_MS = 250;
 const char DEVICE_PREFIX[] = "\\\\.\\";
 // GUID_DEVINTERFACE_COMPORT, written out so that no import library is
 // needed for it.
@@ -57,10 +62,43 @@ struct SetupApi {
     DestroyInfoListFunction destroy_info_list;
 };
 
+void AppendText(char *text, size_t capacity, const char *more)
+{
+    AppendBounded(text, capacity, strlen(text), more);
+}
+
+void AppendWhole(char *text, size_t capacity, unsigned long value)
+{
+    char digits[24];
+    size_t count = 0;
+    do {
+        digits[sizeof digits - 1 - count++] = (char)('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    AppendBounded(text, capacity, strlen(text), digits + sizeof digits - count, count);
+}
+
+// "0483:5740", as Linux writes USB ids.
+void AppendUsbId(char *text, size_t capacity, uint16_t vendor, uint16_t product)
+{
+    static const char HEX[] = "0123456789abcdef";
+    char id[10];
+    for (int i = 0; i < 4; ++i) {
+        id[i] = HEX[(vendor >> (12 - 4 * i)) & 0xF];
+        id[5 + i] = HEX[(product >> (12 - 4 * i)) & 0xF];
+    }
+    id[4] = ':';
+    id[9] = '\0';
+    AppendText(text, capacity, id);
+}
+
 void SetError(SerialError *error, int code, const char *name, const char *words)
 {
     error->code = code;
-    snprintf(error->message, sizeof error->message, "%s: %s", name, words);
+    error->message[0] = '\0';
+    AppendText(error->message, sizeof error->message, name);
+    AppendText(error->message, sizeof error->message, ": ");
+    AppendText(error->message, sizeof error->message, words);
 }
 
 // A Windows error in errno's terms, in the user's words.
@@ -79,6 +117,7 @@ void SetSystemError(SerialError *error, DWORD system_error, const char *name, co
         return;
     case ERROR_BAD_COMMAND:
     case ERROR_GEN_FAILURE:
+    case ERROR_NOT_READY:
     case ERROR_OPERATION_ABORTED:
     case ERROR_DEVICE_NOT_CONNECTED:
     case ERROR_DEVICE_REMOVED:
@@ -86,8 +125,11 @@ void SetSystemError(SerialError *error, DWORD system_error, const char *name, co
         SetError(error, EIO, name, "the device went away");
         return;
     default: {
-        char words[SERIAL_MESSAGE_CAPACITY / 2];
-        snprintf(words, sizeof words, "%s (Windows error %lu)", doing, (unsigned long)system_error);
+        char words[SERIAL_MESSAGE_CAPACITY / 2] = "";
+        AppendText(words, sizeof words, doing);
+        AppendText(words, sizeof words, " (Windows error ");
+        AppendWhole(words, sizeof words, system_error);
+        AppendText(words, sizeof words, ")");
         SetError(error, EIO, name, words);
         return;
     }
@@ -151,13 +193,6 @@ const VnaFamily *FamilyOf(uint16_t vendor, uint16_t product)
             return &VNA_FAMILIES[i];
     }
     return NULL;
-}
-
-void AppendText(char *text, size_t capacity, const char *more)
-{
-    size_t length = strlen(text);
-    if (length + 1 < capacity)
-        snprintf(text + length, capacity - length, "%s", more);
 }
 
 bool LoadRegistry(Registry *registry)
@@ -227,19 +262,20 @@ bool FindThroughSetupApi(const Registry *registry, SerialPortFound *found, char 
         bool usb = HexAfter(ids, "VID_", &vendor) && HexAfter(ids, "PID_", &product);
         const VnaFamily *family = usb ? FamilyOf(vendor, product) : NULL;
         if (family) {
-            snprintf(found->name, sizeof found->name, "%s", name);
+            AppendBounded(found->name, sizeof found->name, 0, name);
             found->usb_vendor = vendor;
             found->usb_product = product;
             found->family = family->name;
             result = true;
             break;
         }
-        char port[SERIAL_NAME_CAPACITY + 32];
-        if (usb)
-            snprintf(port, sizeof port, "%s%s (%04x:%04x)", seen[0] ? ", " : "", name, vendor, product);
-        else
-            snprintf(port, sizeof port, "%s%s", seen[0] ? ", " : "", name);
-        AppendText(seen, seen_capacity, port);
+        AppendText(seen, seen_capacity, seen[0] ? ", " : "");
+        AppendText(seen, seen_capacity, name);
+        if (usb) {
+            AppendText(seen, seen_capacity, " (");
+            AppendUsbId(seen, seen_capacity, vendor, product);
+            AppendText(seen, seen_capacity, ")");
+        }
     }
     api.destroy_info_list(devices);
     return result;
@@ -271,10 +307,11 @@ void ListSerialComm(const Registry *registry, char *seen, size_t seen_capacity, 
 
 bool OpenSerialPort(SerialPort *port, const char *name, SerialError *error)
 {
-    snprintf(port->name, sizeof port->name, "%s", name);
-    char path[SERIAL_NAME_CAPACITY + sizeof DEVICE_PREFIX];
-    bool prefixed = strncmp(name, DEVICE_PREFIX, sizeof DEVICE_PREFIX - 1) == 0;
-    snprintf(path, sizeof path, "%s%s", prefixed ? "" : DEVICE_PREFIX, name);
+    AppendBounded(port->name, sizeof port->name, 0, name);
+    char path[SERIAL_NAME_CAPACITY + sizeof DEVICE_PREFIX] = "";
+    if (strncmp(name, DEVICE_PREFIX, sizeof DEVICE_PREFIX - 1) != 0)
+        AppendText(path, sizeof path, DEVICE_PREFIX);
+    AppendText(path, sizeof path, name);
     HANDLE handle = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
     if (handle == INVALID_HANDLE_VALUE) {
         SetSystemError(error, GetLastError(), name, "cannot open the port");
@@ -298,22 +335,31 @@ bool OpenSerialPort(SerialPort *port, const char *name, SerialError *error)
 long ReadSerialPort(SerialPort *port, uint8_t *buffer, size_t capacity, int timeout_ms, SerialError *error)
 {
     HANDLE handle = PortHandle(port);
-    COMMTIMEOUTS timeouts;
-    timeouts.ReadIntervalTimeout = READ_PAUSE_MS;
-    timeouts.ReadTotalTimeoutMultiplier = 0;
-    timeouts.ReadTotalTimeoutConstant = timeout_ms < 0 ? UNBOUNDED_MS : timeout_ms == 0 ? 1 : (DWORD)timeout_ms;
-    timeouts.WriteTotalTimeoutMultiplier = 0;
-    timeouts.WriteTotalTimeoutConstant = WRITE_BOUND_MS;
-    if (!SetCommTimeouts(handle, &timeouts)) {
-        SetSystemError(error, GetLastError(), port->name, "cannot set the port's timeouts");
-        return -1;
+    int64_t until = timeout_ms < 0 ? -1 : SerialClockMs() + timeout_ms;
+    for (;;) {
+        int64_t left = until < 0 ? READ_SLICE_MS : until - SerialClockMs();
+        COMMTIMEOUTS timeouts;
+        timeouts.ReadIntervalTimeout = READ_PAUSE_MS;
+        timeouts.ReadTotalTimeoutMultiplier = 0;
+        timeouts.ReadTotalTimeoutConstant = (DWORD)(left < 1 ? 1 : left < READ_SLICE_MS ? left : READ_SLICE_MS);
+        timeouts.WriteTotalTimeoutMultiplier = 0;
+        timeouts.WriteTotalTimeoutConstant = WRITE_BOUND_MS;
+        DWORD got = 0;
+        if (!SetCommTimeouts(handle, &timeouts) || !ReadFile(handle, buffer, (DWORD)capacity, &got, NULL)) {
+            SetSystemError(error, GetLastError(), port->name, "cannot read the port");
+            return -1;
+        }
+        if (got > 0)
+            return (long)got;
+        DWORD errors;
+        COMSTAT state;
+        if (!ClearCommError(handle, &errors, &state)) {
+            SetSystemError(error, GetLastError(), port->name, "cannot read the port");
+            return -1;
+        }
+        if (until >= 0 && SerialClockMs() >= until)
+            return 0;
     }
-    DWORD got = 0;
-    if (!ReadFile(handle, buffer, (DWORD)capacity, &got, NULL)) {
-        SetSystemError(error, GetLastError(), port->name, "cannot read the port");
-        return -1;
-    }
-    return (long)got;
 }
 
 bool WriteSerialPort(SerialPort *port, const uint8_t *bytes, size_t length, SerialError *error)
@@ -357,10 +403,8 @@ bool FindVnaPort(SerialPortFound *found, SerialError *error)
         ListSerialComm(&registry, seen, sizeof seen, &ports);
     char words[SERIAL_MESSAGE_CAPACITY] = "no VNA found by its USB ids ";
     for (int i = 0; i < VNA_FAMILY_COUNT; ++i) {
-        char id[32];
-        snprintf(id, sizeof id, "%s%04x:%04x", i == 0 ? "" : " or ", VNA_FAMILIES[i].usb_vendor,
-                 VNA_FAMILIES[i].usb_product);
-        AppendText(words, sizeof words, id);
+        AppendText(words, sizeof words, i == 0 ? "" : " or ");
+        AppendUsbId(words, sizeof words, VNA_FAMILIES[i].usb_vendor, VNA_FAMILIES[i].usb_product);
     }
     AppendText(words, sizeof words, ports == 0 ? "; the system lists no serial port" : "; the system's serial ports are ");
     AppendText(words, sizeof words, seen);

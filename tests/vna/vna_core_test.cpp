@@ -93,8 +93,9 @@ TEST(VnaNumbers, SinglesAndIntegersFromTheirBytes)
         {{0x00, 0x00, 0x00, 0x80}, -0.0, -2147483648.0},
     };
     for (const auto &c : cases) {
-        if (c.bytes[0] != 0xFF || c.bytes[3] != 0xFF)
+        if (c.bytes[0] != 0xFF || c.bytes[3] != 0xFF) {
             EXPECT_EQ(ReadSingle(c.bytes), c.single);
+        }
         EXPECT_EQ(ReadInteger32(c.bytes), c.integer);
     }
     const uint8_t nan[4] = {0xFF, 0xFF, 0xFF, 0xFF};

@@ -9,8 +9,11 @@
 //   --sweeps N         sweep N times, as --watch would (1)
 //   --close-mid-scan   close as soon as the first scan has been asked for
 //   --sysfs ROOT DEV   find `auto` under ROOT for sysfs and DEV for /dev
+// It writes with fputs alone, as the command does: mingw's printf would
+// bring its x87 code into the program, which a test looks for.
 #include "command/serial_port.h"
 #include "num/shortest.h"
+#include "num/text_append.h"
 #include "vna/vna.h"
 
 #include <stdio.h>
@@ -34,10 +37,48 @@ struct Options {
     const char *devices;
 };
 
+void Put(FILE *stream, const char *text)
+{
+    fputs(text, stream);
+}
+
+void PutWhole(FILE *stream, uint64_t value)
+{
+    char digits[24];
+    size_t count = 0;
+    do {
+        digits[sizeof digits - 2 - count++] = (char)('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    digits[sizeof digits - 1] = '\0';
+    fputs(digits + sizeof digits - 1 - count, stream);
+}
+
+void PutHex4(FILE *stream, uint16_t value)
+{
+    static const char HEX[] = "0123456789abcdef";
+    char text[5] = {HEX[value >> 12], HEX[(value >> 8) & 0xF], HEX[(value >> 4) & 0xF], HEX[value & 0xF], '\0'};
+    fputs(text, stream);
+}
+
+// "vna_probe: " and the pieces, then a new line, on standard error.
+void Complain(const char *first, const char *second = NULL, const char *third = NULL)
+{
+    Put(stderr, "vna_probe: ");
+    Put(stderr, first);
+    if (second) {
+        Put(stderr, ": ");
+        Put(stderr, second);
+    }
+    if (third)
+        Put(stderr, third);
+    Put(stderr, "\n");
+}
+
 int Usage(const char *why)
 {
-    fprintf(stderr, "vna_probe: %s\nusage: vna_probe [--sweeps N] [--close-mid-scan] [--sysfs ROOT DEV] "
-                    "PORT START_HZ STOP_HZ POINTS\n", why);
+    Complain(why, NULL, "\nusage: vna_probe [--sweeps N] [--close-mid-scan] [--sysfs ROOT DEV] "
+                        "PORT START_HZ STOP_HZ POINTS");
     return EXIT_USAGE;
 }
 
@@ -84,22 +125,38 @@ void PrintNumber(double value)
 {
     char text[SHORTEST_TEXT_CAPACITY];
     FormatShortest(text, value);
-    printf(" %s", text);
+    Put(stdout, " ");
+    Put(stdout, text);
 }
 
 void PrintPoints(const VnaEvent &event)
 {
-    printf("scan %u %u\n", (unsigned)event.first, (unsigned)event.count);
+    Put(stdout, "scan ");
+    PutWhole(stdout, event.first);
+    Put(stdout, " ");
+    PutWhole(stdout, event.count);
+    Put(stdout, "\n");
     for (uint32_t i = 0; i < event.count; ++i) {
         const VnaPoint &point = event.points[i];
-        printf("point");
+        Put(stdout, "point");
         PrintNumber(point.frequency_hz);
         PrintNumber(point.s11.re);
         PrintNumber(point.s11.im);
         PrintNumber(point.s21.re);
         PrintNumber(point.s21.im);
-        printf("\n");
+        Put(stdout, "\n");
     }
+}
+
+void PrintDevice(const VnaDevice &device)
+{
+    Put(stdout, device.family == VNA_SHELL ? "device shell \"" : "device v2 \"");
+    Put(stdout, device.name);
+    Put(stdout, "\" firmware \"");
+    Put(stdout, device.firmware);
+    Put(stdout, "\" scan ");
+    PutWhole(stdout, device.scan_points);
+    Put(stdout, device.binary_scan ? " binary\n" : " text\n");
 }
 
 // The events: what to print, and whether the session went wrong.
@@ -111,36 +168,37 @@ bool TakeEvents(VnaSession *session, const Options &options, const char *port, i
         any = true;
         switch (event.kind) {
         case VNA_EVENT_IDENTIFIED: {
-            const VnaDevice &device = *event.device;
-            printf("device %s \"%s\" firmware \"%s\" scan %u %s\n",
-                   device.family == VNA_SHELL ? "shell" : "v2", device.name, device.firmware,
-                   (unsigned)device.scan_points, device.binary_scan ? "binary" : "text");
+            PrintDevice(*event.device);
             VnaPlanVerdict verdict = SweepVna(session, options.start_hz, options.stop_hz, options.points);
             if (verdict != VNA_PLAN_MADE) {
-                fprintf(stderr, "vna_probe: %s\n", VnaPlanWords(verdict));
+                Complain(VnaPlanWords(verdict));
                 *failed = true;
                 CloseVna(session);
             }
             break;
         }
         case VNA_EVENT_WARNING:
-            printf("warning: %s\n", event.text);
+            Put(stdout, "warning: ");
+            Put(stdout, event.text);
+            Put(stdout, "\n");
             break;
         case VNA_EVENT_POINTS:
             PrintPoints(event);
             break;
         case VNA_EVENT_SWEPT:
-            printf("swept %u\n", (unsigned)event.count);
+            Put(stdout, "swept ");
+            PutWhole(stdout, event.count);
+            Put(stdout, "\n");
             if (++*sweeps_done < options.sweeps)
                 SweepVna(session, options.start_hz, options.stop_hz, options.points);
             else
                 CloseVna(session);
             break;
         case VNA_EVENT_CLOSED:
-            printf("closed\n");
+            Put(stdout, "closed\n");
             break;
         case VNA_EVENT_FAILED:
-            fprintf(stderr, "vna_probe: %s: %s\n", port, event.text);
+            Complain(port, event.text);
             *failed = true;
             CloseVna(session);
             break;
@@ -153,21 +211,29 @@ int Run(const Options &options)
 {
     char name[SERIAL_NAME_CAPACITY];
     SerialError error;
-    snprintf(name, sizeof name, "%s", options.port);
+    AppendBounded(name, sizeof name, 0, options.port);
     if (strcmp(options.port, SERIAL_AUTO_NAME) == 0) {
         SerialPortFound found;
         bool any = options.sysfs ? FindVnaPortUnder(options.sysfs, options.devices, &found, &error)
                                  : FindVnaPort(&found, &error);
         if (!any) {
-            fprintf(stderr, "vna_probe: %s\n", error.message);
+            Complain(error.message);
             return EXIT_FAULT;
         }
-        printf("found %s (%04x:%04x) at %s\n", found.family, found.usb_vendor, found.usb_product, found.name);
-        snprintf(name, sizeof name, "%s", found.name);
+        Put(stdout, "found ");
+        Put(stdout, found.family);
+        Put(stdout, " (");
+        PutHex4(stdout, found.usb_vendor);
+        Put(stdout, ":");
+        PutHex4(stdout, found.usb_product);
+        Put(stdout, ") at ");
+        Put(stdout, found.name);
+        Put(stdout, "\n");
+        AppendBounded(name, sizeof name, 0, found.name);
     }
     SerialPort port;
     if (!OpenSerialPort(&port, name, &error)) {
-        fprintf(stderr, "vna_probe: %s\n", error.message);
+        Complain(error.message);
         return EXIT_FAULT;
     }
     static VnaSession session;
@@ -196,7 +262,7 @@ int Run(const Options &options)
         }
         int64_t deadline = VnaDeadline(&session);
         if (deadline == VNA_NO_DEADLINE) {
-            fprintf(stderr, "vna_probe: %s: the session waits for nothing\n", name);
+            Complain(name, "the session waits for nothing");
             failed = true;
             break;
         }

@@ -534,30 +534,19 @@ def run_port_faults(directory):
         run = run_probe(OPTIONS.probe, "/dev/null", ["/dev/null", str(START), str(STOP), "401"], simulated=False)
         check(run.status == 1 and run.err.strip() == "vna_probe: /dev/null: not a serial port",
               "not a serial port: %r" % run.err)
-    simulator = Simulator("shell", with_faults(CONTROL, hung=True), directory)
-    try:
-        if wine:
-            # A second program opening the COM port while the first has it.
-            name = COM_PORTS.map(simulator.pts)
-            try:
-                command = [WINE_RUN, OPTIONS.probe, name, str(START), str(STOP), "401"]
-                holder = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-                time.sleep(1.0)
-                second = subprocess.run(command, capture_output=True, text=True, timeout=60)
-                holder.wait()
-            finally:
-                COM_PORTS.unmap(name)
-            message = second.stderr.replace("\r\n", "\n").strip()
-            check(second.returncode == 1 and message == "vna_probe: %s: the port is busy: another program has it open"
-                  % name, "busy port: %r" % message)
-        else:
+    # Wine lets a second program open a COM port another has open, as no
+    # Windows does (it refuses with access denied, which the port takes as
+    # busy), so only the host's lock is tried.
+    if not wine:
+        simulator = Simulator("shell", with_faults(CONTROL, hung=True), directory)
+        try:
             with open(simulator.pts, "rb") as held:
                 fcntl.flock(held, fcntl.LOCK_EX)
                 run = run_probe(OPTIONS.probe, simulator.pts, ["{port}", str(START), str(STOP), "401"])
             check(run.status == 1 and run.err.strip() == "vna_probe: PORT: the port is busy: another program has it open",
                   "busy port: %r" % run.err)
-    finally:
-        simulator.stop()
+        finally:
+            simulator.stop()
     if wine:
         run = run_probe(OPTIONS.probe, "auto", ["auto", str(START), str(STOP), "401"], simulated=False)
         check(run.status == 1 and run.err.startswith(

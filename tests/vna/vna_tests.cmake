@@ -41,3 +41,13 @@ else()
     COMMAND ${DEBIAN_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/vna/vna_probe_test.py $<TARGET_FILE:vna_probe>)
   set_tests_properties(vna_protocols PROPERTIES TIMEOUT 300)
 endif()
+
+if(WIN32)
+  find_program(VNA_OBJDUMP NAMES ${MINGW_PREFIX}-objdump REQUIRED)
+  add_test(NAME vna_probe_imports
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${VNA_OBJDUMP} -DEXE=$<TARGET_FILE:vna_probe>
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/vna/check_imports.cmake)
+  add_test(NAME vna_arithmetic_is_sse2
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${VNA_OBJDUMP} "-DFILES=$<TARGET_FILE:vantrel_vna>;$<TARGET_FILE:vna_probe>"
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/check_no_x87.cmake)
+endif()
