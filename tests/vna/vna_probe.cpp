@@ -9,11 +9,12 @@
 //   --sweeps N         sweep N times, as --watch would (1)
 //   --close-mid-scan   close as soon as the first scan has been asked for
 //   --sysfs ROOT DEV   find `auto` under ROOT for sysfs and DEV for /dev
-// It writes with fputs alone, as the command does: mingw's printf would
-// bring its x87 code into the program, which a test looks for.
+//   --record FILE      write every write, read and clock reading to FILE,
+//                      for vna_replay: "w TIME HEX", "r TIME HEX", "t TIME"
+//                      for a read that found nothing, "l TIME" for a lost port
 #include "command/serial_port.h"
-#include "num/shortest.h"
 #include "num/text_append.h"
+#include "tests/vna/vna_driver.h"
 #include "vna/vna.h"
 
 #include <stdio.h>
@@ -24,61 +25,20 @@ namespace {
 
 const int EXIT_FAULT = 1;
 const int EXIT_USAGE = 2;
-const size_t READ_CAPACITY = 4096;
 
 struct Options {
     const char *port;
-    uint64_t start_hz;
-    uint64_t stop_hz;
-    uint32_t points;
-    int sweeps;
-    bool close_mid_scan;
+    VnaDriveOptions drive;
     const char *sysfs;
     const char *devices;
+    const char *record;
 };
-
-void Put(FILE *stream, const char *text)
-{
-    fputs(text, stream);
-}
-
-void PutWhole(FILE *stream, uint64_t value)
-{
-    char digits[24];
-    size_t count = 0;
-    do {
-        digits[sizeof digits - 2 - count++] = (char)('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    digits[sizeof digits - 1] = '\0';
-    fputs(digits + sizeof digits - 1 - count, stream);
-}
-
-void PutHex4(FILE *stream, uint16_t value)
-{
-    static const char HEX[] = "0123456789abcdef";
-    char text[5] = {HEX[value >> 12], HEX[(value >> 8) & 0xF], HEX[(value >> 4) & 0xF], HEX[value & 0xF], '\0'};
-    fputs(text, stream);
-}
-
-// "vna_probe: " and the pieces, then a new line, on standard error.
-void Complain(const char *first, const char *second = NULL, const char *third = NULL)
-{
-    Put(stderr, "vna_probe: ");
-    Put(stderr, first);
-    if (second) {
-        Put(stderr, ": ");
-        Put(stderr, second);
-    }
-    if (third)
-        Put(stderr, third);
-    Put(stderr, "\n");
-}
 
 int Usage(const char *why)
 {
-    Complain(why, NULL, "\nusage: vna_probe [--sweeps N] [--close-mid-scan] [--sysfs ROOT DEV] "
-                        "PORT START_HZ STOP_HZ POINTS");
+    Complain(why, NULL,
+             "\nusage: vna_probe [--sweeps N] [--close-mid-scan] [--sysfs ROOT DEV] [--record FILE] "
+             "PORT START_HZ STOP_HZ POINTS");
     return EXIT_USAGE;
 }
 
@@ -92,20 +52,22 @@ bool ReadCount(const char *text, uint64_t *value)
 bool ParseOptions(int argc, char **argv, Options *options)
 {
     memset(options, 0, sizeof *options);
-    options->sweeps = 1;
+    options->drive.sweeps = 1;
     const char *positional[4];
     int count = 0;
     for (int i = 1; i < argc; ++i) {
         uint64_t value;
         if (strcmp(argv[i], "--sweeps") == 0 && i + 1 < argc && ReadCount(argv[i + 1], &value)) {
-            options->sweeps = (int)value;
+            options->drive.sweeps = (int)value;
             ++i;
         } else if (strcmp(argv[i], "--close-mid-scan") == 0) {
-            options->close_mid_scan = true;
+            options->drive.close_mid_scan = true;
         } else if (strcmp(argv[i], "--sysfs") == 0 && i + 2 < argc) {
             options->sysfs = argv[i + 1];
             options->devices = argv[i + 2];
             i += 2;
+        } else if (strcmp(argv[i], "--record") == 0 && i + 1 < argc) {
+            options->record = argv[++i];
         } else if (count < 4) {
             positional[count++] = argv[i];
         } else {
@@ -113,98 +75,63 @@ bool ParseOptions(int argc, char **argv, Options *options)
         }
     }
     uint64_t points;
-    if (count != 4 || !ReadCount(positional[1], &options->start_hz) || !ReadCount(positional[2], &options->stop_hz) ||
-        !ReadCount(positional[3], &points) || points > 0xFFFFFFFFu)
+    if (count != 4 || !ReadCount(positional[1], &options->drive.start_hz) ||
+        !ReadCount(positional[2], &options->drive.stop_hz) || !ReadCount(positional[3], &points) ||
+        points > 0xFFFFFFFFu)
         return false;
     options->port = positional[0];
-    options->points = (uint32_t)points;
+    options->drive.points = (uint32_t)points;
     return true;
 }
 
-void PrintNumber(double value)
-{
-    char text[SHORTEST_TEXT_CAPACITY];
-    FormatShortest(text, value);
-    Put(stdout, " ");
-    Put(stdout, text);
-}
+struct PortLink {
+    SerialPort port;
+    FILE *record;
+    int64_t began;
+    int64_t last_ms;  // the clock at the last write or read
+};
 
-void PrintPoints(const VnaEvent &event)
+// The clock is read once for each write or read, and that reading is
+// both recorded and the one the session is given.
+void Record(PortLink *link, char kind, const uint8_t *bytes, size_t length)
 {
-    Put(stdout, "scan ");
-    PutWhole(stdout, event.first);
-    Put(stdout, " ");
-    PutWhole(stdout, event.count);
-    Put(stdout, "\n");
-    for (uint32_t i = 0; i < event.count; ++i) {
-        const VnaPoint &point = event.points[i];
-        Put(stdout, "point");
-        PrintNumber(point.frequency_hz);
-        PrintNumber(point.s11.re);
-        PrintNumber(point.s11.im);
-        PrintNumber(point.s21.re);
-        PrintNumber(point.s21.im);
-        Put(stdout, "\n");
+    link->last_ms = SerialClockMs() - link->began;
+    if (!link->record)
+        return;
+    static const char HEX[] = "0123456789abcdef";
+    fputc(kind, link->record);
+    fputc(' ', link->record);
+    PutWhole(link->record, (uint64_t)link->last_ms);
+    if (length > 0)
+        fputc(' ', link->record);
+    for (size_t i = 0; i < length; ++i) {
+        fputc(HEX[bytes[i] >> 4], link->record);
+        fputc(HEX[bytes[i] & 0xF], link->record);
     }
+    fputc('\n', link->record);
 }
 
-void PrintDevice(const VnaDevice &device)
+int64_t PortClock(void *context)
 {
-    Put(stdout, device.family == VNA_SHELL ? "device shell \"" : "device v2 \"");
-    Put(stdout, device.name);
-    Put(stdout, "\" firmware \"");
-    Put(stdout, device.firmware);
-    Put(stdout, "\" scan ");
-    PutWhole(stdout, device.scan_points);
-    Put(stdout, device.binary_scan ? " binary\n" : " text\n");
+    return ((PortLink *)context)->last_ms;
 }
 
-// The events: what to print, and whether the session went wrong.
-bool TakeEvents(VnaSession *session, const Options &options, const char *port, int *sweeps_done, bool *failed)
+bool PortWrite(void *context, const uint8_t *bytes, size_t length)
 {
-    VnaEvent event;
-    bool any = false;
-    while (NextVnaEvent(session, &event)) {
-        any = true;
-        switch (event.kind) {
-        case VNA_EVENT_IDENTIFIED: {
-            PrintDevice(*event.device);
-            VnaPlanVerdict verdict = SweepVna(session, options.start_hz, options.stop_hz, options.points);
-            if (verdict != VNA_PLAN_MADE) {
-                Complain(VnaPlanWords(verdict));
-                *failed = true;
-                CloseVna(session);
-            }
-            break;
-        }
-        case VNA_EVENT_WARNING:
-            Put(stdout, "warning: ");
-            Put(stdout, event.text);
-            Put(stdout, "\n");
-            break;
-        case VNA_EVENT_POINTS:
-            PrintPoints(event);
-            break;
-        case VNA_EVENT_SWEPT:
-            Put(stdout, "swept ");
-            PutWhole(stdout, event.count);
-            Put(stdout, "\n");
-            if (++*sweeps_done < options.sweeps)
-                SweepVna(session, options.start_hz, options.stop_hz, options.points);
-            else
-                CloseVna(session);
-            break;
-        case VNA_EVENT_CLOSED:
-            Put(stdout, "closed\n");
-            break;
-        case VNA_EVENT_FAILED:
-            Complain(port, event.text);
-            *failed = true;
-            CloseVna(session);
-            break;
-        }
-    }
-    return any;
+    PortLink *link = (PortLink *)context;
+    SerialError error;
+    bool written = WriteSerialPort(&link->port, bytes, length, &error);
+    Record(link, written ? 'w' : 'l', bytes, written ? length : 0);
+    return written;
+}
+
+long PortRead(void *context, uint8_t *buffer, size_t capacity, int timeout_ms)
+{
+    PortLink *link = (PortLink *)context;
+    SerialError error;
+    long got = ReadSerialPort(&link->port, buffer, capacity, timeout_ms, &error);
+    Record(link, got > 0 ? 'r' : got == 0 ? 't' : 'l', buffer, got > 0 ? (size_t)got : 0);
+    return got;
 }
 
 int Run(const Options &options)
@@ -220,64 +147,30 @@ int Run(const Options &options)
             Complain(error.message);
             return EXIT_FAULT;
         }
-        Put(stdout, "found ");
-        Put(stdout, found.family);
-        Put(stdout, " (");
+        PutText(stdout, "found ");
+        PutText(stdout, found.family);
+        PutText(stdout, " (");
         PutHex4(stdout, found.usb_vendor);
-        Put(stdout, ":");
+        PutText(stdout, ":");
         PutHex4(stdout, found.usb_product);
-        Put(stdout, ") at ");
-        Put(stdout, found.name);
-        Put(stdout, "\n");
+        PutText(stdout, ") at ");
+        PutText(stdout, found.name);
+        PutText(stdout, "\n");
         AppendBounded(name, sizeof name, 0, found.name);
     }
-    SerialPort port;
-    if (!OpenSerialPort(&port, name, &error)) {
+    static PortLink port;
+    if (!OpenSerialPort(&port.port, name, &error)) {
         Complain(error.message);
         return EXIT_FAULT;
     }
-    static VnaSession session;
-    StartVna(&session);
-    int sweeps_done = 0;
-    bool failed = false;
-    bool closing = false;
-    static uint8_t bytes[READ_CAPACITY];
-    for (;;) {
-        TakeEvents(&session, options, name, &sweeps_done, &failed);
-        if (VnaDone(&session))
-            break;
-        size_t length;
-        const uint8_t *output = VnaOutput(&session, &length);
-        if (length > 0) {
-            if (!WriteSerialPort(&port, output, length, &error)) {
-                LoseVna(&session);
-                continue;
-            }
-            MarkVnaWritten(&session, SerialClockMs());
-            if (options.close_mid_scan && !closing && session.phase == VNA_PHASE_SCANNING) {
-                closing = true;
-                CloseVna(&session);
-            }
-            continue;
-        }
-        int64_t deadline = VnaDeadline(&session);
-        if (deadline == VNA_NO_DEADLINE) {
-            Complain(name, "the session waits for nothing");
-            failed = true;
-            break;
-        }
-        int64_t wait = deadline - SerialClockMs();
-        long got = ReadSerialPort(&port, bytes, sizeof bytes, wait > 0 ? (int)wait : 0, &error);
-        if (got < 0)
-            LoseVna(&session);
-        else if (got > 0)
-            FeedVna(&session, bytes, (size_t)got, SerialClockMs());
-        else
-            TickVna(&session, SerialClockMs());
-    }
-    CloseSerialPort(&port);
-    fflush(stdout);
-    return failed ? EXIT_FAULT : 0;
+    port.record = options.record ? fopen(options.record, "w") : NULL;
+    port.began = SerialClockMs();
+    VnaLink link = {&port, PortWrite, PortRead, PortClock};
+    int status = DriveVna(&link, &options.drive, name);
+    CloseSerialPort(&port.port);
+    if (port.record)
+        fclose(port.record);
+    return status;
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 # probe of the serial port against the tests' simulated device on a
 # pseudo-terminal, both families and every fault; under Wine the 32-bit
 # probe on a COM port mapped to the pseudo-terminal, byte for byte as the
-# host's probe.
+# host's probe. The probe and the replay share the caller's loop
+# (vna_driver.cpp).
 if(WIN32)
   set(VNA_SERIAL_SOURCE ${PROJECT_SOURCE_DIR}/command/serial_port_win32.cpp)
   set(VNA_TEST_LAYER vantrel_vna)
@@ -11,14 +12,17 @@ else()
   set(VNA_TEST_LAYER vantrel_vna_checked)
 endif()
 
-add_executable(vna_probe ${CMAKE_CURRENT_SOURCE_DIR}/vna/vna_probe.cpp ${VNA_SERIAL_SOURCE})
+add_executable(vna_probe ${CMAKE_CURRENT_SOURCE_DIR}/vna/vna_probe.cpp ${CMAKE_CURRENT_SOURCE_DIR}/vna/vna_driver.cpp
+               ${VNA_SERIAL_SOURCE})
 target_link_libraries(vna_probe PRIVATE ${VNA_TEST_LAYER})
-target_include_directories(vna_probe PRIVATE ${PROJECT_SOURCE_DIR})
+add_executable(vna_replay ${CMAKE_CURRENT_SOURCE_DIR}/vna/vna_replay.cpp ${CMAKE_CURRENT_SOURCE_DIR}/vna/vna_driver.cpp)
+target_link_libraries(vna_replay PRIVATE ${VNA_TEST_LAYER})
 
 add_executable(vna_core_test ${CMAKE_CURRENT_SOURCE_DIR}/vna/vna_core_test.cpp)
 target_link_libraries(vna_core_test PRIVATE ${VNA_TEST_LAYER} GTest::gtest_main)
 if(WIN32)
   target_link_options(vna_probe PRIVATE ${TEST_LINK_OPTIONS})
+  target_link_options(vna_replay PRIVATE ${TEST_LINK_OPTIONS})
   target_link_options(vna_core_test PRIVATE ${TEST_LINK_OPTIONS})
   gtest_discover_tests(vna_core_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 else()
@@ -40,6 +44,12 @@ else()
   add_test(NAME vna_protocols
     COMMAND ${DEBIAN_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/vna/vna_probe_test.py $<TARGET_FILE:vna_probe>)
   set_tests_properties(vna_protocols PROPERTIES TIMEOUT 300)
+  # The replay against the probe on the same target: what the page's
+  # build of it (tests/vna/wasm_replay.cmake) must also match.
+  add_test(NAME vna_replay_on_host
+    COMMAND ${DEBIAN_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/vna/vna_replay_test.py $<TARGET_FILE:vna_replay>
+            $<TARGET_FILE:vna_probe>)
+  set_tests_properties(vna_replay_on_host PROPERTIES TIMEOUT 300)
 endif()
 
 if(WIN32)
