@@ -353,18 +353,20 @@ VnaPlanVerdict SweepVna(VnaSession *session, uint64_t start_hz, uint64_t stop_hz
     return VNA_PLAN_MADE;
 }
 
+// A device not yet identified was asked nothing that changed it.
 void CloseVna(VnaSession *session)
 {
-    switch (session->phase) {
-    case VNA_PHASE_DONE:
+    if (session->phase == VNA_PHASE_DONE) {
         if (session->identified && !session->lost)
             session->protocol->restore_blindly(session);
         return;
-    case VNA_PHASE_PROBING:
-    case VNA_PHASE_ASKING:
+    }
+    if (!session->identified) {
         session->output_length = 0;
         FinishClosing(session);
         return;
+    }
+    switch (session->phase) {
     case VNA_PHASE_CLOSING:
         return;
     default: {

@@ -44,6 +44,18 @@ else()
   add_test(NAME vna_protocols
     COMMAND ${DEBIAN_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/vna/vna_probe_test.py $<TARGET_FILE:vna_probe>)
   set_tests_properties(vna_protocols PROPERTIES TIMEOUT 300)
+  # Anything a device may send, in any pieces and silences.
+  add_executable(fuzz_vna ${CMAKE_CURRENT_SOURCE_DIR}/vna/fuzz_vna.cpp)
+  target_link_libraries(fuzz_vna PRIVATE vantrel_vna_fuzzed)
+  target_compile_options(fuzz_vna PRIVATE -fsanitize=fuzzer)
+  target_link_options(fuzz_vna PRIVATE -fsanitize=fuzzer)
+  # Seeded with whole sessions of each family and firmware, recorded from
+  # the simulator; new inputs go to a corpus in the build tree.
+  set(VNA_CORPUS ${CMAKE_CURRENT_BINARY_DIR}/vna_corpus)
+  file(MAKE_DIRECTORY ${VNA_CORPUS})
+  add_test(NAME fuzz_vna COMMAND fuzz_vna -runs=200000 -max_len=4096 -seed=1
+                                  -dict=${CMAKE_CURRENT_SOURCE_DIR}/vna/fuzz_vna.dict
+                                  ${VNA_CORPUS} ${CMAKE_CURRENT_SOURCE_DIR}/vna/fuzz_vna_seeds)
   # The replay against the probe on the same target: what the page's
   # build of it (tests/vna/wasm_replay.cmake) must also match.
   add_test(NAME vna_replay_on_host
