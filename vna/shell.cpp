@@ -4,8 +4,8 @@
 // does not know is answered "NAME?". Bytes below a space other than CR
 // are skipped by the shell, which is why the probe's NULs reach only a V2.
 //
-// The session asks who the device is (one row of SHELL_QUESTIONS each),
-// then scans with "scan START STOP POINTS 7" (frequency, S11 and S21: a
+// The session asks who the device is (one row of SHELL_QUESTIONS each)
+// and pauses its own sweep, then scans with "scan START STOP POINTS 7" (frequency, S11 and S21: a
 // line "%u %f %f %f %f " a point) or, where help lists it, "scan_bin" with
 // the same arguments (the mask and the points as two little-endian u16,
 // then a u32 frequency and four f32 a point). It leaves the device with
@@ -142,12 +142,20 @@ void ReadOwnSweep(VnaSession *session, const char *line, size_t length)
     session->own_sweep_known = true;
 }
 
+void ReadNothing(VnaSession *, const char *, size_t)
+{
+}
+
+// pause comes before cal: the firmware answers cal only between two of
+// its own sweeps, which at a narrow IF bandwidth take seconds, and a
+// pause ends the one in progress. (resume, at the close, undoes it.)
 struct ShellQuestion {
     const char *command;
     void (*read_line)(VnaSession *session, const char *line, size_t length);
 };
 const ShellQuestion SHELL_QUESTIONS[] = {
-    {"version", ReadVersion}, {"info", ReadInfo}, {"help", ReadHelp}, {"cal", ReadCalibration}, {"sweep", ReadOwnSweep},
+    {"version", ReadVersion}, {"info", ReadInfo},         {"help", ReadHelp},
+    {"pause", ReadNothing},   {"cal", ReadCalibration},   {"sweep", ReadOwnSweep},
 };
 const int SHELL_QUESTION_COUNT = sizeof SHELL_QUESTIONS / sizeof SHELL_QUESTIONS[0];
 

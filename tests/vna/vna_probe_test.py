@@ -462,6 +462,8 @@ def check_left_as_found(name, protocol, entries):
     """The shell given back its own sweep and running; the V2 out of USB mode."""
     if protocol == "shell":
         commands = [e["command"] for e in entries if "command" in e]
+        scans = [i for i, c in enumerate(commands) if c.startswith("scan")]
+        check("pause" in commands[:scans[0] if scans else len(commands)], "%s: not paused before scanning" % name)
         check(commands[-2:] == ["sweep %d %d %d" % tuple(OWN_SWEEP), "resume"] or
               commands[-2:] == ["sweep 1000000 9000000 401", "resume"],
               "%s: the device left with %r" % (name, commands[-2:]))
