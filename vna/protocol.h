@@ -61,7 +61,26 @@ size_t FillWords(char *buffer, size_t capacity, const char *template_text, const
 size_t QuoteBytes(char *buffer, size_t capacity, const uint8_t *bytes, size_t length);
 // The decimal digits of value, terminated; returns their count.
 size_t WholeNumberText(char *buffer, uint64_t value);
-const char *VnaErrorWords(VnaError error);
+// What an error's words are filled with, in the order of its template.
+enum VnaFailureText {
+    VNA_TEXT_SENT,       // what was last sent, in words
+    VNA_TEXT_BOUND,      // the bound waited, in ms
+    VNA_TEXT_ONLY,       // ", only" and what came, or nothing when nothing did
+    VNA_TEXT_HEARD,      // what came, quoted
+    VNA_TEXT_RECEIVED,   // the scan's points read
+    VNA_TEXT_POINTS,     // the scan's points asked
+    VNA_TEXT_DETAIL,     // what was wrong with it
+    VNA_TEXT_TWICE,      // " (asked twice)" the second time
+    VNA_TEXT_KINDS,
+};
+const int VNA_FAILURE_TEXTS = 4;
+struct VnaErrorWords {
+    VnaError error;
+    const char *words;
+    int count;
+    VnaFailureText texts[VNA_FAILURE_TEXTS];
+};
+const VnaErrorWords *ErrorWords(VnaError error);
 const char *VnaWarningWords(VnaFamilyKind family, VnaWarning warning);
 
 // --- Numbers as the devices send them (vna/numbers.cpp) ---

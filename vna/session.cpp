@@ -106,7 +106,7 @@ void TimeOut(VnaSession *session)
     }
 }
 
-// The texts of what came since the last send, and of a count.
+// What came since the last send, quoted.
 void QuoteHeard(const VnaSession *session, char *text, size_t capacity)
 {
     QuoteBytes(text, capacity, session->heard, session->heard_length);
@@ -155,30 +155,20 @@ void FailVna(VnaSession *session, VnaError error, const char *detail)
     QuoteHeard(session, heard, sizeof heard);
     size_t length = AppendBounded(only, sizeof only, 0, session->heard_length > 0 ? ", only " : "");
     AppendBounded(only, sizeof only, length, session->heard_length > 0 ? heard : "");
-    const char *twice = session->attempt > 0 ? ASKED_TWICE : "";
-    const char *texts[4];
-    int count = 0;
-    switch (error) {
-    case VNA_ERROR_NO_ANSWER:
-        texts[0] = bound, texts[1] = session->sent, texts[2] = only, count = 3;
-        break;
-    case VNA_ERROR_UNKNOWN_DEVICE:
-        texts[0] = session->sent, texts[1] = heard, count = 2;
-        break;
-    case VNA_ERROR_UPDATE_MODE:
-        texts[0] = "", count = 1;
-        break;
-    case VNA_ERROR_CUT_SHORT:
-        texts[0] = session->sent, texts[1] = received, texts[2] = points, texts[3] = twice, count = 4;
-        break;
-    case VNA_ERROR_MALFORMED:
-        texts[0] = session->sent, texts[1] = detail, texts[2] = twice, count = 3;
-        break;
-    case VNA_ERROR_LOST:
-        texts[0] = session->sent, count = 1;
-        break;
-    }
-    FillWords(session->failure_text, sizeof session->failure_text, VnaErrorWords(error), texts, count);
+    const char *kinds[VNA_TEXT_KINDS];
+    kinds[VNA_TEXT_SENT] = session->sent;
+    kinds[VNA_TEXT_BOUND] = bound;
+    kinds[VNA_TEXT_ONLY] = only;
+    kinds[VNA_TEXT_HEARD] = heard;
+    kinds[VNA_TEXT_RECEIVED] = received;
+    kinds[VNA_TEXT_POINTS] = points;
+    kinds[VNA_TEXT_DETAIL] = detail;
+    kinds[VNA_TEXT_TWICE] = session->attempt > 0 ? ASKED_TWICE : "";
+    const VnaErrorWords *words = ErrorWords(error);
+    const char *texts[VNA_FAILURE_TEXTS];
+    for (int i = 0; i < words->count; ++i)
+        texts[i] = kinds[words->texts[i]];
+    FillWords(session->failure_text, sizeof session->failure_text, words->words, texts, words->count);
     session->phase = VNA_PHASE_DONE;
     session->output_length = 0;
     session->deadline_ms = VNA_NO_DEADLINE;

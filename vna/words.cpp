@@ -30,18 +30,16 @@ const PlanWords PLAN_WORDS[] = {
     {VNA_PLAN_NOT_IDLE, "the device is not ready for a sweep"},
 };
 
-// Each error's template: its '@' are filled in the order FailVna gives.
-struct ErrorWords {
-    VnaError error;
-    const char *words;
-};
-const ErrorWords ERROR_WORDS[] = {
-    {VNA_ERROR_NO_ANSWER, "no answer within @ ms to @@"},
-    {VNA_ERROR_UNKNOWN_DEVICE, "neither a NanoVNA nor a V2 answered @: the answer was @"},
-    {VNA_ERROR_UPDATE_MODE, "the V2 is waiting for new firmware (its register 0xF3 reads 0xFF)@"},
-    {VNA_ERROR_CUT_SHORT, "the answer to @ ended after @ of @ points@"},
-    {VNA_ERROR_MALFORMED, "the answer to @ is not the protocol's: @@"},
-    {VNA_ERROR_LOST, "the device went away (unplugged?) while the answer to @ was awaited"},
+const VnaErrorWords ERROR_WORDS[] = {
+    {VNA_ERROR_NO_ANSWER, "no answer within @ ms to @@", 3, {VNA_TEXT_BOUND, VNA_TEXT_SENT, VNA_TEXT_ONLY}},
+    {VNA_ERROR_UNKNOWN_DEVICE, "neither a NanoVNA nor a V2 answered @: the answer was @", 2,
+     {VNA_TEXT_SENT, VNA_TEXT_HEARD}},
+    {VNA_ERROR_UPDATE_MODE, "the V2 is waiting for new firmware (its register 0xF3 reads 0xFF)", 0, {}},
+    {VNA_ERROR_CUT_SHORT, "the answer to @ ended after @ of @ points@", 4,
+     {VNA_TEXT_SENT, VNA_TEXT_RECEIVED, VNA_TEXT_POINTS, VNA_TEXT_TWICE}},
+    {VNA_ERROR_MALFORMED, "the answer to @ is not the protocol's: @@", 3,
+     {VNA_TEXT_SENT, VNA_TEXT_DETAIL, VNA_TEXT_TWICE}},
+    {VNA_ERROR_LOST, "the device went away (unplugged?) while the answer to @ was awaited", 1, {VNA_TEXT_SENT}},
 };
 
 struct WarningWords {
@@ -96,13 +94,13 @@ const char *VnaPlanWords(VnaPlanVerdict verdict)
     return "";
 }
 
-const char *VnaErrorWords(VnaError error)
+const VnaErrorWords *ErrorWords(VnaError error)
 {
     for (size_t i = 0; i < sizeof ERROR_WORDS / sizeof ERROR_WORDS[0]; ++i) {
         if (ERROR_WORDS[i].error == error)
-            return ERROR_WORDS[i].words;
+            return &ERROR_WORDS[i];
     }
-    return "@";
+    return &ERROR_WORDS[0];
 }
 
 const char *VnaWarningWords(VnaFamilyKind family, VnaWarning warning)
