@@ -7,6 +7,8 @@
 #   num         numbers: shortest and whole-number writing, decibels, the
 #               elementary functions, complex numbers, the seeded random
 #               stream, IEEE helpers, units, the sink
+#   vna         the VNAs' serial protocols as a state machine over bytes
+#               (num)
 #   core        calc/: the window's calculation
 #   design      part selection and its tables (core, num)
 #   circuit     the diplexer's network, its response and sweeps (num)
@@ -28,8 +30,9 @@
 #               plot, and res/ for the version)
 # Above them the front ends: command/ (vantrel-parts), web/ (the page)
 # and ui/ (the window, on core alone).
-set(LAYERS num core design circuit touchstone plot measure report spice sheet session)
+set(LAYERS num vna core design circuit touchstone plot measure report spice sheet session)
 set(LAYER_num_FOLDER num)
+set(LAYER_vna_FOLDER vna)
 set(LAYER_core_FOLDER calc)
 set(LAYER_design_FOLDER design)
 set(LAYER_circuit_FOLDER circuit)
@@ -41,6 +44,7 @@ set(LAYER_spice_FOLDER spice)
 set(LAYER_sheet_FOLDER sheet)
 set(LAYER_session_FOLDER session)
 set(LAYER_num_BELOW "")
+set(LAYER_vna_BELOW num)
 set(LAYER_core_BELOW "")
 set(LAYER_design_BELOW core num)
 set(LAYER_circuit_BELOW num)
@@ -53,6 +57,7 @@ set(LAYER_sheet_BELOW report circuit design num)
 set(LAYER_session_BELOW report plot measure touchstone circuit design res)
 set(LAYER_num_SOURCES num/sink.cpp num/buffer.cpp num/complex.cpp num/shortest.cpp num/elementary.cpp num/decibels.cpp
     num/decimal.cpp num/random.cpp)
+set(LAYER_vna_SOURCES vna/session.cpp vna/shell.cpp vna/v2.cpp vna/sweep_plan.cpp vna/words.cpp vna/numbers.cpp)
 set(LAYER_core_SOURCES calc/text_to_number.cpp calc/number_extent.cpp calc/fixed_format.cpp calc/formulas.cpp)
 set(LAYER_design_SOURCES design/parts.cpp design/toroid_cores.cpp design/magnet_wire.cpp)
 set(LAYER_circuit_SOURCES circuit/network.cpp circuit/response.cpp)
