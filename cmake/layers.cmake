@@ -25,9 +25,10 @@
 #               and tune them, one page of HTML (report, circuit, design,
 #               num)
 #   session     the table of options, refusals and their words, the
-#               measurement's sources, the table of the report's blocks,
-#               one frequency's work and the files it writes (report,
-#               plot, and res/ for the version)
+#               measurement's sources (a file, a VNA), the table of the
+#               report's blocks, one frequency's work and the files it
+#               writes, the watch of a device's sweeps (report, plot, vna,
+#               and res/ for the version)
 # Above them the front ends: command/ (vantrel-parts), web/ (the page)
 # and ui/ (the window, on core alone).
 set(LAYERS num vna core design circuit touchstone plot measure report spice sheet session)
@@ -54,7 +55,7 @@ set(LAYER_measure_BELOW design circuit touchstone num)
 set(LAYER_report_BELOW design circuit measure num)
 set(LAYER_spice_BELOW circuit design num)
 set(LAYER_sheet_BELOW report circuit design num)
-set(LAYER_session_BELOW report plot measure touchstone circuit design res)
+set(LAYER_session_BELOW report plot measure touchstone circuit design vna res)
 set(LAYER_num_SOURCES num/sink.cpp num/buffer.cpp num/complex.cpp num/shortest.cpp num/elementary.cpp num/decibels.cpp
     num/decimal.cpp num/random.cpp)
 set(LAYER_vna_SOURCES vna/session.cpp vna/shell.cpp vna/v2.cpp vna/sweep_plan.cpp vna/words.cpp vna/numbers.cpp)
@@ -73,7 +74,8 @@ set(LAYER_report_SOURCES report/number_text.cpp report/json.cpp report/view.cpp
 set(LAYER_spice_SOURCES spice/netlist.cpp)
 set(LAYER_sheet_SOURCES sheet/sheet.cpp sheet/stress.cpp sheet/drawing.cpp)
 set(LAYER_session_SOURCES session/options.cpp session/refusal.cpp session/circuits.cpp session/response_files.cpp
-    session/touchstone_source.cpp session/sources.cpp session/blocks.cpp session/session.cpp)
+    session/touchstone_source.cpp session/vna_source.cpp session/sources.cpp session/blocks.cpp session/session.cpp
+    session/watch.cpp)
 
 # The folder through which target sees folder's headers.
 function(see_layer_headers target folder)

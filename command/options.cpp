@@ -66,14 +66,28 @@ bool CheckTogether(const CommandLine *line)
 {
     const Request *request = &line->request;
     const char *const *paths = request->paths;
-    if (request->settings.turns[0] != 0 && paths[REQUEST_MEASURED] == NULL)
-        return Refuse("--turns is for --measured", "", "");
-    if (request->settings.has_port_delay && paths[REQUEST_MEASURED] == NULL)
-        return Refuse("--port-delay is for --measured", "", "");
-    if (request->settings.has_sweep && paths[REQUEST_S2P] == NULL && paths[REQUEST_SVG] == NULL)
-        return Refuse("--sweep is for --s2p and --svg", "", "");
-    if (IsStandardStream(paths[REQUEST_S2P]) && IsStandardStream(paths[REQUEST_SVG]))
-        return Refuse("--s2p and --svg cannot both write to standard output", "", "");
+    bool measured = paths[REQUEST_MEASURED] != NULL || paths[REQUEST_VNA] != NULL;
+    if (paths[REQUEST_MEASURED] != NULL && paths[REQUEST_VNA] != NULL)
+        return Refuse("--measured and --vna cannot both be given: the measurement is one or the other", "", "");
+    if (request->settings.turns[0] != 0 && !measured)
+        return Refuse("--turns is for --measured and --vna", "", "");
+    if (request->settings.has_port_delay && !measured)
+        return Refuse("--port-delay is for --measured and --vna", "", "");
+    if (request->settings.has_sweep && paths[REQUEST_S2P] == NULL && paths[REQUEST_SVG] == NULL &&
+        paths[REQUEST_VNA] == NULL)
+        return Refuse("--sweep is for --s2p, --svg and --vna", "", "");
+    if (paths[REQUEST_SAVE] != NULL && paths[REQUEST_VNA] == NULL)
+        return Refuse("--save is for --vna", "", "");
+    if (request->watch && paths[REQUEST_VNA] == NULL)
+        return Refuse("--watch is for --vna", "", "");
+    const RequestFile outputs[] = {REQUEST_S2P, REQUEST_SVG, REQUEST_SAVE};
+    int to_output = 0;
+    for (RequestFile file : outputs)
+        to_output += IsStandardStream(paths[file]);
+    if (to_output > 1)
+        return Refuse("only one of --s2p, --svg and --save can write to standard output", "", "");
+    if (to_output > 0 && request->watch)
+        return Refuse("--watch writes each sweep to standard output, so no file can go there", "", "");
     for (int i = 0; IsStandardStream(paths[REQUEST_MEASURED]) && i < line->frequency_count; ++i) {
         if (IsStandardInput(line->frequencies[i]))
             return Refuse("standard input cannot hold both the frequencies and the measurement", "", "");

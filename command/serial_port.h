@@ -50,7 +50,10 @@ bool FindVnaPort(SerialPortFound *found, SerialError *error);
 // The same under another root than /sys, and /dev, for the tests.
 bool FindVnaPortUnder(const char *sysfs, const char *devices, SerialPortFound *found, SerialError *error);
 
-// A clock that only goes forward, in milliseconds.
+// A clock that only goes forward, in milliseconds, and finer, in
+// microseconds, for the time the command takes between two of its
+// readings.
 int64_t SerialClockMs();
+int64_t SerialClockUs();
 
 #endif

@@ -1,7 +1,7 @@
 // The serial port on Linux and the other POSIX systems: a tty in raw
 // mode, kept to this program by TIOCEXCL (which the superuser passes) and
 // an exclusive flock (which it does not), and read through poll.
-#include "command/serial_port.h"
+#include "serial_port.h"
 
 #include "vna/vna.h"
 
@@ -297,4 +297,11 @@ int64_t SerialClockMs()
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return (int64_t)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
+int64_t SerialClockUs()
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (int64_t)now.tv_sec * 1000000 + now.tv_nsec / 1000;
 }

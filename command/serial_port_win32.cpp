@@ -7,7 +7,7 @@
 // Both DLLs are every Windows's, and are loaded only for `auto`, so the
 // program imports nothing beyond kernel32 for them. No printf: mingw's
 // would bring its x87 floating-point code into the program.
-#include "command/serial_port.h"
+#include "serial_port.h"
 
 #include "vna/vna.h"
 
@@ -415,4 +415,16 @@ bool FindVnaPort(SerialPortFound *found, SerialError *error)
 int64_t SerialClockMs()
 {
     return (int64_t)GetTickCount64();
+}
+
+// The counter's frequency is fixed at boot; its ticks are split in whole
+// seconds and the rest so that the product stays within 64 bits.
+int64_t SerialClockUs()
+{
+    LARGE_INTEGER count, frequency;
+    QueryPerformanceCounter(&count);
+    QueryPerformanceFrequency(&frequency);
+    int64_t seconds = count.QuadPart / frequency.QuadPart;
+    int64_t rest = count.QuadPart % frequency.QuadPart;
+    return seconds * 1000000 + rest * 1000000 / frequency.QuadPart;
 }

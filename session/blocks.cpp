@@ -3,6 +3,7 @@
 // three renderings of those views, block by block.
 #include "session.h"
 
+#include "blocks.h"
 #include "circuits.h"
 
 #include "num/units.h"
@@ -96,6 +97,25 @@ const ReportBlock REPORT_BLOCKS[] = {
 };
 const int REPORT_BLOCK_COUNT = sizeof REPORT_BLOCKS / sizeof REPORT_BLOCKS[0];
 static_assert(sizeof REPORT_BLOCKS / sizeof REPORT_BLOCKS[0] <= MOST_REPORT_BLOCKS, "room for every block");
+
+const MeasuredFigures *SessionMeasured(const Session *session)
+{
+    return session->calculated && session->analysed ? &measured : NULL;
+}
+
+const View *SessionMeasuredView(const Session *session)
+{
+    if (SessionMeasured(session) == NULL)
+        return NULL;
+    for (int i = 0; i < REPORT_BLOCK_COUNT; ++i) {
+        if (REPORT_BLOCKS[i].build == BuildMeasured) {
+            StartView(&views[i], REPORT_BLOCKS[i].name);
+            BuildMeasured(&views[i], session);
+            return &views[i];
+        }
+    }
+    return NULL;
+}
 
 void WriteBlocksJson(const TextSink *sink)
 {

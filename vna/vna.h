@@ -44,17 +44,21 @@ enum VnaFamilyKind {
     VNA_V2,     // the V2 family's register protocol
 };
 
-// A family's row: its USB ids, for the front ends' `auto`, and the most
-// points a scan when the device does not say.
+// A family's row: its USB ids, for the front ends' `auto`, the most
+// points a scan when the device does not say, and the lowest frequency
+// every device of the family measures at.
 struct VnaFamily {
     VnaFamilyKind kind;
     const char *name;
     uint16_t usb_vendor;
     uint16_t usb_product;
     uint32_t default_scan_points;
+    uint64_t lowest_hz;
 };
 extern const VnaFamily VNA_FAMILIES[];
 extern const int VNA_FAMILY_COUNT;
+// The row of a family, or NULL.
+const VnaFamily *FindVnaFamily(VnaFamilyKind kind);
 
 // A sweep: points whole-hertz frequencies from start_hz, step_hz apart,
 // as both families take them. The devices compute a scan's frequencies

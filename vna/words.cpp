@@ -5,11 +5,22 @@
 
 #include <string.h>
 
+// The first NanoVNA's firmware and the V2's sweep from 50 kHz; later
+// shell firmware goes lower, but not all of it.
 const VnaFamily VNA_FAMILIES[] = {
-    {VNA_SHELL, "NanoVNA", 0x0483, 0x5740, 101},
-    {VNA_V2, "NanoVNA V2", 0x04B4, 0x0008, 1024},
+    {VNA_SHELL, "NanoVNA", 0x0483, 0x5740, 101, 50000},
+    {VNA_V2, "NanoVNA V2", 0x04B4, 0x0008, 1024, 50000},
 };
 const int VNA_FAMILY_COUNT = sizeof VNA_FAMILIES / sizeof VNA_FAMILIES[0];
+
+const VnaFamily *FindVnaFamily(VnaFamilyKind kind)
+{
+    for (int i = 0; i < VNA_FAMILY_COUNT; ++i) {
+        if (VNA_FAMILIES[i].kind == kind)
+            return &VNA_FAMILIES[i];
+    }
+    return NULL;
+}
 
 namespace {
 

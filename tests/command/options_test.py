@@ -177,14 +177,14 @@ class CommandLine(unittest.TestCase):
             (["--sweep", "1:2:1", "--s2p", "x", "14"], "--sweep: POINTS 1 is out of range: 2 to 100001"),
             (["--sweep", "1:2:100002", "--s2p", "x", "14"], "--sweep: POINTS 100002 is out of range: 2 to 100001"),
             (["--sweep", "1:2:2.5", "--s2p", "x", "14"], "--sweep: POINTS 2.5 is not a whole number"),
-            (["--sweep", "1:2:3", "14"], "--sweep is for --s2p and --svg"),
-            (["--turns", "11", "14"], "--turns is for --measured"),
+            (["--sweep", "1:2:3", "14"], "--sweep is for --s2p, --svg and --vna"),
+            (["--turns", "11", "14"], "--turns is for --measured and --vna"),
             (["--turns", "0", "--measured", "m.s2p", "14"], "--turns: 0 is out of range: 1 to 1000"),
             (["--turns", "1.5", "--measured", "m.s2p", "14"], "--turns: 1.5 is not a whole number"),
             (["--turns", "12,0", "--measured", "m.s2p", "14"], "--turns: N2 0 is out of range: 1 to 1000"),
             (["--turns", "x,12", "--measured", "m.s2p", "14"], '--turns: N1 "x" is not a number'),
             (["--turns", "1,2,3", "--measured", "m.s2p", "14"], "--turns: 1,2,3 is not N or N1,N2"),
-            (["--port-delay", "100", "14"], "--port-delay is for --measured"),
+            (["--port-delay", "100", "14"], "--port-delay is for --measured and --vna"),
             (["--port-delay", "1e2ps", "--measured", "m.s2p", "14"], '--port-delay: "1e2ps" is not a number'),
             (["--port-delay", "100,200000", "--measured", "m.s2p", "14"],
              "--port-delay: PS2 200000 is out of range: -100000 to 100000 ps"),
@@ -193,7 +193,16 @@ class CommandLine(unittest.TestCase):
             (["--svg", "a"], "--svg needs exactly one frequency; none was given"),
             (["--measured", "m.s2p", "14", "-"], "--measured needs exactly one frequency; more were given"),
             (["--s2p="], "--s2p needs a file name"),
-            (["--s2p", "-", "--svg", "-", "14"], "--s2p and --svg cannot both write to standard output"),
+            (["--s2p", "-", "--svg", "-", "14"], "only one of --s2p, --svg and --save can write to standard output"),
+            (["--vna", "auto", "--save", "-", "--svg", "-", "14"],
+             "only one of --s2p, --svg and --save can write to standard output"),
+            (["--vna", "auto", "--watch", "--svg", "-", "14"],
+             "--watch writes each sweep to standard output, so no file can go there"),
+            (["--vna", "auto", "--measured", "a.s2p", "14"],
+             "--measured and --vna cannot both be given: the measurement is one or the other"),
+            (["--save", "a.s2p", "14"], "--save is for --vna"),
+            (["--watch", "14"], "--watch is for --vna"),
+            (["--vna", "auto", "14", "15"], "--vna needs exactly one frequency; more were given"),
             (["--measured", "-", "-"], "standard input cannot hold both the frequencies and the measurement"),
             ([], "no frequency given"),
         ]
@@ -276,8 +285,9 @@ class Renderings(unittest.TestCase):
             "                     51 unless given)\n",
             "  --coil-q Q         the coils' quality (5 to 1000; lossless unless given)\n",
             "  --sweep START:STOP:POINTS\n"
-            "                     the sweep of both files, in MHz, evenly spaced as a\n"
-            "                     VNA sweeps (above 0, up to 1000; 2 to 100001 points);\n",
+            "                     the sweep of both files and of --vna, in MHz, evenly\n"
+            "                     spaced as a VNA sweeps (above 0, up to 1000;\n"
+            "                     2 to 100001 points); unless given, --vna sweeps f/3 to\n",
             "  --turns N[,N2]     the turns really wound on each coil, or on L1 and on\n"
             "                     L2 (1 to 1000), for the advice; the report's choice\n"
             "                     unless given\n",
