@@ -178,11 +178,28 @@ void *StartDevice(const char *, const TextSink *request)
 {
     if (request == NULL)
         return NULL;
-    DeviceState *device = (DeviceState *)calloc(1, sizeof(DeviceState));
+    // Each field set, the vna session by its own start: a block zeroed
+    // whole just after it is had the compiler would make a calloc, which
+    // the page's heap does not have.
+    DeviceState *device = (DeviceState *)malloc(sizeof(DeviceState));
     if (device == NULL)
         return NULL;
-    device->request = *request;
     StartVna(&device->vna);
+    device->request = *request;
+    device->now_ms = 0;
+    device->scan_points = 0;
+    device->lowest_hz = 0;
+    device->identified = false;
+    device->clamp_said = false;
+    device->points = NULL;
+    device->point_count = 0;
+    device->incoming = NULL;
+    device->capacity = 0;
+    device->event_head = 0;
+    device->event_count = 0;
+    device->refused = false;
+    device->error.line = 0;
+    device->error.reason[0] = '\0';
     return device;
 }
 
