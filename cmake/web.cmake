@@ -16,16 +16,19 @@ set_target_properties(vantrel_web PROPERTIES OUTPUT_NAME vantrel_linked SUFFIX .
 
 # What the page serves is made smaller than the compiler leaves it, by
 # Debian's tools, with the same behaviour: the module by binaryen's
-# optimiser for size (clang runs it too, at the link's -Os, when it finds
-# it; here it is told more: the linker puts the data at 1024, so the
-# memory below it is unused, which lets it fold more addresses, and
-# --converge repeats the passes while they still gain), and the page's
-# own files by a minifier (white space, comments, optional tags and
-# quotes, local names).
+# optimiser for size, told the features the code is compiled with, that
+# the memory below the data (which the linker puts at 1024) is unused,
+# which lets it fold more addresses, to repeat its passes while they
+# still gain (--converge), and to take the control flow apart and put it
+# together again before it (--flatten --rereloop: a fortieth smaller);
+# and the page's own files by a minifier (white space, comments, optional
+# tags and quotes, local names).
 find_program(WASM_OPT wasm-opt REQUIRED)
 find_program(MINIFY minify REQUIRED)
+set(WASM_FEATURES --enable-bulk-memory --enable-nontrapping-float-to-int --enable-sign-ext)
 add_custom_command(OUTPUT ${WEB_DIR}/vantrel.wasm
-  COMMAND ${WASM_OPT} -Oz --low-memory-unused --converge $<TARGET_FILE:vantrel_web> -o ${WEB_DIR}/vantrel.wasm
+  COMMAND ${WASM_OPT} ${WASM_FEATURES} --low-memory-unused --converge --flatten --rereloop -Oz -Oz
+          $<TARGET_FILE:vantrel_web> -o ${WEB_DIR}/vantrel.wasm
   DEPENDS vantrel_web)
 set(WEB_OUTPUTS ${WEB_DIR}/vantrel.wasm)
 foreach(file web/index.html web/style.css web/app.js)
@@ -83,12 +86,17 @@ add_test(NAME page_in_browser
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/web/page_test.sh ${WEB_DIR})
 set_tests_properties(page_in_browser PROPERTIES TIMEOUT 600)
 # The page as served, every file of the folder it is published from, in
-# 128 KiB: what a phone on a slow line downloads before the first answer.
+# 147 KiB: what a phone on a slow line downloads before the first answer.
 # It was 158,008 bytes before the module was optimised by binaryen, the
 # page's files minified, the picture made a PNG and the reader's powers of
-# five worked out on the page; 120,189 after.
+# five worked out on the page; 120,189 after; 127,912 before a VNA could
+# be connected (the bound 128 KiB then), 147,020 with it: the VNAs'
+# protocols (13.2 KB of module) and the device's source, the watch and the
+# page's calls (7.2 KB), less 4.5 KB from the features and binaryen's
+# passes above, and 2.8 KB of the page's script. The bound keeps 3.5 KB
+# beyond that.
 add_test(NAME page_size
-  COMMAND ${CMAKE_COMMAND} -DWHAT=page "-DFILES=${WEB_DIR}/*" -DBOUND=131072
+  COMMAND ${CMAKE_COMMAND} -DWHAT=page "-DFILES=${WEB_DIR}/*" -DBOUND=150528
           -P ${CMAKE_CURRENT_SOURCE_DIR}/tests/size_bound.cmake)
 find_program(DEBIAN_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 add_test(NAME page_picture_is_the_window_s

@@ -320,8 +320,8 @@
 
   function showSweep(lastPoint) {
     show(shownText);
-    const watched = (call('vantrel_watch', performance.now() - lastPoint), JSON.parse(text()));
-    watchLine.textContent = watched.line.trimEnd();
+    call('vantrel_watch', performance.now() - lastPoint);
+    watchLine.textContent = text().trimEnd();
     sweepLink.href = blobUrl('vantrel_sweep_s2p', 'application/octet-stream', sweepLink.href);
     sweepLink.download = 'vantrel-sweep-' + shownText.trim() + '-MHz.s2p';
     sweepLink.hidden = false;

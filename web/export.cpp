@@ -426,16 +426,11 @@ extern "C" __attribute__((export_name("vantrel_sweep_s2p"))) bool VantrelSweepS2
 }
 
 // What the last sweep changed, once calculated, advice_ms after its last
-// point: {"line": the command's --watch line, and its JSON members}.
+// point: the command's --watch line for it.
 extern "C" __attribute__((export_name("vantrel_watch"))) void VantrelWatch(double advice_ms)
 {
     StartOutput();
     WatchSweep(&watch, &session, device_sweep_seconds, advice_ms);
-    WriteText(&out, "{\"line\": \"");
-    TextSink escaped = JsonEscapingSink(&out);
-    WriteWatchLine(&escaped, &watch);
-    WriteText(&out, "\", ");
-    WriteWatchMembers(&out, &watch);
-    WriteText(&out, "}");
+    WriteWatchLine(&out, &watch);
     Flush();
 }
