@@ -6,6 +6,8 @@
 
 #include "console.h"
 
+#include "num/ieee.h"
+
 #include <errno.h>
 #include <string.h>
 
@@ -98,7 +100,7 @@ bool TakeEvents(DeviceLoop *loop, Session *session, bool again, bool closing, bo
             break;
         case SOURCE_SWEPT:
             loop->swept_us = SerialClockUs();
-            loop->sweep_seconds = (double)(loop->swept_us - loop->asked_us) / US_PER_SECOND;
+            loop->sweep_seconds = ExactDouble(loop->swept_us - loop->asked_us) / US_PER_SECOND;
             if (closing)
                 break;
             *done = true;

@@ -9,6 +9,7 @@
 #include "word_reader.h"
 
 #include "num/buffer.h"
+#include "num/ieee.h"
 #include "res/version.h"
 #include "session/session.h"
 
@@ -174,6 +175,7 @@ struct Command {
     bool stopped;  // the device left as it was found
     Watch watch;
     bool screen;
+    bool output_failed;  // standard output took no more: the watch ends
     int64_t advised_us;  // when the last sweep's advice was worked out
 };
 
@@ -191,6 +193,7 @@ void StartCommand(Command *command, const CommandLine *line)
     command->stopped = true;
     StartWatch(&command->watch);
     command->screen = false;
+    command->output_failed = false;
 }
 
 // The report as text or as a JSON array's member.
@@ -390,7 +393,8 @@ bool WriteFiles(void *context, const Session *worked)
 void WriteWatched(Command *command, const Session *worked)
 {
     const DeviceLoop *device = &command->device;
-    double advice_ms = (double)(command->advised_us - device->swept_us) / 1000;
+    const double US_PER_MS = 1000;
+    double advice_ms = ExactDouble(command->advised_us - device->swept_us) / US_PER_MS;
     WatchSweep(&command->watch, worked, device->sweep_seconds, advice_ms);
     TextSink *out = &command->out;
     if (command->line->request.json) {
@@ -408,7 +412,7 @@ void WriteWatched(Command *command, const Session *worked)
         WriteWatchLine(out, &command->watch);
     }
     FlushBufferedSink(&command->output);
-    fflush(stdout);
+    command->output_failed = fflush(stdout) != 0 || ferror(stdout);
 }
 
 // Its report goes to standard output only when no file does.
@@ -443,8 +447,9 @@ int ReportOneFrequency(const CommandLine *line, FrequencyList *list)
     if (line->request.watch) {
         CatchInterrupts();
         command.screen = StartScreen();
-        // Each sweep's work in turn, until the builder interrupts it.
-        while (WorkOnFrequency(&session, argument, &steps))
+        // Each sweep's work in turn, until the builder interrupts it (or
+        // what reads its lines goes away, which CheckStandardOutput says).
+        while (WorkOnFrequency(&session, argument, &steps) && !command.output_failed)
             continue;
         if (command.device_open)
             StopDevice(&command.device, &session);

@@ -96,7 +96,7 @@ void Identify(DeviceState *device, const VnaDevice *found)
         length = AppendBounded(text, sizeof text, length, found->firmware);
     }
     length = AppendBounded(text, sizeof text, length, ", ");
-    length = AppendWhole(text, sizeof text, length, found->scan_points);
+    length = AppendWhole(text, sizeof text, length, ExactDouble(found->scan_points));
     AppendBounded(text, sizeof text, length, found->binary_scan ? " points a scan" : " points a scan, as text");
     device->identified = true;
     device->scan_points = found->scan_points;

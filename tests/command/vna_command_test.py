@@ -467,6 +467,32 @@ def run_watch(directory):
           "%s: said %r" % (name, live.stderr()))
 
 
+def run_watch_reader_gone(directory):
+    """What reads the watch's lines going away ends it as an interrupt
+    does, the device left as found, with the failed write said."""
+    name = "watch, its reader gone"
+    simulator = probe.Simulator("shell", CONTROL, directory)
+    try:
+        live = Live(OPTIONS.program, simulator.pts, ["--vna", "{port}", "--watch", FREQUENCY])
+        first = live.line()
+        live.process.stdout.close()
+        try:
+            status = live.process.wait(10 + (WINE_ALLOWANCE_S if is_wine(OPTIONS.program) else 0))
+        except subprocess.TimeoutExpired:
+            live.process.kill()
+            status = None
+        if is_wine(OPTIONS.program):
+            probe.COM_PORTS.unmap(live.name)
+        entries = simulator.wait_for(lambda e: left_as_found("shell", e))
+    finally:
+        simulator.stop()
+    check(first is not None and WATCH_LINE.fullmatch(first) is not None, "%s: %r" % (name, first))
+    check(status == 1, "%s: ended with %r" % (name, status))
+    check(live.stderr().splitlines()[-1:] == [PROGRAM + "standard output: cannot be written"],
+          "%s: said %r" % (name, live.stderr()))
+    check(left_as_found("shell", entries), "%s: the device left with %r" % (name, sent(entries)[-2:]))
+
+
 def run_watch_json(directory):
     """With --json an object a line, each with the whole report."""
     name = "watch --json"
@@ -633,7 +659,7 @@ def main():
             reports = [(c, pool.submit(in_own, run_same_report, c)) for c in same_report_cases()]
             faults = [pool.submit(in_own, run_fault, c) for c in fault_cases()]
             others = [pool.submit(in_own, f) for f in (run_port_faults, run_interrupted_sweep, run_watch,
-                                                        run_watch_json, run_builder)]
+                                                        run_watch_reader_gone, run_watch_json, run_builder)]
             others.append(pool.submit(in_own, lambda d: run_builder(d, "v2")))
             done = [(c, f.result()) for c, f in reports]
             for future in faults + others:
