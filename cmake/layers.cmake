@@ -7,6 +7,8 @@
 #   num         numbers: shortest and whole-number writing, decibels, the
 #               elementary functions, complex numbers, the seeded random
 #               stream, IEEE helpers, units, the sink
+#   vna         the VNAs' serial protocols as a state machine over bytes
+#               (num)
 #   core        calc/: the window's calculation
 #   design      part selection and its tables (core, num)
 #   circuit     the diplexer's network, its response and sweeps (num)
@@ -23,13 +25,15 @@
 #               and tune them, one page of HTML (report, circuit, design,
 #               num)
 #   session     the table of options, refusals and their words, the
-#               measurement's sources, the table of the report's blocks,
-#               one frequency's work and the files it writes (report,
-#               plot, spice, sheet, and res/ for the version)
+#               measurement's sources (a file, a VNA), the table of the
+#               report's blocks, one frequency's work and the files it
+#               writes, the watch of a device's sweeps (report, plot, spice,
+#               sheet, vna, and res/ for the version)
 # Above them the front ends: command/ (vantrel-parts), web/ (the page)
 # and ui/ (the window, on core alone).
-set(LAYERS num core design circuit touchstone plot measure report spice sheet session)
+set(LAYERS num vna core design circuit touchstone plot measure report spice sheet session)
 set(LAYER_num_FOLDER num)
+set(LAYER_vna_FOLDER vna)
 set(LAYER_core_FOLDER calc)
 set(LAYER_design_FOLDER design)
 set(LAYER_circuit_FOLDER circuit)
@@ -41,6 +45,7 @@ set(LAYER_spice_FOLDER spice)
 set(LAYER_sheet_FOLDER sheet)
 set(LAYER_session_FOLDER session)
 set(LAYER_num_BELOW "")
+set(LAYER_vna_BELOW num)
 set(LAYER_core_BELOW "")
 set(LAYER_design_BELOW core num)
 set(LAYER_circuit_BELOW num)
@@ -50,9 +55,10 @@ set(LAYER_measure_BELOW design circuit touchstone num)
 set(LAYER_report_BELOW design circuit measure num)
 set(LAYER_spice_BELOW circuit design num)
 set(LAYER_sheet_BELOW report circuit design num)
-set(LAYER_session_BELOW report plot spice sheet measure touchstone circuit design res)
+set(LAYER_session_BELOW report plot spice sheet measure touchstone circuit design vna res)
 set(LAYER_num_SOURCES num/sink.cpp num/buffer.cpp num/complex.cpp num/shortest.cpp num/elementary.cpp num/decibels.cpp
     num/decimal.cpp num/random.cpp)
+set(LAYER_vna_SOURCES vna/session.cpp vna/shell.cpp vna/v2.cpp vna/sweep_plan.cpp vna/words.cpp vna/numbers.cpp)
 set(LAYER_core_SOURCES calc/text_to_number.cpp calc/number_extent.cpp calc/fixed_format.cpp calc/formulas.cpp)
 set(LAYER_design_SOURCES design/parts.cpp design/toroid_cores.cpp design/magnet_wire.cpp)
 set(LAYER_circuit_SOURCES circuit/network.cpp circuit/response.cpp)
@@ -68,8 +74,8 @@ set(LAYER_report_SOURCES report/number_text.cpp report/json.cpp report/view.cpp
 set(LAYER_spice_SOURCES spice/netlist.cpp)
 set(LAYER_sheet_SOURCES sheet/sheet.cpp sheet/stress.cpp sheet/drawing.cpp)
 set(LAYER_session_SOURCES session/options.cpp session/refusal.cpp session/circuits.cpp session/response_files.cpp
-    session/touchstone_source.cpp session/sources.cpp session/blocks.cpp session/session.cpp session/files.cpp
-    session/traces.cpp)
+    session/touchstone_source.cpp session/vna_source.cpp session/sources.cpp session/blocks.cpp session/session.cpp
+    session/files.cpp session/traces.cpp session/watch.cpp)
 
 # The folder through which target sees folder's headers.
 function(see_layer_headers target folder)

@@ -33,7 +33,7 @@ find_program(MINIFY minify REQUIRED)
 # build.
 set(WEB_MODULE ${CMAKE_BINARY_DIR}/vantrel.wasm)
 add_custom_command(OUTPUT ${WEB_MODULE}
-  COMMAND ${WASM_OPT} -Oz --low-memory-unused --converge --enable-bulk-memory --enable-sign-ext
+  COMMAND ${WASM_OPT} -Oz --low-memory-unused --converge --enable-bulk-memory --enable-nontrapping-float-to-int --enable-sign-ext
           $<TARGET_FILE:vantrel_web> -o ${WEB_MODULE}
   DEPENDS vantrel_web)
 add_custom_command(OUTPUT ${WEB_DIR}/vantrel.wasm.gz

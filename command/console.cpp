@@ -12,9 +12,13 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
 const char PROGRAM[] = "vantrel-parts";
+const char SCREEN_REDRAW[] = "\x1b[H\x1b[2J";
 
 namespace {
 
@@ -171,5 +175,17 @@ void UseBinaryMode(FILE *file)
     _setmode(_fileno(file), _O_BINARY);
 #else
     (void)file;
+#endif
+}
+
+bool StartScreen()
+{
+#ifdef _WIN32
+    const DWORD VIRTUAL_TERMINAL = 0x0004;  // ENABLE_VIRTUAL_TERMINAL_PROCESSING
+    HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode;
+    return GetConsoleMode(output, &mode) && SetConsoleMode(output, mode | VIRTUAL_TERMINAL);
+#else
+    return isatty(STDOUT_FILENO) != 0;
 #endif
 }

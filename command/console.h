@@ -52,4 +52,10 @@ void ReportFileError(const char *path, int error, FileUse use);
 // a line feed would become CR LF and a ^Z would end the input.
 void UseBinaryMode(FILE *file);
 
+// Whether standard output is a terminal whose screen can be redrawn (on
+// Windows, a console once told to take the escapes that do so).
+bool StartScreen();
+// What starts each redrawing: the cursor home, the screen cleared.
+extern const char SCREEN_REDRAW[];
+
 #endif

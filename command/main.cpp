@@ -2,12 +2,14 @@
 // more frequencies given on the command line or on standard input; for
 // one, also the response's files and a measurement's analysis.
 #include "console.h"
+#include "device_loop.h"
 #include "measurement_file.h"
 #include "options.h"
 #include "output_file.h"
 #include "word_reader.h"
 
 #include "num/buffer.h"
+#include "num/ieee.h"
 #include "res/version.h"
 #include "session/session.h"
 
@@ -57,9 +59,15 @@ const char USAGE_TAIL[] =
     "A refused frequency is named on standard error with the reason; one of\n"
     "more than 40 characters is named by its first 40 and an ellipsis.\n"
     "\n"
-    "Exit status: 0 when every frequency was calculated, 1 when any was\n"
-    "refused or a file could not be read or written, 2 for a wrong command\n"
-    "line.\n";
+    "With --vna, what the device says it is and its warnings go to standard\n"
+    "error, and a fault of the port or the device is named there with the\n"
+    "port; then nothing is written. The device is left as it was found:\n"
+    "its own sweep, running.\n"
+    "\n"
+    "Exit status: 0 when every frequency was calculated (with --watch, when\n"
+    "interrupted and the device left as found), 1 when any was refused, a\n"
+    "file could not be read or written or the device failed, 2 for a wrong\n"
+    "command line.\n";
 
 void WriteUsage(const OptionTable *table)
 {
@@ -159,6 +167,16 @@ struct Command {
     TextSink out;
     int blocks;  // text blocks so far, for the blank line between them
     bool report_out;  // no file goes to standard output
+    // A device's measurement: the port's loop while it is open, and, with
+    // --watch, what each sweep changed and how it is shown.
+    DeviceLoop device;
+    bool device_open;
+    bool interrupted;
+    bool stopped;  // the device left as it was found
+    Watch watch;
+    bool screen;
+    bool output_failed;  // standard output took no more: the watch ends
+    int64_t advised_us;  // when the last sweep's advice was worked out
 };
 
 // The file of that kind the command line asks the work to write, or NULL.
@@ -176,6 +194,12 @@ void StartCommand(Command *command, const CommandLine *line)
     command->report_out = true;
     for (int file = 0; file < REQUEST_FILE_COUNT; ++file)
         command->report_out = command->report_out && !WritesToStandardOutput(WrittenPath(line, file));
+    command->device_open = false;
+    command->interrupted = false;
+    command->stopped = true;
+    StartWatch(&command->watch);
+    command->screen = false;
+    command->output_failed = false;
 }
 
 // The report as text or as a JSON array's member.
@@ -296,10 +320,36 @@ void RefuseOne(void *context, const Refusal *refusal)
     }
 }
 
+// The device's next sweep: the first opens it; one alone, or the last of
+// a watch, leaves it as it was found.
+bool ReadDevice(Command *command, Session *worked)
+{
+    const Request *request = &command->line->request;
+    if (!command->device_open) {
+        if (!OpenDevice(&command->device, request->paths[REQUEST_VNA], worked))
+            return false;
+        command->device_open = true;
+    }
+    DeviceOutcome outcome = RunDevice(&command->device, worked, request->watch);
+    if (outcome == DEVICE_SWEPT && request->watch)
+        return true;
+    command->stopped = StopDevice(&command->device, worked);
+    command->device_open = false;
+    command->interrupted = outcome == DEVICE_INTERRUPTED;
+    if (command->interrupted && !request->watch) {
+        const char *const pieces[] = {worked->source.name, ": interrupted before the sweep was whole"};
+        WriteMessage(pieces, sizeof pieces / sizeof pieces[0]);
+    }
+    return outcome == DEVICE_SWEPT && command->stopped;
+}
+
 bool ReadMeasured(void *context, Session *worked)
 {
-    const char *path = ((Command *)context)->line->request.paths[REQUEST_MEASURED];
-    return path == NULL || ReadMeasurementFile(path, worked);
+    Command *command = (Command *)context;
+    const char *const *paths = command->line->request.paths;
+    if (paths[REQUEST_VNA] != NULL)
+        return ReadDevice(command, worked);
+    return paths[REQUEST_MEASURED] == NULL || ReadMeasurementFile(paths[REQUEST_MEASURED], worked);
 }
 
 // A measurement that does not cover the frequency stops the work.
@@ -313,7 +363,9 @@ bool RefuseMeasured(void *, const Refusal *refusal)
 // at the first that fails.
 bool WriteFiles(void *context, const Session *worked)
 {
-    const CommandLine *line = ((Command *)context)->line;
+    Command *command = (Command *)context;
+    command->advised_us = SerialClockUs();
+    const CommandLine *line = command->line;
     bool any = false;
     for (int file = 0; file < REQUEST_FILE_COUNT; ++file)
         any = any || WrittenPath(line, file) != NULL;
@@ -331,10 +383,41 @@ bool WriteFiles(void *context, const Session *worked)
     return true;
 }
 
+// A watched sweep: on a terminal the screen redrawn, else its line, or
+// its JSON object on a line with the whole report in it, each out at once.
+void WriteWatched(Command *command, const Session *worked)
+{
+    const DeviceLoop *device = &command->device;
+    const double US_PER_MS = 1000;
+    double advice_ms = ExactDouble(command->advised_us - device->swept_us) / US_PER_MS;
+    WatchSweep(&command->watch, worked, device->sweep_seconds, advice_ms);
+    TextSink *out = &command->out;
+    if (command->line->request.json) {
+        WriteText(out, "{");
+        WriteWatchMembers(out, &command->watch);
+        WriteText(out, ", \"report\": ");
+        WriteSessionJson(out, worked);
+        WriteText(out, "}\n");
+    } else if (command->screen) {
+        WriteText(out, SCREEN_REDRAW);
+        if (device->notes.text != NULL)
+            WriteText(out, device->notes.text);
+        WriteWatchScreen(out, &command->watch, worked);
+    } else {
+        WriteWatchLine(out, &command->watch);
+    }
+    FlushBufferedSink(&command->output);
+    command->output_failed = fflush(stdout) != 0 || ferror(stdout);
+}
+
 // Its report goes to standard output only when no file does.
 void WriteOneReport(void *context, const Session *worked)
 {
     Command *command = (Command *)context;
+    if (command->line->request.watch) {
+        WriteWatched(command, worked);
+        return;
+    }
     if (!command->report_out)
         return;
     if (command->line->request.json)
@@ -356,7 +439,23 @@ int ReportOneFrequency(const CommandLine *line, FrequencyList *list)
     static Command command;
     StartCommand(&command, line);
     WorkSteps steps = {&command, RefuseOne, ReadMeasured, RefuseMeasured, WriteFiles, WriteOneReport};
-    status = WorkOnFrequency(&session, argument, &steps) ? EXIT_ALL_CALCULATED : EXIT_SOME_REFUSED;
+    if (line->request.watch) {
+        CatchInterrupts();
+        command.screen = StartScreen();
+        // Each sweep's work in turn, until the builder interrupts it (or
+        // what reads its lines goes away, which CheckStandardOutput says).
+        while (WorkOnFrequency(&session, argument, &steps) && !command.output_failed)
+            continue;
+        if (command.device_open)
+            StopDevice(&command.device, &session);
+        status = command.interrupted && command.stopped ? EXIT_ALL_CALCULATED : EXIT_SOME_REFUSED;
+    } else {
+        if (line->request.paths[REQUEST_VNA] != NULL)
+            CatchInterrupts();
+        status = WorkOnFrequency(&session, argument, &steps) ? EXIT_ALL_CALCULATED : EXIT_SOME_REFUSED;
+        if (command.device_open)
+            StopDevice(&command.device, &session);
+    }
     FlushBufferedSink(&command.output);
     CloseSessionMeasurement(&session);
     free(argument);

@@ -123,16 +123,29 @@ bool CheckTogether(const CommandLine *line, const OptionTable *table)
 {
     const Request *request = &line->request;
     const char *const *paths = request->paths;
-    if (request->settings.turns[0] != 0 && paths[REQUEST_MEASURED] == NULL)
-        return Refuse("--turns is for --measured", "", "");
-    if (request->settings.has_port_delay && paths[REQUEST_MEASURED] == NULL)
-        return Refuse("--port-delay is for --measured", "", "");
-    if (request->settings.has_sweep && !AsksForFile(line, table))
+    bool measured = paths[REQUEST_MEASURED] != NULL || paths[REQUEST_VNA] != NULL;
+    if (paths[REQUEST_MEASURED] != NULL && paths[REQUEST_VNA] != NULL)
+        return Refuse("--measured and --vna cannot both be given: the measurement is one or the other", "", "");
+    if (request->settings.turns[0] != 0 && !measured)
+        return Refuse("--turns is for --measured and --vna", "", "");
+    if (request->settings.has_port_delay && !measured)
+        return Refuse("--port-delay is for --measured and --vna", "", "");
+    if (request->settings.has_sweep && !AsksForFile(line, table) && paths[REQUEST_VNA] == NULL)
         return RefuseWithoutFile(table, "--sweep");
     if (request->settings.watts != DefaultSettings().watts && paths[REQUEST_SHEET] == NULL)
         return Refuse("--power is for --sheet", "", "");
+    if (paths[REQUEST_SAVE] != NULL && paths[REQUEST_VNA] == NULL)
+        return Refuse("--save is for --vna", "", "");
+    if (request->watch && paths[REQUEST_VNA] == NULL)
+        return Refuse("--watch is for --vna", "", "");
     if (!RefuseTwoToStandardOutput(line, table))
         return false;
+    if (request->watch) {
+        for (int i = 0; i < REQUEST_FILE_COUNT; ++i) {
+            if (i != REQUEST_VNA && i != REQUEST_MEASURED && IsStandardStream(paths[i]))
+                return Refuse("--watch writes each sweep to standard output, so no file can go there", "", "");
+        }
+    }
     for (int i = 0; IsStandardStream(paths[REQUEST_MEASURED]) && i < line->frequency_count; ++i) {
         if (IsStandardInput(line->frequencies[i]))
             return Refuse("standard input cannot hold both the frequencies and the measurement", "", "");

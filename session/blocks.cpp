@@ -4,6 +4,7 @@
 #include "session.h"
 
 #include "block_views.h"
+#include "blocks.h"
 #include "circuits.h"
 
 #include "num/text_append.h"
@@ -128,6 +129,28 @@ const ReportBlock REPORT_BLOCKS[] = {
 };
 const int REPORT_BLOCK_COUNT = sizeof REPORT_BLOCKS / sizeof REPORT_BLOCKS[0];
 static_assert(sizeof REPORT_BLOCKS / sizeof REPORT_BLOCKS[0] <= MOST_REPORT_BLOCKS, "room for every block");
+
+const MeasuredFigures *SessionMeasured(const Session *session)
+{
+    return session->calculated && session->analysed ? &measured : NULL;
+}
+
+const View *SessionMeasuredView(const Session *session)
+{
+    if (SessionMeasured(session) == NULL)
+        return NULL;
+    for (int i = 0; i < REPORT_BLOCK_COUNT; ++i) {
+        if (REPORT_BLOCKS[i].build == BuildMeasured) {
+            static Mention turns;
+            MentionOption(&turns, "--turns", COMMAND_WORDS);
+            const SettingNames names = {turns.text};
+            StartView(&views[i], REPORT_BLOCKS[i].name);
+            BuildMeasured(&views[i], session, &names);
+            return &views[i];
+        }
+    }
+    return NULL;
+}
 
 void WriteBlocksJson(const TextSink *sink)
 {

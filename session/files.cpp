@@ -82,6 +82,7 @@ const FileWriter FILE_WRITERS[] = {
     {REQUEST_SVG, WritePlotFile},
     {REQUEST_SPICE, WriteNetlistFile},
     {REQUEST_SHEET, WriteSheetFile},
+    {REQUEST_SAVE, WriteSessionSweep},
 };
 
 const FileWriter *WriterOf(RequestFile file)

@@ -138,6 +138,12 @@ bool ReadJson(Request *request, const OptionRow *, char *, Refusal *)
     return true;
 }
 
+bool ReadWatch(Request *request, const OptionRow *, char *, Refusal *)
+{
+    request->watch = true;
+    return true;
+}
+
 bool ReadResistor(Request *request, const OptionRow *row, char *value, Refusal *refusal)
 {
     return ReadValue(row, &row->ranges[0], "", value, &request->settings.resistor_ohms, refusal);
@@ -272,11 +278,13 @@ const OptionRow OPTION_ROWS[] = {
      RANGES(ABOVE_UP_TO(0, MAX_SWEEP_MHZ, " MHz", 0), WHOLE(MIN_SWEEP_POINTS, MAX_SWEEP_POINTS, DEFAULT_SWEEP_POINTS)),
      ONE_VALUE, ReadSweep,
      HELP(NULL, "--sweep START:STOP:POINTS",
-          "the sweep of the files, in MHz, evenly spaced as a\n"
-          "VNA sweeps ({bounds}; {bounds2} points);\n"
-          "unless given, {usual2} points over the span of the\n"
-          "measurement ({--measured}), else from a tenth of\n"
-          "the frequency to ten times it on a logarithmic scale"),
+          "the sweep of the files and of --vna, in MHz, evenly\n"
+          "spaced as a VNA sweeps ({bounds};\n"
+          "{bounds2} points); unless given, --vna sweeps f/3 to\n"
+          "3f, and the files take {usual2} points over the\n"
+          "span of the measurement ({--measured}), else from a\n"
+          "tenth of the frequency to ten times it on a\n"
+          "logarithmic scale"),
      FIELD(PAGE_CIRCUIT, "Sweep in MHz, START:STOP:POINTS", NULL, TEXT_KEYS)},
     {"--spice", OPTION_VALUE, REQUEST_SPICE, NO_RANGES, ONE_VALUE, ReadPath,
      HELP(NULL, "--spice FILE",
@@ -304,6 +312,25 @@ const OptionRow OPTION_ROWS[] = {
           "board: what it shows, each arm's coil and capacitor\n"
           "as measured, and the turns to wind"),
      FIELD(PAGE_CONTROL, "Open a measurement", NULL, TEXT_KEYS)},
+    {"--vna", OPTION_VALUE, REQUEST_VNA, NO_RANGES, ONE_VALUE, ReadPath,
+     HELP(NULL, "--vna PORT",
+          "in place of --measured, a VNA on a serial port\n"
+          "(/dev/ttyACM0, COM3, or auto: the first found by its\n"
+          "USB ids): f/3 to 3f swept and the measurement shown\n"
+          "as --measured shows a file's"),
+     NO_FIELD},
+    {"--save", OPTION_VALUE, REQUEST_SAVE, NO_RANGES, ONE_VALUE, ReadPath,
+     HELP(NULL, "--save FILE",
+          "with --vna, the sweep as a Touchstone file from port 1\n"
+          "(S12 and S22 as zeros), which --measured reads back\n"
+          "to the same report"),
+     NO_FIELD},
+    {"--watch", OPTION_FLAG, REQUEST_NO_FILE, NO_RANGES, ONE_VALUE, ReadWatch,
+     HELP(NULL, "--watch",
+          "with --vna, sweep again and again until interrupted\n"
+          "(Ctrl-C), each sweep's changes on a line of their own\n"
+          "(with --json an object), on a terminal in place"),
+     NO_FIELD},
     {"--turns", OPTION_VALUE, REQUEST_NO_FILE, RANGE(WHOLE(MIN_WOUND_TURNS, MAX_WOUND_TURNS, 0)),
      VALUES(ARMS, "N1", "N2", "N or N1,N2"), ReadTurns,
      HELP(NULL, "--turns N[,N2]",
@@ -492,6 +519,7 @@ Request DefaultRequest()
     Request request;
     request.settings = DefaultSettings();
     request.json = false;
+    request.watch = false;
     for (int i = 0; i < REQUEST_FILE_COUNT; ++i)
         request.paths[i] = NULL;
     return request;

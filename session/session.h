@@ -69,6 +69,8 @@ enum RequestFile {
     REQUEST_SPICE,
     REQUEST_SHEET,
     REQUEST_MEASURED,
+    REQUEST_VNA,   // a device, named by its port, in place of a file
+    REQUEST_SAVE,  // the device's sweep as a Touchstone file
     REQUEST_FILE_COUNT,
 };
 
@@ -77,6 +79,8 @@ enum RequestFile {
 struct Request {
     Settings settings;
     bool json;
+    // Sweep the device again and again, each sweep's changes reported.
+    bool watch;
     // The files asked for, or NULL; "-" for a standard stream.
     const char *paths[REQUEST_FILE_COUNT];
 };
@@ -261,13 +265,49 @@ bool ReadPageSetting(Settings *settings, const char *option, char *value, Refusa
 
 // ---- Where a measurement comes from
 
+// What a device says beside its points, in the order it happens.
+enum SourceEventKind {
+    SOURCE_IDENTIFIED,  // text: what answered, "NanoVNA-H 4, firmware 1.2, 401 points a scan"
+    SOURCE_WARNING,     // text: what the points are worth, or how the sweep was changed
+    SOURCE_SWEPT,       // a sweep is whole: the measurement's points are now it
+    SOURCE_CLOSED,      // the device is left as it was found; nothing more comes
+};
+
+// The text is the source's, kept until the next call into it.
+struct SourceEvent {
+    SourceEventKind kind;
+    const char *text;
+};
+
+// A device's sweep, evenly spaced from start to stop, of points (0: as
+// many as the device scans at once, or more scans of them where that
+// gives the fit too few).
+struct SourceSweep {
+    double start_hz;
+    double stop_hz;
+    int points;
+};
+
+// A device's deadline when it waits for nothing.
+const int64_t SOURCE_NO_DEADLINE = -1;
+
 // A source of a measurement's points: fed what comes from it in pieces
 // (a file's bytes, a device's answers), then finished, it yields the
 // points (referred to 50 ohms, frequencies increasing), or a refusal with
 // a line and a reason. A source is a row of SOURCE_KINDS; nothing above
 // it knows which.
+//
+// A device also keeps a clock and speaks: the front end ticks it with its
+// clock (in ms) at every wake, before feeding what came, and when its
+// deadline passes; takes its events; asks it for a sweep once it is
+// identified (and again, for another, once one is swept); and says when
+// the port fails under it. Finishing a device stops it: it is left as it
+// was found and says so with SOURCE_CLOSED, fed and ticked until then.
 struct SourceKind {
     const char *name;  // "file"
+    // What the names it takes begin with, left out of the name shown
+    // (a device's "vna:"), or "".
+    const char *prefix;
     // Whether a measurement of that name comes from this source; the
     // table's last row takes any name.
     bool (*takes)(const char *name);
@@ -289,6 +329,15 @@ struct SourceKind {
     // Why it is refused, once a call has returned false.
     const TouchstoneError *(*refusal)(const void *state);
     void (*release)(void *state);
+    // A device's alone, NULL for a file: the clock reads now_ms (a bound
+    // passed is a fault: false once refused); when it is next to be
+    // ticked, or SOURCE_NO_DEADLINE; its next event, false when none; a
+    // sweep asked for (false when refused); the port failed under it.
+    bool (*tick)(void *state, int64_t now_ms);
+    int64_t (*deadline)(const void *state);
+    bool (*next_event)(void *state, SourceEvent *event);
+    bool (*sweep)(void *state, const SourceSweep *sweep);
+    void (*lose)(void *state);
 };
 
 extern const SourceKind *const SOURCE_KINDS[];
@@ -296,6 +345,9 @@ extern const int SOURCE_KIND_COUNT;
 
 // A Touchstone file (.s1p, .s2p).
 extern const SourceKind TOUCHSTONE_FILE_SOURCE;
+// A VNA on a serial port (vna/vna.h), named "vna:" and its port; the
+// measurement is then named by the port.
+extern const SourceKind VNA_DEVICE_SOURCE;
 
 // ---- The report's blocks: one table
 
@@ -332,12 +384,17 @@ void WriteBlocksJson(const TextSink *sink);
 
 // The measurement open in a session: its source, the source's state and
 // the measurement's name.
+// Room for what a device said it is.
+const size_t SOURCE_TEXT_CAPACITY = 160;
+
 struct SessionSource {
     const SourceKind *kind;  // NULL when none is open
     void *state;
     char *name;  // a copy of the caller's
-    bool finished;  // its points whole
+    bool finished;  // its points whole (a device's: a sweep)
     bool refused;
+    int sweeps;  // a device's sweeps whole so far
+    char device[SOURCE_TEXT_CAPACITY];  // what a device said it is, or ""
 };
 
 struct Session {
@@ -368,9 +425,25 @@ bool OpenSessionMeasurement(Session *session, const char *name, const TextSink *
 // The next piece of it; false, with the refusal, once it is refused (or
 // none is open: then REFUSED_NOTHING).
 bool FeedSessionMeasurement(Session *session, const char *bytes, size_t length, Refusal *refusal);
-// Its end; false, with the refusal, when it is refused.
+// Its end; false, with the refusal, when it is refused. A device's end
+// is its stop: SOURCE_CLOSED comes once it is left as found.
 bool FinishSessionMeasurement(Session *session, Refusal *refusal);
 void CloseSessionMeasurement(Session *session);
+
+// A device's side (see SourceKind): its clock, its deadline (or
+// SOURCE_NO_DEADLINE, and for a file always), its next event, a sweep of
+// the window for the frequency last worked on, and the port failed. Each
+// that can be refused returns false with the refusal; a file's measurement
+// takes a tick as nothing.
+bool IsDeviceMeasurement(const Session *session);
+bool TickSessionMeasurement(Session *session, int64_t now_ms, Refusal *refusal);
+int64_t SessionMeasurementDeadline(const Session *session);
+bool NextSessionEvent(Session *session, SourceEvent *event);
+bool SweepSessionMeasurement(Session *session, Refusal *refusal);
+void LoseSessionMeasurement(Session *session, Refusal *refusal);
+// The sweep a device is asked for at the frequency: the settings' sweep,
+// or the window the fit uses, f/3 to 3f.
+SourceSweep SessionDeviceSweep(const Session *session, double frequency_mhz);
 
 // What one frequency's work hands its front end, in the work's order.
 // Each step that returns false stops the work, the front end having said
@@ -421,5 +494,58 @@ bool WriteSessionPlot(const TextSink *sink, const Session *session, PlotLayout l
 // The analysis of the measurement at the last frequency worked on, for
 // the plot's fitted boards; NULL when its points were not analysed.
 const MeasuredFigures *SessionMeasuredFigures(const Session *session);
+
+// The measurement's points as a Touchstone file, as VNA programs write a
+// sweep measured from port 1: S12 and S22 as zeros. False, with nothing
+// written, when it has no whole sweep.
+bool WriteSessionSweep(const TextSink *sink, const Session *session);
+
+// ---- Watching a device: what each sweep changed
+
+// Room for a step of the advice in words.
+const size_t WATCH_TEXT_CAPACITY = 256;
+
+enum WatchMove {
+    WATCH_FIRST,   // no sweep before
+    WATCH_STEADY,  // within the uncertainty of the sweep before
+    WATCH_UP,
+    WATCH_DOWN,
+};
+
+struct WatchArm {
+    bool known;
+    double resonance_mhz;
+    double uncertainty_percent;
+    WatchMove move;
+    double moved_percent;  // of the resonance before
+    double anchor_mhz;  // where it was when the step shown was chosen
+};
+
+struct Watch {
+    int sweeps;
+    double frequency_mhz;  // the design frequency the arms are held to
+    WatchArm arms[ARMS];  // the bridge's, then the shunt's
+    // The next step of the advice, in the report's words; it changes only
+    // when an arm moved beyond its uncertainty from its anchor, so that
+    // the noise of one sweep does not make it flicker.
+    char step[WATCH_TEXT_CAPACITY];
+    bool step_changed;
+    double sweep_seconds;  // the sweep's own time, the device's
+    double advice_ms;  // from the sweep's last point to its advice
+};
+
+void StartWatch(Watch *watch);
+// The session's analysis of its last sweep as the watch's next, with its
+// times.
+void WatchSweep(Watch *watch, const Session *session, double sweep_seconds, double advice_ms);
+// "sweep 3: L1 13.725 MHz ± 1.2 % down 0.4 %, L2 ... steady; next: L1:
+// spread by 5 % (14.080 MHz); swept in 0.84 s, advised in 6.1 ms", and
+// its new line.
+void WriteWatchLine(const TextSink *sink, const Watch *watch);
+// The watch's members, from "sweep" on, for a JSON object the caller opens.
+void WriteWatchMembers(const TextSink *sink, const Watch *watch);
+// What a terminal shows of it, redrawn at each sweep: the line, then the
+// measurement's block.
+void WriteWatchScreen(const TextSink *sink, const Watch *watch, const Session *session);
 
 #endif

@@ -4,6 +4,7 @@
 #include "session.h"
 
 const SourceKind *const SOURCE_KINDS[] = {
+    &VNA_DEVICE_SOURCE,
     &TOUCHSTONE_FILE_SOURCE,
 };
 const int SOURCE_KIND_COUNT = sizeof SOURCE_KINDS / sizeof SOURCE_KINDS[0];

@@ -54,6 +54,8 @@ void ReleaseFile(void *state)
 
 }  // namespace
 
+// A file keeps no clock and says nothing but its points.
 const SourceKind TOUCHSTONE_FILE_SOURCE = {
-    "file", TakesAnyName, StartFile, FeedFile, FinishFile, FilePoints, FileCovers, FileRefusal, ReleaseFile,
+    "file", "", TakesAnyName, StartFile, FeedFile, FinishFile, FilePoints, FileCovers, FileRefusal, ReleaseFile,
+    NULL, NULL, NULL, NULL, NULL,
 };

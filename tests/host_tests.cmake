@@ -41,6 +41,11 @@ add_test(NAME parts_command
 find_program(DEBIAN_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 add_test(NAME parts_options
   COMMAND ${DEBIAN_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/command/options_test.py $<TARGET_FILE:vantrel-parts>)
+# --vna against the simulated device on a pseudo-terminal: the saved sweep
+# read back, the faults, --watch and the builder.
+add_test(NAME parts_vna
+  COMMAND ${DEBIAN_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/command/vna_command_test.py $<TARGET_FILE:vantrel-parts>)
+set_tests_properties(parts_vna PROPERTIES TIMEOUT 300)
 
 find_package(benchmark REQUIRED)
 add_executable(bench_calculation benchmarks/bench_calculation.cpp)

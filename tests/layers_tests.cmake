@@ -25,7 +25,9 @@ set(LAYER_CASES
   "sheet       report/report.h            yes"
   "sheet       session/session.h          no"
   "session     report/report.h            yes"
-  "session     command/options.h          no")
+  "session     command/options.h          no"
+  "vna         circuit/circuit.h          no"
+  "vna         num/complex.h              yes")
 set(index 0)
 foreach(case ${LAYER_CASES})
   string(REGEX MATCHALL "[^ ]+" fields "${case}")

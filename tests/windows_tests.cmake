@@ -79,6 +79,12 @@ add_test(NAME parts_options
   COMMAND ${DEBIAN_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/command/options_test.py $<TARGET_FILE:vantrel-parts>
           --other ${PROJECT_SOURCE_DIR}/build/host/vantrel-parts)
 set_tests_properties(parts_options PROPERTIES TIMEOUT 600)
+# --vna on a COM port mapped to the simulated device: the same reports,
+# words and bytes to the device as the native command's.
+add_test(NAME parts_vna
+  COMMAND ${DEBIAN_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/command/vna_command_test.py $<TARGET_FILE:vantrel-parts>
+          --other ${PROJECT_SOURCE_DIR}/build/host/vantrel-parts)
+set_tests_properties(parts_vna PROPERTIES TIMEOUT 600)
 
 find_program(MINGW_OBJDUMP NAMES ${MINGW_PREFIX}-objdump REQUIRED)
 add_test(NAME exe_is_standalone
@@ -89,7 +95,7 @@ add_test(NAME parts_exe_is_standalone
           -P ${CMAKE_CURRENT_SOURCE_DIR}/check_exe.cmake)
 add_test(NAME arithmetic_is_sse2
   COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${MINGW_OBJDUMP}
-          "-DFILES=$<TARGET_FILE:vantrel_num>;$<TARGET_FILE:vantrel_core>;$<TARGET_FILE:vantrel_design>;$<TARGET_FILE:vantrel_circuit>;$<TARGET_FILE:vantrel_touchstone>;$<TARGET_FILE:vantrel_plot>;$<TARGET_FILE:vantrel_measure>;$<TARGET_FILE:vantrel_report>;$<TARGET_FILE:vantrel_session>;$<TARGET_FILE:vantrel>;$<TARGET_FILE:vantrel-parts>"
+          "-DFILES=$<TARGET_FILE:vantrel_num>;$<TARGET_FILE:vantrel_core>;$<TARGET_FILE:vantrel_design>;$<TARGET_FILE:vantrel_circuit>;$<TARGET_FILE:vantrel_touchstone>;$<TARGET_FILE:vantrel_plot>;$<TARGET_FILE:vantrel_measure>;$<TARGET_FILE:vantrel_report>;$<TARGET_FILE:vantrel_session>;$<TARGET_FILE:vantrel_vna>;$<TARGET_FILE:vantrel>;$<TARGET_FILE:vantrel-parts>"
           -P ${CMAKE_CURRENT_SOURCE_DIR}/check_no_x87.cmake)
 add_test(NAME build_is_reproducible
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/reproducible

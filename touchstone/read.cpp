@@ -95,17 +95,24 @@ size_t TouchstoneRepeatedFrequencies(const TouchstoneReader *reader) { return re
 
 bool SweepCovers(const TouchstoneReader *reader, double frequency_hz, TouchstoneError *error)
 {
-    if (reader->point_count == 0)
+    return PointsCover(reader->points, reader->point_count, frequency_hz, reader->first_point_line,
+                       reader->last_point_line, error);
+}
+
+bool PointsCover(const TouchstonePoint *points, size_t count, double frequency_hz, long first_line, long last_line,
+                 TouchstoneError *error)
+{
+    if (count == 0)
         return false;
-    double lowest = reader->points[0].frequency_hz;
-    double highest = reader->points[reader->point_count - 1].frequency_hz;
+    double lowest = points[0].frequency_hz;
+    double highest = points[count - 1].frequency_hz;
     if (frequency_hz >= lowest && frequency_hz <= highest)
         return true;
     touchstone::RefusalValues values = {};
     values.numbers[0] = lowest / HZ_PER_MHZ;
     values.numbers[1] = highest / HZ_PER_MHZ;
     values.numbers[2] = frequency_hz / HZ_PER_MHZ;
-    touchstone::WriteRefusal(error, frequency_hz < lowest ? reader->first_point_line : reader->last_point_line,
-                             touchstone::REFUSE_SWEEP_MISSES, values);
+    touchstone::WriteRefusal(error, frequency_hz < lowest ? first_line : last_line, touchstone::REFUSE_SWEEP_MISSES,
+                             values);
     return false;
 }

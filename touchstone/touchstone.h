@@ -25,8 +25,9 @@ const double TOUCHSTONE_REFERENCE_OHMS = 50;
 const size_t TOUCHSTONE_LINE_LIMIT = 65536;
 // A sweep with fewer points says too little to fit the arms.
 const size_t TOUCHSTONE_FEWEST_POINTS = 5;
-// Room for a reason and its terminator; a quoted token is cut to fit.
-const size_t TOUCHSTONE_REASON_CAPACITY = 160;
+// Room for a reason and its terminator, a device's too (a file's quotes
+// a token of 40 characters at most, and is cut to fit besides).
+const size_t TOUCHSTONE_REASON_CAPACITY = 256;
 // The most values a record holds: a frequency and four complex numbers.
 const int TOUCHSTONE_RECORD_CAPACITY = 9;
 
@@ -141,6 +142,10 @@ size_t TouchstoneRepeatedFrequencies(const TouchstoneReader *reader);
 // the error says which range it covers, in MHz: "the sweep covers 1 to 5
 // MHz, not 9 MHz", at the line of the point nearest the frequency.
 bool SweepCovers(const TouchstoneReader *reader, double frequency_hz, TouchstoneError *error);
+// The same for points of any source, the error at the line given for the
+// end nearest the frequency (below 1: the first).
+bool PointsCover(const TouchstonePoint *points, size_t count, double frequency_hz, long first_line, long last_line,
+                 TouchstoneError *error);
 
 // ---- The writer
 
@@ -174,6 +179,11 @@ struct TouchstoneHeader {
 
 // The comment lines, then the option line "# Hz S RI R 50".
 void WriteTouchstoneHeader(const TextSink *sink, const TouchstoneHeader *header);
+// A comment line of the text, "! TEXT", its unprintable bytes as '?'.
+void WriteTouchstoneComment(const TextSink *sink, const char *text);
+// The comment naming the columns, then the option line "# Hz S RI R 50",
+// which every file this writer writes has before its records.
+void WriteTouchstoneColumns(const TextSink *sink);
 
 // One data line: the frequency in Hz, then S11, S21, S12, S22 as real and
 // imaginary parts (the two-port order of Touchstone 1.x), every number the

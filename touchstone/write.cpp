@@ -104,6 +104,18 @@ void WriteTouchstoneHeader(const TextSink *sink, const TouchstoneHeader *header)
     WriteProgramLine(sink, header);
     WritePartsLine(sink, header);
     WriteLossLine(sink, header);
+    WriteTouchstoneColumns(sink);
+}
+
+void WriteTouchstoneComment(const TextSink *sink, const char *text)
+{
+    WriteText(sink, "! ");
+    WritePrintable(sink, text);
+    WriteText(sink, "\n");
+}
+
+void WriteTouchstoneColumns(const TextSink *sink)
+{
     WriteText(sink, "! Frequency in Hz, then S11 S21 S12 S22 as real and imaginary parts\n"
                     "# Hz S RI R 50\n");
 }

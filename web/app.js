@@ -308,7 +308,8 @@ async function loadModule() {
     window.history.replaceState(null, '', url);
   });
 
-  measurement.addEventListener('change', () => {
+  measurement.addEventListener('change', async () => {
+    await stopDevice();
     if (measurement.files.length > 0) open(measurement.files[0]);
   });
 
@@ -316,6 +317,149 @@ async function loadModule() {
   for (const input of document.querySelectorAll('.measurement-settings [data-option]')) {
     input.addEventListener('change', () => show(shownText));
   }
+
+  // ---- A VNA on the browser's serial port (Web Serial). The core runs
+  // the device's protocol, as the command's does; this moves the bytes,
+  // keeps the clock, and shows each sweep: the report, the plot and the
+  // step, with the sweep's own time and the time to its advice.
+  const connectButton = byId('connect');
+  const stopButton = byId('stop');
+  const deviceStatus = byId('device-status');
+  const watchLine = byId('watch');
+  const sweepLink = byId('sweep-s2p');
+  // The longest the loop waits without looking at the buttons.
+  const longestWait = 200;
+  let device = null;
+
+  // A device call: what to send is written to the port before anything
+  // else, then the object the core wrote is returned.
+  async function deviceCall(name, ...args) {
+    call(name, ...args);
+    const step = JSON.parse(text());
+    if (step.send > 0) {
+      await device.writer.write(new Uint8Array(core.memory.buffer, core.vantrel_device_output(), step.send).slice());
+    }
+    return step;
+  }
+
+  // What came, through the input buffer a piece at a time.
+  async function feed(bytes) {
+    let step = null;
+    const piece = core.vantrel_input_capacity() - 1;
+    for (let at = 0; at < bytes.length; at += piece) {
+      const part = bytes.subarray(at, at + piece);
+      new Uint8Array(core.memory.buffer).set(part, core.vantrel_input());
+      step = await deviceCall('vantrel_device_feed', part.length, performance.now());
+      if (step.error) break;
+    }
+    return step;
+  }
+
+  function showSweep(lastPoint) {
+    show(shownText);
+    call('vantrel_watch', performance.now() - lastPoint);
+    watchLine.textContent = text().trimEnd();
+    sweepLink.href = blobUrl('vantrel_sweep_s2p', 'application/octet-stream', sweepLink.href);
+    sweepLink.download = 'vantrel-sweep-' + shownText.trim() + '-MHz.s2p';
+    sweepLink.hidden = false;
+  }
+
+  // What the device said: who it is and its warnings kept, a sweep shown.
+  function takeEvents(step, lastPoint, said) {
+    for (const event of step.events) {
+      if (event.kind === 'identified' || event.kind === 'warning') said.push(event.text);
+      if (event.kind === 'swept') showSweep(lastPoint);
+      if (event.kind === 'closed') device.closed = true;
+    }
+    deviceStatus.textContent = step.error || said.join('; ');
+  }
+
+  // Until the device is closed or fails: its bytes to the core as they
+  // come, its deadlines kept, and a stop asked for passed on.
+  async function runDevice(port) {
+    await port.open({ baudRate: 115200, bufferSize: 65536 });
+    Object.assign(device, { writer: port.writable.getWriter(), reader: port.readable.getReader() });
+    const info = port.getInfo();
+    const hex = (id) => id.toString(16).padStart(4, '0');
+    put('vna:' + (info.usbVendorId === undefined ? 'the serial port'
+      : 'USB ' + hex(info.usbVendorId) + ':' + hex(info.usbProductId)));
+    const said = [];
+    let pending = null;
+    let step = { events: [] };
+    let lastPoint = performance.now();
+    try {
+      step = await deviceCall('vantrel_device_open', lastPoint);
+      for (let stopped = false; ;) {
+        takeEvents(step, lastPoint, said);
+        if (step.error || device.closed) break;
+        if (device.stopping && !stopped) {
+          stopped = true;
+          step = await deviceCall('vantrel_device_stop', performance.now());
+          continue;
+        }
+        const wait = step.deadline < 0 ? longestWait : Math.min(longestWait, step.deadline - performance.now());
+        pending = pending || device.reader.read();
+        const got = await Promise.race([pending, new Promise((done) => setTimeout(done, Math.max(0, wait)))]);
+        lastPoint = performance.now();
+        if (got === undefined) {
+          step = await deviceCall('vantrel_device_feed', 0, lastPoint);
+          continue;
+        }
+        pending = null;
+        if (got.done) throw new Error('the port closed');
+        step = await feed(got.value);
+      }
+    } catch (error) {
+      call('vantrel_device_lost', performance.now());
+      step = JSON.parse(text());
+      deviceStatus.textContent = step.error || String(error);
+    }
+    device.reader.cancel().catch(() => {});
+    device.reader.releaseLock();
+    device.writer.releaseLock();
+    await port.close().catch(() => {});
+    if (!step.error) deviceStatus.textContent = said.concat('stopped: the device is left as it was found').join('; ');
+  }
+
+  // Ends the sweeps, the device left as it was found; resolved once it is.
+  function stopDevice() {
+    if (!device) return Promise.resolve();
+    device.stopping = true;
+    return device.finished;
+  }
+
+  function setupDevice() {
+    if (!navigator.serial) {
+      deviceStatus.textContent = window.isSecureContext
+        ? 'This browser does not offer Web Serial, which connecting a VNA needs: Chrome, Edge and other ' +
+          'Chromium browsers do.'
+        : 'Connecting a VNA needs Web Serial, which a browser offers a page from https or from ' +
+          'http://127.0.0.1 alone (as scripts/web.sh serves it).';
+      return;
+    }
+    connectButton.hidden = false;
+    connectButton.addEventListener('click', async () => {
+      let port;
+      try {
+        port = await navigator.serial.requestPort();
+      } catch (error) {
+        return;
+      }
+      connectButton.hidden = true;
+      stopButton.hidden = false;
+      watchLine.textContent = '';
+      deviceStatus.textContent = '';
+      device = { stopping: false, closed: false };
+      device.finished = runDevice(port).catch((error) => { deviceStatus.textContent = String(error); }).then(() => {
+        device = null;
+        connectButton.hidden = false;
+        stopButton.hidden = true;
+      });
+    });
+    stopButton.addEventListener('click', stopDevice);
+  }
+
+  setupDevice();
 
   const linked = new URLSearchParams(window.location.search).get('f');
   if (linked !== null) field.value = linked;

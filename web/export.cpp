@@ -299,3 +299,159 @@ extern "C" __attribute__((export_name("vantrel_close_measurement"))) bool Vantre
         RefuseMeasurement(&refusal);
     return false;
 }
+
+// ---- A VNA on the browser's serial port
+//
+// The page opens the port and moves its bytes and keeps the clock; the
+// core runs the device's protocol, as the command's does. The page opens
+// the device named by the text in the input buffer with
+// vantrel_device_open, and then at every wake calls vantrel_device_feed
+// with what came (its length in the input buffer, 0 for none) and its
+// clock; vantrel_device_stop ends the sweeps and leaves the device as it
+// was found, vantrel_device_lost says the port went away. Each writes one
+// JSON object: "send", how many bytes of vantrel_device_output to write
+// to the port now; "deadline", when to call again with nothing come (or
+// -1); "events", what the device said, each {"kind", "text"} (identified,
+// warning, swept, closed); and "error", the words of a fault, after which
+// the device is done. A sweep asked for once the device is identified and
+// at once again after each, until stopped, is of the window of the
+// frequency last calculated; calculate again to see it, then
+// vantrel_watch writes what the sweep changed.
+
+namespace {
+
+const size_t DEVICE_OUTPUT_CAPACITY = 4096;
+const char *const SOURCE_EVENT_WORDS[] = {"identified", "warning", "swept", "closed"};
+
+uint8_t DeviceOutput[DEVICE_OUTPUT_CAPACITY];
+size_t device_output_length;
+bool device_sweeping;
+double device_asked_ms;
+double device_sweep_seconds;
+Watch watch;
+
+void ToDevice(void *, const char *bytes, size_t length)
+{
+    size_t room = DEVICE_OUTPUT_CAPACITY - device_output_length;
+    size_t n = length < room ? length : room;
+    memcpy(DeviceOutput + device_output_length, bytes, n);
+    device_output_length += n;
+}
+
+// A sweep asked for at once, as a device ready for one is.
+bool AskDeviceSweep(double now_ms, Refusal *refusal)
+{
+    device_asked_ms = now_ms;
+    return !device_sweeping || SweepSessionMeasurement(&session, refusal);
+}
+
+// What the device said, and what it now wants, as the object above.
+void WriteDeviceStep(bool taken, Refusal *refusal, double now_ms)
+{
+    WriteText(&out, "{\"events\": [");
+    SourceEvent event;
+    for (int count = 0; taken && NextSessionEvent(&session, &event); ++count) {
+        WriteText(&out, count > 0 ? ", {" : "{");
+        WriteJsonKey(&out, "kind");
+        WriteJsonString(&out, SOURCE_EVENT_WORDS[event.kind]);
+        WriteText(&out, ", ");
+        WriteJsonKey(&out, "text");
+        WriteJsonString(&out, event.text);
+        WriteText(&out, "}");
+        if (event.kind == SOURCE_SWEPT)
+            device_sweep_seconds = (now_ms - device_asked_ms) / 1000;
+        if (event.kind == SOURCE_IDENTIFIED || event.kind == SOURCE_SWEPT)
+            taken = AskDeviceSweep(now_ms, refusal);
+    }
+    WriteText(&out, "], ");
+    if (!taken && refusal->code != REFUSED_NOTHING) {
+        WriteJsonKey(&out, "error");
+        WriteText(&out, "\"");
+        WriteRefusalContent(refusal);
+        WriteText(&out, "\", ");
+    }
+    WriteJsonKey(&out, "send");
+    WriteJsonNumber(&out, (double)device_output_length);
+    WriteText(&out, ", ");
+    WriteJsonKey(&out, "deadline");
+    int64_t deadline = SessionMeasurementDeadline(&session);
+    WriteJsonNumber(&out, deadline == SOURCE_NO_DEADLINE ? -1 : (double)deadline);
+    WriteText(&out, "}");
+    Flush();
+}
+
+void StartDeviceCall()
+{
+    StartOutput();
+    Start();
+    device_output_length = 0;
+}
+
+}  // namespace
+
+extern "C" __attribute__((export_name("vantrel_device_output"))) const uint8_t *VantrelDeviceOutput()
+{
+    return DeviceOutput;
+}
+
+extern "C" __attribute__((export_name("vantrel_device_open"))) void VantrelDeviceOpen(double now_ms)
+{
+    Input[INPUT_CAPACITY - 1] = '\0';
+    StartDeviceCall();
+    TextSink request = {ToDevice, NULL};
+    Refusal refusal;
+    refusal.code = REFUSED_NOTHING;
+    device_sweeping = true;
+    StartWatch(&watch);
+    bool taken = OpenSessionMeasurement(&session, Input, &request) &&
+                 TickSessionMeasurement(&session, (int64_t)now_ms, &refusal);
+    WriteDeviceStep(taken, &refusal, now_ms);
+}
+
+extern "C" __attribute__((export_name("vantrel_device_feed"))) void VantrelDeviceFeed(size_t length, double now_ms)
+{
+    StartDeviceCall();
+    Refusal refusal;
+    bool taken = TickSessionMeasurement(&session, (int64_t)now_ms, &refusal) &&
+                 (length == 0 ||
+                  FeedSessionMeasurement(&session, Input, length < INPUT_CAPACITY ? length : INPUT_CAPACITY, &refusal));
+    WriteDeviceStep(taken, &refusal, now_ms);
+}
+
+extern "C" __attribute__((export_name("vantrel_device_stop"))) void VantrelDeviceStop(double now_ms)
+{
+    StartDeviceCall();
+    Refusal refusal;
+    device_sweeping = false;
+    bool taken = TickSessionMeasurement(&session, (int64_t)now_ms, &refusal) &&
+                 FinishSessionMeasurement(&session, &refusal);
+    WriteDeviceStep(taken, &refusal, now_ms);
+}
+
+extern "C" __attribute__((export_name("vantrel_device_lost"))) void VantrelDeviceLost(double now_ms)
+{
+    StartDeviceCall();
+    Refusal refusal;
+    LoseSessionMeasurement(&session, &refusal);
+    WriteDeviceStep(false, &refusal, now_ms);
+}
+
+// The last sweep as vantrel-parts --vna --save writes it; false, with
+// nothing written, before a sweep is whole.
+extern "C" __attribute__((export_name("vantrel_sweep_s2p"))) bool VantrelSweepS2p()
+{
+    StartOutput();
+    bool written = WriteSessionSweep(&out, &session);
+    Flush();
+    return written;
+}
+
+// What the last sweep changed, once calculated, advice_ms after its last
+// point: the command's --watch line for it.
+extern "C" __attribute__((export_name("vantrel_watch"))) void VantrelWatch(double advice_ms)
+{
+    StartOutput();
+    WatchSweep(&watch, &session, device_sweep_seconds, advice_ms);
+    WriteWatchLine(&out, &watch);
+    Flush();
+}

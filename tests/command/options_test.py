@@ -177,7 +177,7 @@ class CommandLine(unittest.TestCase):
             (["--sweep", "1:2:1", "--s2p", "x", "14"], "--sweep: POINTS 1 is out of range: 2 to 100001"),
             (["--sweep", "1:2:100002", "--s2p", "x", "14"], "--sweep: POINTS 100002 is out of range: 2 to 100001"),
             (["--sweep", "1:2:2.5", "--s2p", "x", "14"], "--sweep: POINTS 2.5 is not a whole number"),
-            (["--sweep", "1:2:3", "14"], "--sweep is for --s2p, --svg, --spice and --sheet"),
+            (["--sweep", "1:2:3", "14"], "--sweep is for --s2p, --svg, --spice, --sheet and --save"),
             (["--power", "5", "14"], "--power is for --sheet"),
             (["--power", "0", "--sheet", "x", "14"], "--power: 0 is out of range: above 0, up to 1500 W"),
             (["--power", "1500.1", "--sheet", "x", "14"], "--power: 1500.1 is out of range: above 0, up to 1500 W"),
@@ -187,13 +187,13 @@ class CommandLine(unittest.TestCase):
             (["--svg", "-", "--sheet", "-", "14"], "--svg and --sheet cannot both write to standard output"),
             (["--s2p", "x", "--spice", "-", "--sheet", "-", "14"],
              "--spice and --sheet cannot both write to standard output"),
-            (["--turns", "11", "14"], "--turns is for --measured"),
+            (["--turns", "11", "14"], "--turns is for --measured and --vna"),
             (["--turns", "0", "--measured", "m.s2p", "14"], "--turns: 0 is out of range: 1 to 1000"),
             (["--turns", "1.5", "--measured", "m.s2p", "14"], "--turns: 1.5 is not a whole number"),
             (["--turns", "12,0", "--measured", "m.s2p", "14"], "--turns: N2 0 is out of range: 1 to 1000"),
             (["--turns", "x,12", "--measured", "m.s2p", "14"], '--turns: N1 "x" is not a number'),
             (["--turns", "1,2,3", "--measured", "m.s2p", "14"], "--turns: 1,2,3 is not N or N1,N2"),
-            (["--port-delay", "100", "14"], "--port-delay is for --measured"),
+            (["--port-delay", "100", "14"], "--port-delay is for --measured and --vna"),
             (["--port-delay", "1e2ps", "--measured", "m.s2p", "14"], '--port-delay: "1e2ps" is not a number'),
             (["--port-delay", "100,200000", "--measured", "m.s2p", "14"],
              "--port-delay: PS2 200000 is out of range: -100000 to 100000 ps"),
@@ -203,6 +203,15 @@ class CommandLine(unittest.TestCase):
             (["--measured", "m.s2p", "14", "-"], "--measured needs exactly one frequency; more were given"),
             (["--s2p="], "--s2p needs a file name"),
             (["--s2p", "-", "--svg", "-", "14"], "--s2p and --svg cannot both write to standard output"),
+            (["--vna", "auto", "--save", "-", "--svg", "-", "14"],
+             "--svg and --save cannot both write to standard output"),
+            (["--vna", "auto", "--watch", "--svg", "-", "14"],
+             "--watch writes each sweep to standard output, so no file can go there"),
+            (["--vna", "auto", "--measured", "a.s2p", "14"],
+             "--measured and --vna cannot both be given: the measurement is one or the other"),
+            (["--save", "a.s2p", "14"], "--save is for --vna"),
+            (["--watch", "14"], "--watch is for --vna"),
+            (["--vna", "auto", "14", "15"], "--vna needs exactly one frequency; more were given"),
             (["--measured", "-", "-"], "standard input cannot hold both the frequencies and the measurement"),
             ([], "no frequency given"),
         ]
@@ -286,10 +295,11 @@ class Renderings(unittest.TestCase):
             "                     51 unless given)\n",
             "  --coil-q Q         the coils' quality (5 to 1000; lossless unless given)\n",
             "  --sweep START:STOP:POINTS\n"
-            "                     the sweep of the files, in MHz, evenly spaced as a\n"
-            "                     VNA sweeps (above 0, up to 1000; 2 to 100001 points);\n"
-            "                     unless given, 1001 points over the span of the\n"
-            "                     measurement (--measured FILE), else from a tenth of\n",
+            "                     the sweep of the files and of --vna, in MHz, evenly\n"
+            "                     spaced as a VNA sweeps (above 0, up to 1000;\n"
+            "                     2 to 100001 points); unless given, --vna sweeps f/3 to\n"
+            "                     3f, and the files take 1001 points over the\n"
+            "                     span of the measurement (--measured FILE), else from a\n",
             "  --power W          the transmit power in W at which the sheet gives what\n"
             "                     the resistors and capacitors take (above 0, up to 1500;\n"
             "                     100 unless given)\n",

@@ -31,4 +31,5 @@ fi
 status=0
 /usr/bin/python3 "$here/page_test.py" "$web" "$npm_dir/node_modules/axe-core/axe.min.js" "$web/../screenshots" || status=1
 /usr/bin/python3 "$here/page_rf_test.py" "$web" "$native" "$web/../screenshots" || status=1
+/usr/bin/python3 "$here/page_vna_test.py" "$web" "$native" || status=1
 exit $status
