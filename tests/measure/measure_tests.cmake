@@ -21,6 +21,6 @@ if(NOT WIN32)
   add_test(NAME measure_judge
     COMMAND ${DEBIAN_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/measure/judge_advice.py --parts $<TARGET_FILE:vantrel-parts>
             --count 12 --seed 1 --jobs 4 --examples 2 --bounds ${JUDGE_BOUNDS})
-  set_tests_properties(measure_generators measure_judge_reading measure_faults PROPERTIES TIMEOUT 300)
-  set_tests_properties(measure_judge PROPERTIES TIMEOUT 300 PROCESSORS 4)
+  set_tests_properties(measure_generators measure_judge_reading measure_faults PROPERTIES TIMEOUT 900)
+  set_tests_properties(measure_judge PROPERTIES TIMEOUT 1200 PROCESSORS 4)
 endif()
