@@ -80,7 +80,9 @@ def text_block(report, first_label, last_label=None):
     labels = [line[:16].strip() for line in lines]
     start = labels.index(first_label)
     end = labels.index(last_label, start + 1) if last_label else len(lines)
-    return [" ".join(line.split()) for line in lines[start:end]]
+    # Where the command names its option, the page names its field.
+    return [" ".join(line.split()).replace("(give --turns N ", '(give "Turns wound on each coil" ')
+            for line in lines[start:end]]
 
 
 # --- An independent model of the board --------------------------------------
