@@ -517,8 +517,8 @@ struct DelayCase {
 };
 
 // From 0 (or whole steps below it) to the model's largest delay on the
-// axis rounded up to whole 1-2-5 steps, at most four above 0; the
-// measurement's delays, noise as often as not, set nothing.
+// axis rounded up to whole 1-2-5 steps, at most four on the larger side of
+// 0; the measurement's delays, noise as often as not, set nothing.
 TEST(Plot, ScalesTheDelayPanelToTheModel)
 {
     const DelayCase cases[] = {
@@ -527,6 +527,9 @@ TEST(Plot, ScalesTheDelayPanelToTheModel)
         {{3050, 100}, "4000 0", {"4000", "3000", "2000", "1000", "0"}},
         {{8, 8.5}, "10 0", {"10", "5", "0"}},
         {{-3, 24.5}, "30 -10", {"30", "20", "10", "0", "-10"}},
+        // A model below 0 throughout, and none at all.
+        {{-3, -24.5}, "0 -30", {"0", "-10", "-20", "-30"}},
+        {{}, "1 0", {"1", "0.5", "0"}},
     };
     std::vector<double> mhz = {1, 10, 100};
     std::vector<double> noise = {-500, 700, 900};
