@@ -1,6 +1,5 @@
 #include "plot/curves.h"
 
-#include "num/ieee.h"
 #include "plot/palette.h"
 
 namespace plot {
@@ -56,15 +55,9 @@ void EndPolyline(SvgOut *out, Polyline *line)
     line->started = false;
 }
 
-// What a curve is cut at: a panel's frame, or the Smith chart's rim.
-struct CutArea {
-    const Panel *panel;  // or NULL for the rim
-    const SmithChart *chart;
-};
-
 // Liang and Barsky's cut of the segment a-b by the frame: the part inside
 // runs from a + t0 (b - a) to a + t1 (b - a). False when none is inside.
-bool CutByFrame(const Panel *panel, FramePoint a, FramePoint b, double *t0, double *t1)
+bool CutSegment(const Panel *panel, FramePoint a, FramePoint b, double *t0, double *t1)
 {
     double dx = b.x - a.x;
     double dy = b.y - a.y;
@@ -91,35 +84,6 @@ bool CutByFrame(const Panel *panel, FramePoint a, FramePoint b, double *t0, doub
     return enter <= leave;
 }
 
-// The same by the rim: where |a + t (b - a) - centre| = radius, the roots
-// of a quadratic in t.
-bool CutByRim(const SmithChart *chart, FramePoint a, FramePoint b, double *t0, double *t1)
-{
-    double dx = b.x - a.x, dy = b.y - a.y;
-    double fx = a.x - chart->x, fy = a.y - chart->y;
-    double qa = dx * dx + dy * dy;
-    double qb = fx * dx + fy * dy;
-    double qc = fx * fx + fy * fy - chart->radius * chart->radius;
-    if (qa == 0) {
-        *t0 = 0;
-        *t1 = 1;
-        return qc <= 0;
-    }
-    double discriminant = qb * qb - qa * qc;
-    if (discriminant < 0)
-        return false;
-    double root = __builtin_sqrt(discriminant);
-    double enter = (-qb - root) / qa, leave = (-qb + root) / qa;
-    *t0 = enter > 0 ? enter : 0;
-    *t1 = leave < 1 ? leave : 1;
-    return *t0 <= *t1;
-}
-
-bool CutSegment(const CutArea *area, FramePoint a, FramePoint b, double *t0, double *t1)
-{
-    return area->panel != NULL ? CutByFrame(area->panel, a, b, t0, t1) : CutByRim(area->chart, a, b, t0, t1);
-}
-
 // The point at t on a-b, the ends themselves exactly. A crossing may miss
 // the frame's edge in the last bit, which the rounding to tenths absorbs.
 FramePoint PointOnSegment(FramePoint a, FramePoint b, double t)
@@ -130,71 +94,6 @@ FramePoint PointOnSegment(FramePoint a, FramePoint b, double t)
         return b;
     FramePoint point = {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
     return point;
-}
-
-// The i-th point of a curve in the plot's coordinates, or false for a gap.
-typedef bool (*PointAt)(const void *context, int i, FramePoint *point);
-
-struct PanelCurve {
-    const PlotFrame *frame;
-    const Panel *panel;
-    const PlotCurve *curve;
-};
-
-bool PanelPointAt(const void *context, int i, FramePoint *point)
-{
-    const PanelCurve *c = static_cast<const PanelCurve *>(context);
-    double mhz = c->curve->mhz[i], level = c->curve->level[i];
-    if (!(mhz > 0) || level != level)
-        return false;
-    *point = MapToPanel(c->frame, c->panel, mhz, level);
-    return true;
-}
-
-struct SmithCurve {
-    const SmithChart *chart;
-    const PlotLocus *locus;
-};
-
-bool SmithPointAt(const void *context, int i, FramePoint *point)
-{
-    const SmithCurve *c = static_cast<const SmithCurve *>(context);
-    double re = c->locus->re[i], im = c->locus->im[i];
-    if (!IsFinite(re) || !IsFinite(im))
-        return false;
-    *point = MapToSmith(c->chart, re, im);
-    return true;
-}
-
-// Polylines, one for each stretch inside the area.
-void WriteCutPolylines(SvgOut *out, const CutArea *area, int count, PointAt point_at, const void *context)
-{
-    Polyline line = {};
-    bool has_previous = false;
-    FramePoint previous = {0, 0};
-    for (int i = 0; i < count; ++i) {
-        FramePoint point;
-        if (!point_at(context, i, &point)) {
-            EndPolyline(out, &line);
-            has_previous = false;
-            continue;
-        }
-        double t0;
-        double t1;
-        if (has_previous && CutSegment(area, previous, point, &t0, &t1)) {
-            if (t0 > 0)
-                EndPolyline(out, &line);
-            AddPolylinePoint(out, &line, PointOnSegment(previous, point, t0));
-            AddPolylinePoint(out, &line, PointOnSegment(previous, point, t1));
-            if (t1 < 1)
-                EndPolyline(out, &line);
-        } else {
-            EndPolyline(out, &line);
-        }
-        previous = point;
-        has_previous = true;
-    }
-    EndPolyline(out, &line);
 }
 
 void PutTraceName(SvgOut *out, bool through, const SourceStyle *style)
@@ -264,22 +163,57 @@ bool HasReturnCurve(const PlotTrace *trace)
     return trace->s11.count > 0 || trace->smith.count > 0;
 }
 
+// A curve as polylines, one for each stretch inside the frame.
 void WriteCurve(SvgOut *out, const PlotFrame *frame, const Panel *panel, const PlotCurve *curve, bool through,
                 const SourceStyle *style)
 {
     WriteCurveStart(out, panel->name, through, style);
-    CutArea area = {panel, NULL};
-    PanelCurve context = {frame, panel, curve};
-    WriteCutPolylines(out, &area, curve->count, PanelPointAt, &context);
+    Polyline line = {};
+    bool has_previous = false;
+    FramePoint previous = {0, 0};
+    for (int i = 0; i < curve->count; ++i) {
+        double mhz = curve->mhz[i];
+        double level = curve->level[i];
+        if (!(mhz > 0) || level != level) {
+            EndPolyline(out, &line);
+            has_previous = false;
+            continue;
+        }
+        FramePoint point = MapToPanel(frame, panel, mhz, level);
+        double t0;
+        double t1;
+        if (has_previous && CutSegment(panel, previous, point, &t0, &t1)) {
+            if (t0 > 0)
+                EndPolyline(out, &line);
+            AddPolylinePoint(out, &line, PointOnSegment(previous, point, t0));
+            AddPolylinePoint(out, &line, PointOnSegment(previous, point, t1));
+            if (t1 < 1)
+                EndPolyline(out, &line);
+        } else {
+            EndPolyline(out, &line);
+        }
+        previous = point;
+        has_previous = true;
+    }
+    EndPolyline(out, &line);
     WriteCurveEnd(out, style);
 }
 
+// The rim holds every curve (see LayOutFrame) but one beyond the whole
+// chart, a reflection of more than 1, which no passive board gives: such
+// a point leaves a gap.
 void WriteLocus(SvgOut *out, const SmithChart *chart, const PlotLocus *locus, const SourceStyle *style)
 {
     WriteCurveStart(out, "smith", false, style);
-    CutArea area = {NULL, chart};
-    SmithCurve context = {chart, locus};
-    WriteCutPolylines(out, &area, locus->count, SmithPointAt, &context);
+    Polyline line = {};
+    for (int i = 0; i < locus->count; ++i) {
+        double re = locus->re[i], im = locus->im[i];
+        if (re * re + im * im <= chart->gamma * chart->gamma)
+            AddPolylinePoint(out, &line, MapToSmith(chart, re, im));
+        else
+            EndPolyline(out, &line);
+    }
+    EndPolyline(out, &line);
     WriteCurveEnd(out, style);
 }
 

@@ -1,6 +1,6 @@
 // The curves: each source's style, the order they are drawn in, and a
-// curve written as polylines cut at its panel's frame or the Smith
-// chart's rim, so the file holds no point it does not show.
+// curve written as polylines cut at its panel's frame or, on the Smith
+// chart, within its rim, so the file holds no point it does not show.
 #ifndef VANTREL_PLOT_CURVES_H
 #define VANTREL_PLOT_CURVES_H
 

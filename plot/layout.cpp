@@ -141,8 +141,8 @@ Panel MakePanel(const char *name, const char *unit, double left, double top, dou
 }
 
 // The model's delays on the axis (the measurement's may be noise): the
-// largest and the least, or false when there is none.
-bool ModelDelayRange(const PlotData *data, double *largest, double *least)
+// largest and the least, left as they are when there is none.
+void ModelDelayRange(const PlotData *data, double *largest, double *least)
 {
     const PlotSource models[] = {PLOT_BUILT, PLOT_IDEAL, PLOT_FITTED, PLOT_FOLLOWED};
     bool any = false;
@@ -159,22 +159,23 @@ bool ModelDelayRange(const PlotData *data, double *largest, double *least)
             any = true;
         }
     }
-    return any;
 }
 
-// From 0, or the least delay below it, to the largest, in the fewest
-// whole steps of the finest 1-2-5 step that takes at most
-// MOST_DELAY_STEPS above 0.
+// From 0, or the least delay below it, to the largest, in whole steps of
+// the finest 1-2-5 step that takes at most MOST_DELAY_STEPS on the larger
+// side of 0.
 Panel DelayPanel(const PlotGeometry *g, const PlotData *data)
 {
-    double largest = 1, least = 0;
-    if (!ModelDelayRange(data, &largest, &least) || !(largest > 0))
-        largest = 1;
-    int e = (int)Floor(Log10(largest)) - 1;
+    double largest = 0, least = 0;
+    ModelDelayRange(data, &largest, &least);
+    double reach = largest > -least ? largest : -least;
+    if (!(reach > 0))
+        largest = reach = 1;
+    int e = (int)Floor(Log10(reach)) - 1;
     int digits = 1;
     for (;; ++e) {
         int i = 0;
-        while (i < 3 && -Floor(-largest / DecimalValue(DECADE_STEPS[i], e)) > MOST_DELAY_STEPS)
+        while (i < 3 && -Floor(-reach / DecimalValue(DECADE_STEPS[i], e)) > MOST_DELAY_STEPS)
             ++i;
         if (i < 3) {
             digits = DECADE_STEPS[i];
@@ -182,7 +183,7 @@ Panel DelayPanel(const PlotGeometry *g, const PlotData *data)
         }
     }
     double step = DecimalValue(digits, e);
-    int top = (int)-Floor(-largest / step);
+    int top = largest > 0 ? (int)-Floor(-largest / step) : 0;
     int bottom = least < 0 ? (int)Floor(least / step) : 0;
     return MakePanel("delay", "ns", g->frame_left, g->delay_top, g->frame_width, g->delay_height, top, top - bottom,
                      digits, e, false);

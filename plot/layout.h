@@ -77,8 +77,10 @@ struct PlotGeometry {
     double smith_radius;
     double smith_caption_drop;
     // The narrow layout puts the legend, the table and the chart one under
-    // another below the frequency axis, each stack_gap after the one above,
-    // so the tops above are where they start and the height follows.
+    // another below the frequency axis, each stack_gap after the one above
+    // (see StackBelowAxis): their tops and the height follow from the rows
+    // they take, and smith_y is then the rim's centre's drop under the
+    // chart's title.
     bool stacked;
     double stack_gap;
     TickLimits ticks;

@@ -122,6 +122,16 @@ void WriteSmithDot(SvgOut *out, const SmithChart *chart, const PlotMarker *marke
     WriteDot(out, "smith", MapToSmith(chart, re, im), colour);
 }
 
+int ShownMarkers(const PlotFrame *frame, const PlotData *data, int set)
+{
+    int shown = 0;
+    for (const PlotMarker &marker : data->markers[set]) {
+        double x;
+        shown += MarkerX(frame, &marker, &x) ? 1 : 0;
+    }
+    return shown;
+}
+
 double RowY(const PlotFrame *frame, int row)
 {
     return frame->table_top + row * frame->geometry->table_row;
@@ -144,14 +154,10 @@ void WriteTableHead(SvgOut *out, const PlotFrame *frame, const PlotData *data, i
     int row = 1;
     for (int set = 0; set < PLOT_MARKER_SET_COUNT; ++set) {
         first_rows[set] = row + 1;
-        if (!AnyMarkerShown(frame, data, set, false))
-            continue;
-        WriteText(out, NULL, g->table_left, RowY(frame, row), "start", FRAME_COLOUR, headings[set], NULL);
-        for (const PlotMarker &marker : data->markers[set]) {
-            double x;
-            row += MarkerX(frame, &marker, &x) ? 1 : 0;
-        }
-        ++row;
+        int shown = ShownMarkers(frame, data, set);
+        if (shown > 0)
+            WriteText(out, NULL, g->table_left, RowY(frame, row), "start", FRAME_COLOUR, headings[set], NULL);
+        row += shown > 0 ? 1 + shown : 0;
     }
     Put(out, "</g>\n");
 }
@@ -194,13 +200,8 @@ int ReadoutRows(const PlotFrame *frame, const PlotData *data)
 {
     int rows = 1;
     for (int set = 0; set < PLOT_MARKER_SET_COUNT; ++set) {
-        if (!AnyMarkerShown(frame, data, set, false))
-            continue;
-        ++rows;
-        for (const PlotMarker &marker : data->markers[set]) {
-            double x;
-            rows += MarkerX(frame, &marker, &x) ? 1 : 0;
-        }
+        int shown = ShownMarkers(frame, data, set);
+        rows += shown > 0 ? 1 + shown : 0;
     }
     return rows;
 }

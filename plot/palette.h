@@ -1,5 +1,6 @@
-// The plot's colours and strokes, shared by the curves, the markers and
-// the legend. Okabe and Ito's blue and vermillion for the model, which
+// The plot's colours and strokes, shared by the curves, the markers, the
+// readout table (its texts in the darker colours, which read on white)
+// and the legend. Okabe and Ito's blue and vermillion for the model, which
 // people with any common colour blindness tell apart; the ideal curves,
 // thin and dashed on top of the built ones, in the same colours at 60 % of
 // their brightness, so they show even where the two coincide. A
@@ -36,9 +37,6 @@ const char EDGE_MARKER_STYLE[] = "stroke-dasharray=\"4 3\"";
 const char GRID_COLOUR[] = "#cfcfcf";
 const char FINE_GRID_COLOUR[] = "#ebebeb";
 const char FRAME_COLOUR[] = "#333";
-// The readouts' texts in the darker colours, which read on white, with a
-// white outline under them where they cross a line.
-const char TEXT_HALO[] = " stroke=\"#fff\" stroke-width=\"3\" stroke-linejoin=\"round\" paint-order=\"stroke\"";
 
 }  // namespace plot
 

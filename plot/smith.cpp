@@ -11,14 +11,20 @@ namespace {
 // (both signs): in S11's plane r's has its centre at r / (1 + r) and the
 // radius 1 / (1 + r), x's its centre at 1 + j / x and the radius 1 / |x|.
 const double GRID_VALUES[] = {0.2, 0.5, 1, 2, 5};
+const double SIGNS[] = {1, -1};
 const int RINGS = 3;
+
+void PutCircleAttributes(SvgOut *out, double x, double y, double radius)
+{
+    PutAttribute(out, "cx", x);
+    PutAttribute(out, "cy", y);
+    PutAttribute(out, "r", radius);
+}
 
 void PutCircle(SvgOut *out, double x, double y, double radius)
 {
     Put(out, "<circle");
-    PutAttribute(out, "cx", x);
-    PutAttribute(out, "cy", y);
-    PutAttribute(out, "r", radius);
+    PutCircleAttributes(out, x, y, radius);
 }
 
 // A circle of S11's plane, centre re + j im, where it crosses the rim:
@@ -58,8 +64,8 @@ void WriteGrid(SvgOut *out, const SmithChart *chart)
     Put(out, "\"/>\n");
     for (double value : GRID_VALUES) {
         WriteGridCircle(out, chart, value / (1 + value), 0, 1 / (1 + value));
-        WriteGridCircle(out, chart, 1, 1 / value, 1 / value);
-        WriteGridCircle(out, chart, 1, -1 / value, 1 / value);
+        for (double sign : SIGNS)
+            WriteGridCircle(out, chart, 1, sign / value, 1 / value);
     }
     Put(out, "</g>\n");
 }
@@ -69,9 +75,7 @@ void WriteRim(SvgOut *out, const SmithChart *chart)
     Put(out, "<circle data-gamma=\"");
     PutNumber(out, chart->gamma);
     Put(out, "\"");
-    PutAttribute(out, "cx", chart->x);
-    PutAttribute(out, "cy", chart->y);
-    PutAttribute(out, "r", chart->radius);
+    PutCircleAttributes(out, chart->x, chart->y, chart->radius);
     Put(out, " fill=\"none\" stroke=\"");
     Put(out, FRAME_COLOUR);
     Put(out, "\"/>\n");

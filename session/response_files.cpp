@@ -97,9 +97,14 @@ void AppendFiguresAt(TextBuffer *description, const char *whose, double mhz, dou
 {
     Append(description, whose);
     AppendShortest(description, mhz);
-    Append(description, " MHz: through loss ");
-    AppendLoss(description, through_db);
-    Append(description, ", return loss ");
+    Append(description, " MHz:");
+    // A one-port file has no through path.
+    if (through_db == through_db) {
+        Append(description, " through loss ");
+        AppendLoss(description, through_db);
+        Append(description, ",");
+    }
+    Append(description, " return loss ");
     AppendLoss(description, return_db);
     Append(description, ".");
 }
@@ -165,9 +170,15 @@ void FormatSwr(char *text, double squared_magnitude)
     FormatFixed(text, MARKER_TEXT_CAPACITY, swr, SWR_DECIMALS);
 }
 
-// A marker at mhz (0 for none) with a network's S there.
-PlotMarker Marker(double mhz, const Matrix2 &s, bool through, MarkerTexts *texts)
+// A marker at hz (0 for none) with a network's S there: the design
+// frequency as given, an edge as the response block writes it.
+PlotMarker Marker(double hz, const Matrix2 &s, bool through, bool design, MarkerTexts *texts)
 {
+    double mhz = hz > 0 ? hz / HZ_PER_MHZ : 0;
+    if (design)
+        FormatShortest(texts->label, mhz);
+    else
+        FormatResponseMhz(texts->label, mhz);
     double s21 = SquaredMagnitude(s.m[1][0]), s11 = SquaredMagnitude(s.m[0][0]);
     PlotMarker marker = {mhz,          texts->label, LevelDb(s21), LevelDb(s11), s.m[0][0].re, s.m[0][0].im,
                          texts->s21,   texts->s11,   texts->swr};
@@ -179,32 +190,16 @@ PlotMarker Marker(double mhz, const Matrix2 &s, bool through, MarkerTexts *texts
     return marker;
 }
 
-// The model's marker at hz (0 for none): the design frequency as given,
-// an edge as the response block writes it.
-PlotMarker ModelMarker(const DiplexerCircuit *circuit, double hz, bool design, MarkerTexts *texts)
-{
-    double mhz = hz > 0 ? hz / HZ_PER_MHZ : 0;
-    if (design)
-        FormatShortest(texts->label, mhz);
-    else
-        FormatResponseMhz(texts->label, mhz);
-    return Marker(mhz, hz > 0 ? CircuitS(circuit, hz) : Matrix2{}, true, texts);
-}
-
-// The measurement's marker at hz (0 for none), its S interpolated between
-// the points around it.
-PlotMarker MeasuredMarker(const Measurement *measurement, double hz, bool design, MarkerTexts *texts)
+// The measurement's S at hz, interpolated between the points around it;
+// false when the sweep does not reach it.
+bool MeasuredS(const Measurement *measurement, double hz, Matrix2 *s)
 {
     double first = measurement->points[0].frequency_hz;
     double last = measurement->points[measurement->point_count - 1].frequency_hz;
-    bool inside = hz >= first && hz <= last && last > first;
-    double mhz = inside ? hz / HZ_PER_MHZ : 0;
-    if (design)
-        FormatShortest(texts->label, mhz);
-    else
-        FormatResponseMhz(texts->label, mhz);
-    Matrix2 s = inside ? InterpolateS(measurement->points, measurement->point_count, hz) : Matrix2{};
-    return Marker(mhz, s, measurement->port_count == 2, texts);
+    if (!(hz >= first && hz <= last && last > first))
+        return false;
+    *s = InterpolateS(measurement->points, measurement->point_count, hz);
+    return true;
 }
 
 double MeasuredThroughPower(const Measurement *measurement, size_t k)
@@ -515,8 +510,12 @@ bool WriteResponseSvg(const TextSink *sink, const PartsReport *report, const Res
     MarkerTexts *model_texts = texts[PLOT_MODEL_MARKERS];
     double model_hz[PLOT_MARKER_COUNT] = {response->frequency_hz, circuit_figures->band_low_hz,
                                           circuit_figures->band_high_hz};
-    for (int i = 0; i < PLOT_MARKER_COUNT; ++i)
-        model[i] = ModelMarker(circuit, model_hz[i], i == PLOT_DESIGN_MARKER, &model_texts[i]);
+    for (int i = 0; i < PLOT_MARKER_COUNT; ++i) {
+        Matrix2 s = {};
+        if (model_hz[i] > 0)
+            s = CircuitS(circuit, model_hz[i]);
+        model[i] = Marker(model_hz[i], s, true, i == PLOT_DESIGN_MARKER, &model_texts[i]);
+    }
     AppendFiguresAt(&description, response->has_as_built ? "As built at " : "Ideal at ", report->frequency_mhz,
                     circuit_figures->through_loss_db, circuit_figures->return_loss_db);
     if (model[PLOT_LOW_EDGE_MARKER].mhz > 0 && model[PLOT_HIGH_EDGE_MARKER].mhz > 0)
@@ -529,17 +528,13 @@ bool WriteResponseSvg(const TextSink *sink, const PartsReport *report, const Res
         if (two_port)
             MeasuredBand(measurement, &band_hz[0], &band_hz[1]);
         double hz[PLOT_MARKER_COUNT] = {response->frequency_hz, band_hz[0], band_hz[1]};
-        for (int i = 0; i < PLOT_MARKER_COUNT; ++i)
-            marker[i] = MeasuredMarker(measurement, hz[i], i == PLOT_DESIGN_MARKER, &marker_texts[i]);
-        Append(&description, " Measured at ");
-        AppendShortest(&description, report->frequency_mhz);
-        Append(&description, " MHz: return loss ");
-        Append(&description, marker_texts[PLOT_DESIGN_MARKER].s11);
-        if (two_port) {
-            Append(&description, ", through ");
-            Append(&description, marker_texts[PLOT_DESIGN_MARKER].s21);
+        for (int i = 0; i < PLOT_MARKER_COUNT; ++i) {
+            Matrix2 s = {};
+            bool inside = MeasuredS(measurement, hz[i], &s);
+            marker[i] = Marker(inside ? hz[i] : 0, s, two_port, i == PLOT_DESIGN_MARKER, &marker_texts[i]);
         }
-        Append(&description, ".");
+        AppendFiguresAt(&description, " Measured at ", report->frequency_mhz,
+                        two_port ? -marker[PLOT_DESIGN_MARKER].s21_db : NOT_A_NUMBER, -marker[PLOT_DESIGN_MARKER].s11_db);
         if (marker[PLOT_LOW_EDGE_MARKER].mhz > 0 && marker[PLOT_HIGH_EDGE_MARKER].mhz > 0)
             AppendBand(&description, " Its band's edges at ", marker_texts[PLOT_LOW_EDGE_MARKER].label,
                        marker_texts[PLOT_HIGH_EDGE_MARKER].label);

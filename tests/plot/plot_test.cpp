@@ -459,7 +459,8 @@ struct LocusCase {
 
 // The rim is the deepest whole 10 dB of return loss (down to 40 dB) whose
 // |S11| holds every curve, and a point stands at centre + (re, -im) times
-// 130 units over that |S11|.
+// 130 units over that |S11|; a NaN, or a point beyond the whole chart,
+// leaves a gap.
 TEST(Plot, PutsS11OnTheSmithChartWithinItsRim)
 {
     const LocusCase cases[] = {
@@ -470,9 +471,8 @@ TEST(Plot, PutsS11OnTheSmithChartWithinItsRim)
         // 0.03: 30.5 dB, so 30 dB; 0.009: beyond the deepest rim.
         {"thirty", {0, 0.03}, {0, 0}, "0.0316227766016838", "202,1048 325.3,1048"},
         {"deepest", {0, 0.009}, {0, 0}, "0.01", "202,1048 319,1048"},
-        // A gain beyond the whole chart: cut at the rim, and a chord at
-        // re 0.6 runs from im 0.8 to -0.8.
-        {"cut at the rim", {0, 2, 0.6, 0.6}, {0, 0, 0.9, -0.9}, "1", "202,1048 332,1048 | 280,944 280,1152"},
+        // A reflection beyond the whole chart leaves a gap.
+        {"beyond the rim", {0, 0.5, 2, 0.5, 0}, {0, 0, 0, 0.5, 0.5}, "1", "202,1048 267,1048 | 267,983 202,983"},
         {"a NaN leaves a gap", {0, 0.5, NOT_A_NUMBER, 0.5, 0}, {0, 0, 0, 0.5, 0.5}, "1",
          "202,1048 267,1048 | 267,983 202,983"},
     };
@@ -517,8 +517,8 @@ struct DelayCase {
 };
 
 // From 0 (or whole steps below it) to the model's largest delay on the
-// axis rounded up to whole 1-2-5 steps, at most four above 0; the
-// measurement's delays, noise as often as not, set nothing.
+// axis rounded up to whole 1-2-5 steps, at most four on the larger side of
+// 0; the measurement's delays, noise as often as not, set nothing.
 TEST(Plot, ScalesTheDelayPanelToTheModel)
 {
     const DelayCase cases[] = {
@@ -527,6 +527,9 @@ TEST(Plot, ScalesTheDelayPanelToTheModel)
         {{3050, 100}, "4000 0", {"4000", "3000", "2000", "1000", "0"}},
         {{8, 8.5}, "10 0", {"10", "5", "0"}},
         {{-3, 24.5}, "30 -10", {"30", "20", "10", "0", "-10"}},
+        // A model below 0 throughout, and none at all.
+        {{-3, -24.5}, "0 -30", {"0", "-10", "-20", "-30"}},
+        {{}, "1 0", {"1", "0.5", "0"}},
     };
     std::vector<double> mhz = {1, 10, 100};
     std::vector<double> noise = {-500, 700, 900};

@@ -544,8 +544,10 @@ class CommandPlots(unittest.TestCase):
         # The chart's curve is the file's S11; the delay, -d(phase S21) /
         # d(omega) as scikit-rf takes it, is held to the coordinates'
         # rounding, far inside 1 % of its peak.
+        # A sweep of 31 points steps the phase by up to half a radian from
+        # point to point.
         for args in [["14"], ["--coil-q", "30", "1.8"], ["--sweep", "5:40:401", "--resistor", "75", "28"],
-                     ["--coil-q", "5", "--resistor", "1000", "0.1"]]:
+                     ["--coil-q", "5", "--resistor", "1000", "0.1"], ["--sweep", "1:60:31", "14"]]:
             with self.subTest(args=args):
                 network = self.network_of(args)
                 root = self.plot(args)
@@ -672,6 +674,10 @@ class CommandPlots(unittest.TestCase):
                 texts = {t.get("data-readout"): t.text for t in group.iter(SVG + "text")}
                 self.assertEqual(texts[None], label)
                 s = bridged_t_s([mhz * 1e6], BUILT)[0]
+                # Its row of the table: the frequency, and the SWR beside
+                # the levels.
+                self.assertEqual(texts["mhz"], label if name == "design" else label + " MHz")
+                self.assertEqual(texts["swr"], swr_text(s[0, 0]))
                 for readout, (frame, row) in panels.items():
                     db = 20 * np.log10(abs(s[row, 0]))
                     self.assertEqual(texts[readout], level_text(db))
