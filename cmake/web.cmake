@@ -90,10 +90,10 @@ set_tests_properties(page_in_browser PROPERTIES TIMEOUT 600)
 # It was 158,008 bytes before the module was optimised by binaryen, the
 # page's files minified, the picture made a PNG and the reader's powers of
 # five worked out on the page; 120,189 after; 127,912 before a VNA could
-# be connected (the bound 128 KiB then), 147,020 with it: the VNAs'
+# be connected (the bound 128 KiB then), 147,146 with it: the VNAs'
 # protocols (13.2 KB of module) and the device's source, the watch and the
 # page's calls (7.2 KB), less 4.5 KB from the features and binaryen's
-# passes above, and 2.8 KB of the page's script. The bound keeps 3.5 KB
+# passes above, and 2.9 KB of the page's script. The bound keeps 3.3 KB
 # beyond that.
 add_test(NAME page_size
   COMMAND ${CMAKE_COMMAND} -DWHAT=page "-DFILES=${WEB_DIR}/*" -DBOUND=150528
