@@ -403,8 +403,12 @@ extern "C" __attribute__((export_name("vantrel_device_open"))) void VantrelDevic
     refusal.code = REFUSED_NOTHING;
     device_sweeping = true;
     StartWatch(&watch);
-    bool taken = OpenSessionMeasurement(&session, Input, &request) &&
-                 TickSessionMeasurement(&session, (int64_t)now_ms, &refusal);
+    if (!OpenSessionMeasurement(&session, Input, &request)) {
+        WriteText(&out, "{\"events\": [], \"error\": \"no room for the device's measurement\", \"send\": 0}");
+        Flush();
+        return;
+    }
+    bool taken = TickSessionMeasurement(&session, (int64_t)now_ms, &refusal);
     WriteDeviceStep(taken, &refusal, now_ms);
 }
 
