@@ -1,12 +1,15 @@
 if(WIN32)
   # vantrel-parts.exe, all a Windows user needs for the command, was 169,984
-  # bytes (166 KiB) when issue 22 began, and 179,712 once the parts were
-  # weighed; --vna brought it to 216,064: the VNAs' protocols (15.7 KB of
-  # code), the COM port and its list (5.2 KB), the device's source, its
-  # loop and the watch. The bound keeps 3.5 KiB (seven of the file's 512-byte
-  # sections) beyond that, and no more, so a library or a table pulled in
-  # by mistake fails here.
+  # bytes when the house was re-cut; the rooms, the tables and the design's
+  # weighing of crossover and impedance brought it to 179,712; the
+  # measurement's course of action, its faults and uncertainties to
+  # 194,560; the VNAs' protocols, the COM port and its list, the device's
+  # loop and the watch to 216,064; the plot's Smith chart, delay panel and
+  # markers, the SPICE netlist and the build sheet to 260,608. The bound
+  # keeps 4 KiB (eight of the file's 512-byte sections) beyond that, and no
+  # more, so a library or a table pulled in by mistake fails here; a
+  # feature that needs more raises it, saying what for.
   add_test(NAME parts_exe_size
-    COMMAND ${CMAKE_COMMAND} -DWHAT=vantrel-parts.exe -DFILES=$<TARGET_FILE:vantrel-parts> -DBOUND=219648
+    COMMAND ${CMAKE_COMMAND} -DWHAT=vantrel-parts.exe -DFILES=$<TARGET_FILE:vantrel-parts> -DBOUND=264704
             -P ${CMAKE_CURRENT_SOURCE_DIR}/size_bound.cmake)
 endif()
