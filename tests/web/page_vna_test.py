@@ -266,7 +266,9 @@ class ConnectAVna(unittest.TestCase):
             page_sweep.flush()
             status_code, report, err = native(["--measured", page_sweep.name, FREQUENCY])
             self.assertEqual(status_code, 0, err)
-            expected = text_lines(report, "measured")
+            # Where the command names its option, the page names its field.
+            expected = [line.replace("(give --turns N ", '(give "Turns wound on each coil" ')
+                        for line in text_lines(report, "measured")]
             expected[0] = expected[0].replace(page_sweep.name, PORT_NAME)
         self.assertEqual(lines, expected)
         self.assertEqual(browser().find_element(By.ID, "sweep-s2p").get_attribute("download"),
