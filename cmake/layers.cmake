@@ -67,7 +67,7 @@ set(LAYER_touchstone_SOURCES touchstone/write.cpp touchstone/read.cpp touchstone
     touchstone/five_powers.cpp)
 set(LAYER_plot_SOURCES plot/plot.cpp plot/layout.cpp plot/axes.cpp plot/curves.cpp plot/markers.cpp plot/legend.cpp
     plot/smith.cpp plot/svg.cpp)
-set(LAYER_measure_SOURCES measure/analysis.cpp measure/course.cpp measure/linear.cpp measure/arms.cpp measure/advice.cpp
+set(LAYER_measure_SOURCES measure/analysis.cpp measure/course.cpp measure/linear.cpp measure/arms.cpp
     measure/bench_model.cpp)
 set(LAYER_report_SOURCES report/number_text.cpp report/json.cpp report/view.cpp
     report/parts_view.cpp report/response_view.cpp report/measurement_view.cpp)

@@ -309,24 +309,4 @@ Arms DeembedArms(const Matrix2 &symmetric_s, double resistor_ohms);
 // between the two points around it (frequency within the sweep).
 Matrix2 InterpolateS(const TouchstonePoint *points, size_t count, double frequency_hz);
 
-// The advice for one arm, from its resonance and uncertainty: leave it
-// when the change needed lies within twice the uncertainty; otherwise the
-// action that lands nearest f of a spread or squeeze within
-// MAX_TUNE_PERCENT of L, a whole-turn change of at most half the turns,
-// and a turn change then a spread or squeeze, each in whole percents. A
-// turn scales the winding's share of the arm's inductance, 1 - fixed of
-// it (the capacitor's leads are the rest), as N^2.
-struct ArmAdviceSetting {
-    double design_mhz;
-    double resonance_mhz;
-    double uncertainty_percent;
-    int turns;  // 0 when unknown
-    double fixed_share;
-    bool allowed;  // false: nothing the measurement can stand behind
-    // Only the ways that leave the arm at or above f, for a capacitor
-    // across it to bring down the rest of the way.
-    bool land_above;
-};
-void AdviseArm(const ArmAdviceSetting *setting, ArmFigures *arm);
-
 #endif
