@@ -290,9 +290,9 @@ class Renderings(unittest.TestCase):
             "                     VNA sweeps (above 0, up to 1000; 2 to 100001 points);\n"
             "                     unless given, 1001 points over the span of the\n"
             "                     measurement (--measured FILE), else from a tenth of\n",
-            "  --power W          the transmit power in W at which the sheet gives what\n"
-            "                     the resistors and capacitors take (above 0, up to 1500;\n"
-            "                     100 unless given)\n",
+            "  --power W          the transmit power in W the sheet rates the\n"
+            "                     resistors and capacitors for (above 0, up to 1500; 100\n"
+            "                     unless given)\n",
             "  --turns N[,N2]     the turns really wound on each coil, or on L1 and on\n"
             "                     L2 (1 to 1000), for the advice; the report's choice\n"
             "                     unless given\n",
