@@ -16,8 +16,9 @@ namespace {
 
 // Sized to print on one page of A4 or Letter, whichever is smaller each
 // way (190 x 259 mm inside 10 mm margins); the screen shows the same.
-// The report's lines wrap where one is longer than the page is wide, and
-// are smaller where they are many.
+// The report's lines wrap where one is longer than the page is wide
+// (within a word too: a file's name), and are smaller where they are
+// many.
 const char PAGE_START[] = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
 const char STYLE[] =
     "</title>\n<style>\n"
@@ -34,7 +35,7 @@ const char STYLE[] =
     "table{border-collapse:collapse;width:100%}"
     "th,td{text-align:left;vertical-align:top;padding:.3mm 1mm;border-bottom:.2mm solid #999}"
     "th{white-space:nowrap}"
-    "pre{font-size:6.2pt;line-height:1.1;margin:0;white-space:pre-wrap}"
+    "pre{font-size:6.2pt;line-height:1.1;margin:0;white-space:pre-wrap;overflow-wrap:anywhere}"
     ".many{font-size:5.6pt}\n"
     "</style>\n</head>\n<body>\n";
 const char PAGE_END[] = "</body>\n</html>\n";
