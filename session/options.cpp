@@ -370,11 +370,11 @@ const Mark MARKS[] = {
     {"{usual2}", 1, MARK_USUAL},
 };
 
-// "{--name}": the option named so, the length of the mark in *length;
-// NULL when the text there is no such mark.
+// "{--name}" at text: the option named so, with the mark's length in
+// *length; NULL when no such mark is there.
 const OptionRow *MentionAt(const char *text, size_t *length)
 {
-    if (strncmp(text, "{--", 3) != 0)
+    if (text[0] != '{' || strncmp(text + 1, OPTION_START, sizeof OPTION_START - 1) != 0)
         return NULL;
     const char *end = strchr(text, '}');
     if (end == NULL)
