@@ -13,7 +13,6 @@
 #include "measure/measure.h"
 #include "circuit/circuit.h"
 
-#include <math.h>
 #include <string.h>
 
 namespace {
@@ -32,7 +31,6 @@ const int ASYMMETRY_DECIMALS = 4;
 const int WARNING_FIGURE_DECIMALS = 1;
 const int FAR_RESONANCE_DECIMALS = 2;
 const int PORT_DELAY_DECIMALS = 0;
-const int SWR_DECIMALS = 2;
 // What the arms' percentages are of, said once above them.
 const char PERCENTAGES_WORDS[] = "of the ideal L and C, of f, and of 50 ohms";
 
@@ -107,16 +105,11 @@ void AppendLoss(View *view, double db, int decimals)
     AppendCellText(view, " dB");
 }
 
-// ", SWR 1.04" of a return loss, "infinite" where all of the wave, or
-// more, came back.
+// ", SWR 1.04" of a return loss.
 void AppendSwr(View *view, double return_loss_db)
 {
-    double swr = StandingWaveRatio(return_loss_db);
     AppendCellText(view, ", SWR ");
-    if (swr == INFINITY)
-        AppendCellText(view, "infinite");
-    else
-        AppendDecimals(view, swr, SWR_DECIMALS);
+    AppendFormatted(view, FormatSwr, StandingWaveRatio(return_loss_db));
 }
 
 void AddSource(View *view, const MeasuredFigures *measured)

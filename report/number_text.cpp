@@ -6,12 +6,18 @@
 
 #include "num/shortest.h"
 
+#include <math.h>
+#include <string.h>
+
 namespace {
 
 const int PART_DECIMALS = 1;
 const int ERROR_DECIMALS = 2;
 const int COIL_DECIMALS = 3;
 const int IMPEDANCE_DECIMALS = 2;
+const int SWR_DECIMALS = 2;
+// Where all of the wave, or more, comes back.
+const char INFINITE_SWR[] = "infinite";
 // A crossover shows at least four significant digits, so one at 0.0902
 // MHz does not read as 0.090, below a frequency of 0.0901: three decimals,
 // and more below 1 MHz.
@@ -105,4 +111,13 @@ size_t FormatNanofarads(char *text, const char *picofarads)
 size_t FormatImpedanceOhms(char *text, double ohms)
 {
     return FormatFixed(text, NUMBER_TEXT_CAPACITY, ohms, IMPEDANCE_DECIMALS);
+}
+
+size_t FormatSwr(char *text, double swr)
+{
+    if (swr == INFINITY) {
+        memcpy(text, INFINITE_SWR, sizeof INFINITE_SWR);
+        return sizeof INFINITE_SWR - 1;
+    }
+    return FormatFixed(text, NUMBER_TEXT_CAPACITY, swr, SWR_DECIMALS);
 }

@@ -38,5 +38,8 @@ size_t FormatResponseMhz(char *text, double mhz);
 // dropped ("22", "31.8319"); empty below 1000 pF, where pF alone reads well.
 size_t FormatNanofarads(char *text, const char *picofarads);
 size_t FormatImpedanceOhms(char *text, double ohms);
+// A standing-wave ratio to two decimals ("1.02"), "infinite" for all of
+// the wave reflected.
+size_t FormatSwr(char *text, double swr);
 
 #endif

@@ -8,7 +8,6 @@
 
 #include "circuit/circuit.h"
 
-#include <math.h>
 #include <string.h>
 
 namespace {
@@ -16,7 +15,6 @@ namespace {
 // Wide enough for "40.17 dB at 0.09000 MHz" and a space or two.
 const int COLUMN_WIDTH = 24;
 const int DB_DECIMALS = 2;
-const int SWR_DECIMALS = 2;
 
 // dB with two decimals; a loss a rounding below zero shows as 0.00.
 void AppendDb(View *view, double db)
@@ -28,15 +26,6 @@ void AppendDb(View *view, double db)
         AppendCellText(view, "-");
     AppendCellText(view, text);
     AppendCellText(view, " dB");
-}
-
-// "1.02", or "infinite" where all of the wave comes back.
-void AppendSwr(View *view, double swr)
-{
-    if (swr == INFINITY)
-        AppendCellText(view, "infinite");
-    else
-        AppendFixed(view, swr, SWR_DECIMALS);
 }
 
 void AppendReturnLoss(View *view, double db)
@@ -94,12 +83,12 @@ void AppendReturnLossAtFrequency(View *view, const CircuitFigures *figures)
 
 void AppendSwrAtFrequency(View *view, const CircuitFigures *figures)
 {
-    AppendSwr(view, StandingWaveRatio(figures->return_loss_db));
+    AppendFormatted(view, FormatSwr, StandingWaveRatio(figures->return_loss_db));
 }
 
 void AppendWorstSwr(View *view, const CircuitFigures *figures)
 {
-    AppendSwr(view, StandingWaveRatio(figures->worst_return_loss_db));
+    AppendFormatted(view, FormatSwr, StandingWaveRatio(figures->worst_return_loss_db));
 }
 
 // A row's figures of one circuit, as members by CIRCUIT_PATHS under the

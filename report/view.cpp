@@ -144,6 +144,13 @@ void AddNumberMember(View *view, const char *path, double value, int index)
         member->numbers[0] = value;
 }
 
+// Apart from the indexed one, so that its many calls need not each pass
+// an index of none.
+void AddNumberMember(View *view, const char *path, double value)
+{
+    AddNumberMember(view, path, value, -1);
+}
+
 void AddNumbersMember(View *view, const char *path, const double *values, int count, int index)
 {
     if (ViewMember *member = NewMember(view, path, index, MEMBER_NUMBERS)) {

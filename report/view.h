@@ -102,7 +102,8 @@ void AddTextCell(View *view, const char *text, int width = 0);
 // The members added from now on go under prefix ("measured.", ending in
 // '.'), "" for the report's object itself; a view starts with "".
 void SetMemberPrefix(View *view, const char *prefix);
-void AddNumberMember(View *view, const char *path, double value, int index = -1);
+void AddNumberMember(View *view, const char *path, double value);
+void AddNumberMember(View *view, const char *path, double value, int index);
 void AddNumbersMember(View *view, const char *path, const double *values, int count, int index = -1);
 void AddStringMember(View *view, const char *path, const char *value, int index = -1);
 void AddBoolMember(View *view, const char *path, bool value, int index = -1);

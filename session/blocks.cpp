@@ -14,9 +14,8 @@
 
 namespace {
 
-// One report at a time: a view is large for a stack, and so are the
-// measurement's figures, which only its view reads.
-View views[MOST_REPORT_BLOCKS];
+// One report at a time: the measurement's figures, which only its view
+// reads, are large for a stack, and so is a view (below the table).
 MeasuredFigures measured;
 
 BlockVerdict ChooseSessionParts(Session *session, Refusal *)
@@ -106,6 +105,21 @@ void MentionOption(Mention *mention, const char *name, OptionWords words)
 
 }  // namespace
 
+const ReportBlock REPORT_BLOCKS[] = {
+    {"parts", "Parts", ChooseSessionParts, BuildParts},
+    {"response", "Response", ComputeSessionResponse, BuildResponse},
+    {"measured", "Measurement", AnalyseSessionMeasurement, BuildMeasured},
+};
+const int REPORT_BLOCK_COUNT = sizeof REPORT_BLOCKS / sizeof REPORT_BLOCKS[0];
+static_assert(sizeof REPORT_BLOCKS / sizeof REPORT_BLOCKS[0] <= MOST_REPORT_BLOCKS, "room for every block");
+
+namespace {
+
+// A view for each of the table's blocks.
+View views[sizeof REPORT_BLOCKS / sizeof REPORT_BLOCKS[0]];
+
+}  // namespace
+
 int BuildSessionViews(const Session *session, OptionWords words, const View **shown)
 {
     static Mention turns;
@@ -121,14 +135,6 @@ int BuildSessionViews(const Session *session, OptionWords words, const View **sh
     }
     return count;
 }
-
-const ReportBlock REPORT_BLOCKS[] = {
-    {"parts", "Parts", ChooseSessionParts, BuildParts},
-    {"response", "Response", ComputeSessionResponse, BuildResponse},
-    {"measured", "Measurement", AnalyseSessionMeasurement, BuildMeasured},
-};
-const int REPORT_BLOCK_COUNT = sizeof REPORT_BLOCKS / sizeof REPORT_BLOCKS[0];
-static_assert(sizeof REPORT_BLOCKS / sizeof REPORT_BLOCKS[0] <= MOST_REPORT_BLOCKS, "room for every block");
 
 const MeasuredFigures *SessionMeasured(const Session *session)
 {

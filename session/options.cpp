@@ -240,6 +240,13 @@ bool ReadPath(Request *request, const OptionRow *row, char *value, Refusal *refu
 // The help's entry: a heading before it (or NULL), the synopsis and the
 // description.
 #define HELP(heading, synopsis, description) heading, synopsis, description
+// The help's words of an option the page has no field for, which nothing
+// reads in a build without the help (the page's module): left out there.
+#ifdef VANTREL_WITHOUT_HELP
+#define HELP_ONLY(words) NULL
+#else
+#define HELP_ONLY(words) words
+#endif
 // The page's field: where, its label, its placeholder (or NULL), and
 // whether a phone shows its keys for numbers.
 #define FIELD(group, label, placeholder, number_keys) {group, label, placeholder, number_keys}
@@ -254,7 +261,7 @@ const OptionRow OPTION_ROWS[] = {
      HELP(NULL, NULL, "Above {lowest} up to {highest} MHz, with a full stop as decimal point."),
      FIELD(PAGE_ENTRY, "Enter Frequency in MHz", NULL, NUMBER_KEYS)},
     {"--json", OPTION_FLAG, REQUEST_NO_FILE, NO_RANGES, ONE_VALUE, ReadJson,
-     HELP(NULL, "--json", "one JSON array on standard output, an object per\nfrequency"), NO_FIELD},
+     HELP(NULL, "--json", HELP_ONLY("one JSON array on standard output, an object per\nfrequency")), NO_FIELD},
     {"--resistor", OPTION_VALUE, REQUEST_NO_FILE,
      RANGE(CLOSED(MIN_RESISTOR_OHMS, MAX_RESISTOR_OHMS, " ohms", DEFAULT_RESISTOR_OHMS)), ONE_VALUE, ReadResistor,
      HELP(NULL, "--resistor OHMS", "each of the two series resistors ({bounds};\n{usual} unless given)"),
@@ -263,16 +270,17 @@ const OptionRow OPTION_ROWS[] = {
      HELP(NULL, "--coil-q Q", "the coils' quality ({bounds}; lossless unless given)"),
      FIELD(PAGE_CIRCUIT, "Coils' Q", "lossless", NUMBER_KEYS)},
     {"--help", OPTION_HELP, REQUEST_NO_FILE, NO_RANGES, ONE_VALUE, NULL,
-     HELP(NULL, "--help", "show this help and exit"), NO_FIELD},
+     HELP(NULL, "--help", HELP_ONLY("show this help and exit")), NO_FIELD},
     {"--version", OPTION_VERSION, REQUEST_NO_FILE, NO_RANGES, ONE_VALUE, NULL,
-     HELP(NULL, "--version", "show the version and exit"), NO_FIELD},
+     HELP(NULL, "--version", HELP_ONLY("show the version and exit")), NO_FIELD},
     {"--s2p", OPTION_VALUE, REQUEST_S2P, NO_RANGES, ONE_VALUE, ReadPath,
-     HELP("\nFor one frequency alone:\n", "--s2p FILE",
-          "the circuit as built over the sweep, as a Touchstone\n1.1 two-port file that VNA programs load"),
+     HELP(HELP_ONLY("\nFor one frequency alone:\n"), "--s2p FILE",
+          HELP_ONLY("the circuit as built over the sweep, as a Touchstone\n1.1 two-port file that VNA programs load")),
      NO_FIELD},
     {"--svg", OPTION_VALUE, REQUEST_SVG, NO_RANGES, ONE_VALUE, ReadPath,
      HELP(NULL, "--svg FILE",
-          "a plot of the sweep: |S21| and |S11| in dB, as built\nand ideal, and the measurement when there is one"),
+          HELP_ONLY("a plot of the sweep: |S21| and |S11| in dB, as built\nand ideal, and the measurement when there is "
+                    "one")),
      NO_FIELD},
     {"--sweep", OPTION_VALUE, REQUEST_NO_FILE,
      RANGES(ABOVE_UP_TO(0, MAX_SWEEP_MHZ, " MHz", 0), WHOLE(MIN_SWEEP_POINTS, MAX_SWEEP_POINTS, DEFAULT_SWEEP_POINTS)),
@@ -288,48 +296,48 @@ const OptionRow OPTION_ROWS[] = {
      FIELD(PAGE_CIRCUIT, "Sweep in MHz, START:STOP:POINTS", NULL, TEXT_KEYS)},
     {"--spice", OPTION_VALUE, REQUEST_SPICE, NO_RANGES, ONE_VALUE, ReadPath,
      HELP(NULL, "--spice FILE",
-          "the circuit as built as a SPICE netlist over the\n"
-          "sweep: a subcircuit for LTspice or Qucs-S, and a\n"
-          "bench that ngspice -b FILE runs as it is"),
+          HELP_ONLY("the circuit as built as a SPICE netlist over the\n"
+                    "sweep: a subcircuit for LTspice or Qucs-S, and a\n"
+                    "bench that ngspice -b FILE runs as it is")),
      NO_FIELD},
     {"--sheet", OPTION_VALUE, REQUEST_SHEET, NO_RANGES, ONE_VALUE, ReadPath,
      HELP(NULL, "--sheet FILE",
-          "a build sheet, HTML that prints on one A4 or Letter\n"
-          "page: the parts to buy and what they take at the\n"
-          "transmit power, the winding, the tuning steps and the\n"
-          "report (with --measured, the measurement's too)"),
+          HELP_ONLY("a build sheet, HTML that prints on one A4 or Letter\n"
+                    "page: the parts to buy and what they take at the\n"
+                    "transmit power, the winding, the tuning steps and the\n"
+                    "report (with --measured, the measurement's too)")),
      NO_FIELD},
     {"--power", OPTION_VALUE, REQUEST_NO_FILE,
      RANGE(ABOVE_UP_TO(0, MAX_SHEET_WATTS, " W", DEFAULT_SHEET_WATTS)), ONE_VALUE, ReadPower,
      HELP(NULL, "--power W",
-          "the transmit power in W at which the sheet gives what\n"
-          "the resistors and capacitors take ({bounds};\n"
-          "{usual} unless given)"),
+          "the transmit power in W the sheet rates the\n"
+          "resistors and capacitors for ({bounds}; {usual}\n"
+          "unless given)"),
      FIELD(PAGE_CIRCUIT, "Transmit power in W", "{usual}", NUMBER_KEYS)},
     {"--measured", OPTION_VALUE, REQUEST_MEASURED, NO_RANGES, ONE_VALUE, ReadPath,
      HELP(NULL, "--measured FILE",
-          "a VNA's Touchstone file (.s1p or .s2p) of the built\n"
-          "board: what it shows, each arm's coil and capacitor\n"
-          "as measured, and the turns to wind"),
+          HELP_ONLY("a VNA's Touchstone file (.s1p or .s2p) of the built\n"
+                    "board: what it shows, each arm's coil and capacitor\n"
+                    "as measured, and the turns to wind")),
      FIELD(PAGE_CONTROL, "Open a measurement", NULL, TEXT_KEYS)},
     {"--vna", OPTION_VALUE, REQUEST_VNA, NO_RANGES, ONE_VALUE, ReadPath,
      HELP(NULL, "--vna PORT",
-          "in place of --measured, a VNA on a serial port\n"
-          "(/dev/ttyACM0, COM3, or auto: the first found by its\n"
-          "USB ids): f/3 to 3f swept and the measurement shown\n"
-          "as --measured shows a file's"),
+          HELP_ONLY("in place of --measured, a VNA on a serial port\n"
+                    "(/dev/ttyACM0, COM3, or auto: the first found by its\n"
+                    "USB ids): f/3 to 3f swept and the measurement shown\n"
+                    "as --measured shows a file's")),
      NO_FIELD},
     {"--save", OPTION_VALUE, REQUEST_SAVE, NO_RANGES, ONE_VALUE, ReadPath,
      HELP(NULL, "--save FILE",
-          "with --vna, the sweep as a Touchstone file from port 1\n"
-          "(S12 and S22 as zeros), which --measured reads back\n"
-          "to the same report"),
+          HELP_ONLY("with --vna, the sweep as a Touchstone file from port 1\n"
+                    "(S12 and S22 as zeros), which --measured reads back\n"
+                    "to the same report")),
      NO_FIELD},
     {"--watch", OPTION_FLAG, REQUEST_NO_FILE, NO_RANGES, ONE_VALUE, ReadWatch,
      HELP(NULL, "--watch",
-          "with --vna, sweep again and again until interrupted\n"
-          "(Ctrl-C), each sweep's changes on a line of their own\n"
-          "(with --json an object), on a terminal in place"),
+          HELP_ONLY("with --vna, sweep again and again until interrupted\n"
+                    "(Ctrl-C), each sweep's changes on a line of their own\n"
+                    "(with --json an object), on a terminal in place")),
      NO_FIELD},
     {"--turns", OPTION_VALUE, REQUEST_NO_FILE, RANGE(WHOLE(MIN_WOUND_TURNS, MAX_WOUND_TURNS, 0)),
      VALUES(ARMS, "N1", "N2", "N or N1,N2"), ReadTurns,
@@ -389,11 +397,11 @@ const Mark MARKS[] = {
     {"{usual2}", 1, MARK_USUAL},
 };
 
-// "{--name}": the option named so, the length of the mark in *length;
-// NULL when the text there is no such mark.
+// "{--name}" at text: the option named so, with the mark's length in
+// *length; NULL when no such mark is there.
 const OptionRow *MentionAt(const char *text, size_t *length)
 {
-    if (strncmp(text, "{--", 3) != 0)
+    if (text[0] != '{' || strncmp(text + 1, OPTION_START, sizeof OPTION_START - 1) != 0)
         return NULL;
     const char *end = strchr(text, '}');
     if (end == NULL)
@@ -598,6 +606,8 @@ void WriteOptionMention(const TextSink *sink, const OptionRow *row, OptionWords 
 
 void WriteOptionText(const TextSink *sink, const char *text, const OptionRow *row, OptionWords words)
 {
+    if (text == NULL)
+        return;
     const char *start = text;
     for (const char *p = text; *p != '\0'; ++p) {
         if (*p != '{')

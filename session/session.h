@@ -163,7 +163,9 @@ struct OptionRow {
     OptionReader read;
     // The help's entry: a heading before it, or NULL; its synopsis, or
     // NULL for none; what it does, in lines parted by new lines (the
-    // page shows them on one line as the field's hint).
+    // page shows them on one line as the field's hint). A build without
+    // the help (the page's) has no heading or description for a row
+    // without a field.
     const char *heading;
     const char *synopsis;  // "--resistor OHMS"
     const char *description;

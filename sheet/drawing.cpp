@@ -18,17 +18,13 @@ const char SCHEMATIC_START[] =
     "<svg class=\"schematic\" xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 400 250\" width=\"56mm\" "
     "role=\"img\" aria-label=\"The circuit: R1 and R2 from the ports to the centre junction J, L1 and C1 from "
     "port 1 to port 2, L2 beside C2 from J to ground\">\n"
-    "<g fill=\"none\" stroke=\"#000\" stroke-width=\"2\">\n"
-    "<path d=\"M25 130H90M150 130H250M310 130H375\"/>\n"
-    "<rect x=\"90\" y=\"122\" width=\"60\" height=\"16\"/><rect x=\"250\" y=\"122\" width=\"60\" height=\"16\"/>\n"
-    "<path d=\"M60 130V40H100a10 10 0 0 1 20 0a10 10 0 0 1 20 0a10 10 0 0 1 20 0a10 10 0 0 1 20 0H250"
-    "M250 26V54M262 26V54M262 40H340V130\"/>\n"
-    "<path d=\"M200 130V155M170 155H230M170 155V165a10 10 0 0 0 0 20a10 10 0 0 0 0 20a10 10 0 0 0 0 20V225"
-    "M230 155V186M215 186H245M215 196H245M230 196V225M170 225H230M200 225V235"
-    "M185 235H215M190 240H210M195 245H205\"/>\n"
-    "</g>\n"
-    "<g><circle cx=\"60\" cy=\"130\" r=\"3.5\"/><circle cx=\"200\" cy=\"130\" r=\"3.5\"/>"
-    "<circle cx=\"340\" cy=\"130\" r=\"3.5\"/><circle cx=\"200\" cy=\"155\" r=\"3.5\"/></g>\n"
+    "<path fill=\"none\" stroke=\"#000\" stroke-width=\"2\" d=\"M25 130H90M150 130H250M310 130H375"
+    "M90 122h60v16H90zM250 122h60v16h-60zM60 130V40H100a10 10 0 0 1 20 0a10 10 0 0 1 20 0a10 10 0 0 1 20 0"
+    "a10 10 0 0 1 20 0H250M250 26V54M262 26V54M262 40H340V130M200 130V155M170 155H230M170 155V165"
+    "a10 10 0 0 0 0 20a10 10 0 0 0 0 20a10 10 0 0 0 0 20V225M230 155V186M215 186H245M215 196H245M230 196V225"
+    "M170 225H230M200 225V235M185 235H215M190 240H210M195 245H205\"/>\n"
+    // The junctions' dots, each a line of no length with round ends.
+    "<path stroke=\"#000\" stroke-width=\"7\" stroke-linecap=\"round\" d=\"M60 130h0M200 130h0M340 130h0M200 155h0\"/>\n"
     "<g fill=\"#fff\" stroke=\"#000\" stroke-width=\"2\"><circle cx=\"20\" cy=\"130\" r=\"6\"/>"
     "<circle cx=\"380\" cy=\"130\" r=\"6\"/></g>\n"
     "<g font-family=\"sans-serif\" font-size=\"13\" text-anchor=\"middle\">\n"
@@ -69,17 +65,12 @@ void WriteValueLabel(const TextSink *sink, const Label *label, size_t (*format)(
 
 // The colour iron-powder cores are painted in, by mix, as the makers'
 // charts give it, so the builder can pick the core out of a box.
-struct CoreColour {
-    int mix;
-    const char *colour;
-};
-
 const CoreColour CORE_COLOURS[] = {
-    {1, "#2a5db0"},  // blue
-    {2, "#c0392b"},  // red
-    {3, "#8c8c8c"},  // grey
-    {6, "#e8c619"},  // yellow
-    {10, "#222222"}, // black
+    {1, "blue", "#2a5db0"},
+    {2, "red", "#c0392b"},
+    {3, "grey", "#8c8c8c"},
+    {6, "yellow", "#e8c619"},
+    {10, "black", "#222222"},
 };
 const char UNKNOWN_CORE_COLOUR[] = "#b0b0b0";
 const char WIRE_COLOUR[] = "#b87333";  // enamelled copper
@@ -94,14 +85,7 @@ const int DRAWING_DECIMALS = 2;
 // The drawing's size on the page for a core, in mm per mm.
 const double DRAWING_SCALE = 1;
 
-const char *ColourOf(int mix)
-{
-    for (const CoreColour &row : CORE_COLOURS) {
-        if (row.mix == mix)
-            return row.colour;
-    }
-    return UNKNOWN_CORE_COLOUR;
-}
+
 
 struct Point {
     double x;
@@ -139,6 +123,15 @@ double TurnDegrees(int k, int turns)
 }
 
 }  // namespace
+
+const CoreColour *CoreColourOf(int mix)
+{
+    for (const CoreColour &row : CORE_COLOURS) {
+        if (row.mix == mix)
+            return &row;
+    }
+    return NULL;
+}
 
 void WriteFixed(const TextSink *sink, double value, int decimals)
 {
@@ -186,14 +179,15 @@ void WriteWinding(const TextSink *sink, const CoilChoice *coil)
     WriteFixed(sink, size * DRAWING_SCALE, DRAWING_DECIMALS);
     WriteText(sink, "mm\" role=\"img\" aria-label=\"");
     WriteFormatted(sink, FormatRoundTrip, coil->turns);
-    WriteText(sink, " turns spread evenly round the core, the leads at the bottom\">\n<circle cx=\"");
+    WriteText(sink, " turns round the core, the leads at the bottom\">\n<circle cx=\"");
     WriteFixed(sink, centre, DRAWING_DECIMALS);
     WriteText(sink, "\" cy=\"");
     WriteFixed(sink, centre, DRAWING_DECIMALS);
     WriteText(sink, "\" r=\"");
     WriteFixed(sink, (outer + inner) / 4, DRAWING_DECIMALS);
     WriteText(sink, "\" fill=\"none\" stroke=\"");
-    WriteText(sink, ColourOf(core->mix));
+    const CoreColour *colour = CoreColourOf(core->mix);
+    WriteText(sink, colour != NULL ? colour->paint : UNKNOWN_CORE_COLOUR);
     WriteText(sink, "\" stroke-width=\"");
     WriteFixed(sink, (outer - inner) / 2, DRAWING_DECIMALS);
     WriteText(sink, "\"/>\n<g stroke=\"");

@@ -8,6 +8,15 @@
 
 #include <stddef.h>
 
+// The colour a core is painted in, by its mix: its name and the
+// drawing's colour; NULL for a mix of no known colour.
+struct CoreColour {
+    int mix;
+    const char *name;
+    const char *paint;
+};
+const CoreColour *CoreColourOf(int mix);
+
 // A number with fixed decimals, >= 0, as the reports write one.
 void WriteFixed(const TextSink *sink, double value, int decimals);
 // A number as one of report.h's formats writes it.

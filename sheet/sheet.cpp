@@ -16,40 +16,40 @@ namespace {
 
 // Sized to print on one page of A4 or Letter, whichever is smaller each
 // way (190 x 259 mm inside 10 mm margins); the screen shows the same.
-// The report's lines wrap where one is longer than the page is wide, and
-// are smaller where they are many.
+// The report's lines wrap where one is longer than the page is wide
+// (within a word too: a file's name), and are smaller where they are
+// many.
 const char PAGE_START[] = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>";
 const char STYLE[] =
     "</title>\n<style>\n"
-    "@page{margin:10mm}\n"
-    "body{font:8pt/1.2 sans-serif;max-width:190mm;margin:auto}\n"
-    "@media screen{body{margin:8mm auto}}\n"
-    "h1{font-size:13pt;margin:0}\n"
-    "small{font:8pt sans-serif}\n"
-    "h2{font-size:9.5pt;margin:1.5mm 0 .5mm;border-bottom:.3mm solid}\n"
-    "p,ol{margin:.8mm 0}\n"
-    "ol{padding-left:5mm}\n"
-    ".row{display:flex;gap:4mm;align-items:start}\n"
-    ".row>svg{flex:none}\n"
-    "table{border-collapse:collapse;width:100%}\n"
-    "th,td{text-align:left;vertical-align:top;padding:.3mm 1mm;border-bottom:.2mm solid #999}\n"
-    "th{white-space:nowrap}\n"
-    "pre{font-size:6.2pt;line-height:1.1;margin:0;white-space:pre-wrap}\n"
+    "@page{margin:10mm}"
+    "body{font:8pt/1.2 sans-serif;max-width:190mm;margin:auto}"
+    "@media screen{body{margin:8mm auto}}"
+    "h1{font-size:13pt;margin:0}"
+    "small{font:8pt sans-serif}"
+    "h2{font-size:9.5pt;margin:1.5mm 0 .5mm;border-bottom:.3mm solid}"
+    "p,ol{margin:.8mm 0}"
+    "ol{padding-left:5mm}"
+    ".row{display:flex;gap:4mm;align-items:start}"
+    ".row>svg{flex:none}"
+    "table{border-collapse:collapse;width:100%}"
+    "th,td{text-align:left;vertical-align:top;padding:.3mm 1mm;border-bottom:.2mm solid #999}"
+    "th{white-space:nowrap}"
+    "pre{font-size:6.2pt;line-height:1.1;margin:0;white-space:pre-wrap;overflow-wrap:anywhere}"
     ".many{font-size:5.6pt}\n"
     "</style>\n</head>\n<body>\n";
 const char PAGE_END[] = "</body>\n</html>\n";
 
 const char PORTS_TEXT[] =
-    "<p>Port 1 (P1) and port 2 (P2) are the 50-ohm connectors: the VNA's, the .s2p file's and the SPICE "
-    "subcircuit's first and second port. R1 and R2 meet at the centre junction J, where the shunt arm goes "
-    "to ground.</p>\n</div>\n";
+    "<p>Port 1 (P1) and port 2 (P2) are the 50-ohm connectors, the first and second port of the VNA, the .s2p "
+    "file and the SPICE subcircuit. R1 and R2 meet at J, the shunt arm goes from J to ground.</p>\n</div>\n";
 
 // The report's rows the page has room for below the sections above it,
 // at the pre's size and, where they are more, at its smaller one (each
 // two rows short of what Chromium prints on Letter), and the characters
 // a row holds at either size across the page.
-const int REPORT_ROWS = 53;
-const int MANY_REPORT_ROWS = 59;
+const int REPORT_ROWS = 60;
+const int MANY_REPORT_ROWS = 66;
 const int ROW_CHARACTERS = 140;
 // The measured block's lines kept when the whole block does not fit:
 // the arms as measured and the steps of the advice.
@@ -62,14 +62,6 @@ const int WIRE_DECIMALS = 3;
 const int LENGTH_DECIMALS = 0;
 const int INCH_DECIMALS = 1;
 const double SQRT_2 = 1.4142135623730951;
-
-// The painted colour's name, for the parts list, by mix.
-struct MixRow {
-    int mix;
-    const char *name;
-};
-
-const MixRow MIX_NAMES[] = {{1, "blue"}, {2, "red"}, {3, "grey"}, {6, "yellow"}, {10, "black"}};
 
 // What is written through it goes on as HTML text: &, < and > escaped.
 void WriteEscaped(void *context, const char *text, size_t length)
@@ -142,7 +134,7 @@ void WriteResistorRow(const TextSink *sink, const SheetInput *input, const PartS
         WriteText(sink, " and ");
         WriteFormatted(sink, FormatRoundTrip, input->circuit->r2_ohms);
     }
-    WriteText(sink, " ohms, non-inductive (metal film or carbon composition)</td><td>");
+    WriteText(sink, " ohms, non-inductive (metal film or carbon composition): ");
     WriteWatts(sink, "R1 ", at_f->r1_watts);
     WriteWatts(sink, ", R2 ", at_f->r2_watts);
     WriteAtMhz(sink, at_f->frequency_hz);
@@ -150,7 +142,7 @@ void WriteResistorRow(const TextSink *sink, const SheetInput *input, const PartS
     WriteAtMhz(sink, peaks->r1.frequency_hz);
     WriteWatts(sink, " and R2 ", peaks->r2.r2_watts);
     WriteAtMhz(sink, peaks->r2.frequency_hz);
-    WriteText(sink, ", fed at port 1 (at port 2 they swap): rate both for the larger</td></tr>\n");
+    WriteText(sink, ", fed at port 1: rate both for the larger</td></tr>\n");
 }
 
 void WriteVolts(const TextSink *sink, const char *part, double volts)
@@ -172,7 +164,7 @@ void WriteCapacitorRow(const TextSink *sink, const SheetInput *input, const Part
         WriteFormatted(sink, FormatPicofarads, built->added_picofarads);
         WriteText(sink, " pF in parallel (");
         WriteFormatted(sink, FormatPicofarads, built->picofarads);
-        WriteText(sink, " pF, an E12 pair)");
+        WriteText(sink, " pF)");
     } else {
         WriteText(sink, " pF");
     }
@@ -180,20 +172,11 @@ void WriteCapacitorRow(const TextSink *sink, const SheetInput *input, const Part
     WriteText(sink, CAPACITOR_DIELECTRIC);
     WriteText(sink, ", ");
     WriteFormatted(sink, FormatRoundTrip, CAPACITOR_TOLERANCE_PERCENT);
-    WriteText(sink, " %</td><td>");
+    WriteText(sink, " %: ");
     WriteVolts(sink, "C1 ", at_f->c1_volts);
     WriteVolts(sink, ", C2 ", at_f->c2_volts);
     WriteAtMhz(sink, at_f->frequency_hz);
     WriteText(sink, ": rated above the peak</td></tr>\n");
-}
-
-const char *MixName(int mix)
-{
-    for (const MixRow &row : MIX_NAMES) {
-        if (row.mix == mix)
-            return row.name;
-    }
-    return NULL;
 }
 
 // "11 turns of AWG 16 (1.338 mm) enamelled copper on a T68-6 core (yellow)"
@@ -211,10 +194,10 @@ void WriteWound(const TextSink *sink, const CoilChoice *coil)
     WriteText(sink, " on a ");
     WriteText(sink, coil->core->name);
     WriteText(sink, " core");
-    const char *colour = MixName(coil->core->mix);
+    const CoreColour *colour = CoreColourOf(coil->core->mix);
     if (colour != NULL) {
         WriteText(sink, " (");
-        WriteText(sink, colour);
+        WriteText(sink, colour->name);
         WriteText(sink, ")");
     }
 }
@@ -225,7 +208,7 @@ void WriteCoilRow(const TextSink *sink, const CoilChoice *coil)
     WriteWound(sink, coil);
     WriteText(sink, ", ");
     WriteFormatted(sink, FormatCoilMicrohenries, coil->microhenries);
-    WriteText(sink, " uH</td><td>");
+    WriteText(sink, " uH, ");
     if (coil->wire.awg != 0) {
         WriteFixed(sink, coil->wire.length_mm, LENGTH_DECIMALS);
         WriteText(sink, " mm (");
@@ -244,7 +227,7 @@ void WriteParts(const TextSink *sink, const SheetInput *input, const CoilChoice 
 {
     PartStress at_f = ComputePartStress(input->circuit, input->report->frequency_mhz * HZ_PER_MHZ, input->watts);
     StressPeaks peaks = FindStressPeaks(input->circuit, input->sweep, input->watts);
-    WriteText(sink, "<h2>Parts</h2>\n<table>\n<tr><th>part</th><th>to buy or wind</th><th>at ");
+    WriteText(sink, "<h2>Parts</h2>\n<table>\n<tr><th>part</th><th>to buy or wind, and what it takes at ");
     WriteFormatted(sink, FormatRoundTrip, input->watts);
     WriteText(sink, " W from a 50-ohm source</th></tr>\n");
     WriteResistorRow(sink, input, &at_f, &peaks);
@@ -278,17 +261,16 @@ bool WriteViewLineCells(const TextSink *sink, const View *view, const char *key,
 void WriteSteps(const TextSink *sink, const PartsReport *report, const View *parts)
 {
     TextSink escaped = EscapingSink(sink);
-    WriteText(sink, "<div>\n<h2>Winding and tuning</h2>\n<ol>\n<li>Wind each coil a turn each time the wire "
-                    "passes through the hole, the turns spread evenly round the core, the leads side by side at a "
-                    "gap.</li>\n<li>Build the circuit as drawn, every lead short (a centimetre is about 10 nH), "
-                    "the shunt arm and both connectors grounded at one point.</li>\n<li>To land on ");
+    WriteText(sink, "<div>\n<h2>Winding and tuning</h2>\n<ol>\n<li>Wind each coil a turn a pass through the hole, "
+                    "spread evenly, the leads side by side at a gap.</li>\n<li>Build it as drawn, every lead short "
+                    "(1 cm is about 10 nH), the shunt arm and both connectors grounded at one point.</li>\n"
+                    "<li>To land on ");
     WriteFormatted(sink, FormatRoundTrip, report->frequency_mhz);
     WriteText(sink, " MHz each coil should be ");
     WriteViewLineCells(&escaped, parts, "tuning", "");
     if (WriteViewLineCells(&escaped, parts, "tuning_turns", " ("))
         WriteText(sink, ")");
-    WriteText(sink, ".</li>\n<li>Sweep port 1 to port 2 with a VNA: |S21| is highest and |S11| lowest at the "
-                    "crossover, ");
+    WriteText(sink, ".</li>\n<li>Sweep port 1 to port 2 with a VNA: |S21| peaks and |S11| dips at the crossover, ");
     WriteFormatted(sink, FormatCrossoverMhz, report->as_built.crossover_mhz);
     WriteText(sink, " MHz with these parts; squeezing both coils' turns lowers it, spreading them raises it."
                     "</li>\n</ol>\n</div>\n");

@@ -51,7 +51,9 @@ struct SheetInput {
     const PartsReport *report;  // with an as-built set
     const DiplexerCircuit *circuit;  // as built, as the report's parts make it
     // The report's blocks as the session built them, the parts first:
-    // written whole after the sheet's own parts.
+    // written after the sheet's own parts, whole but for a measured
+    // block (the view named "measured") too long for the page, of which
+    // the arms' and the advice's lines.
     const View *const *views;
     int view_count;
     const Sweep *sweep;  // where the resistors' most power is sought

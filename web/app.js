@@ -112,11 +112,10 @@ async function loadModule() {
     }
     const place = document.querySelector('[data-fields="' + field.group + '"]');
     const label = Object.assign(document.createElement('label'), { htmlFor: field.id, textContent: field.label });
-    const input = Object.assign(document.createElement('input'), { id: field.id, type: 'text' });
+    const input = Object.assign(document.createElement('input'),
+      { id: field.id, type: 'text', autocomplete: 'off', spellcheck: false });
     input.dataset.option = option;
     if (field.decimal) input.inputMode = 'decimal';
-    input.setAttribute('autocomplete', 'off');
-    input.setAttribute('spellcheck', 'false');
     if (field.placeholder) input.placeholder = field.placeholder;
     input.setAttribute('aria-describedby', field.id + '-hint');
     if (!form.contains(place)) input.setAttribute('form', form.id);
@@ -222,15 +221,11 @@ async function loadModule() {
 
   // The build sheet, the command's --sheet of the frequency shown, in a
   // frame of its own that prints it; the page stays as it is.
-  let sheet;
+  let sheet = document.createElement('iframe');
   byId('print').addEventListener('click', () => {
-    if (sheet) {
-      URL.revokeObjectURL(sheet.src);
-      sheet.remove();
-    }
-    sheet = Object.assign(document.createElement('iframe'), { className: 'sheet', title: 'Build sheet' });
-    sheet.src = blobUrl('vantrel_sheet', 'text/html');
-    sheet.onload = () => sheet.contentWindow.print();
+    sheet.remove();
+    sheet = Object.assign(document.createElement('iframe'), { className: 'sheet', title: 'Build sheet',
+      src: blobUrl('vantrel_sheet', 'text/html', sheet.src), onload: () => sheet.contentWindow.print() });
     document.body.append(sheet);
   });
 

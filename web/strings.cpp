@@ -13,6 +13,30 @@ extern "C" size_t strlen(const char *text)
     return (size_t)(end - text);
 }
 
+extern "C" int memcmp(const void *a, const void *b, size_t n)
+{
+    const unsigned char *p = (const unsigned char *)a, *q = (const unsigned char *)b;
+    for (; n > 0; --n, ++p, ++q) {
+        if (*p != *q)
+            return *p - *q;
+    }
+    return 0;
+}
+
+extern "C" int strncmp(const char *a, const char *b, size_t n)
+{
+    for (; n > 0; --n, ++a, ++b) {
+        if (*a != *b || *a == '\0')
+            return (unsigned char)*a - (unsigned char)*b;
+    }
+    return 0;
+}
+
+extern "C" int strcmp(const char *a, const char *b)
+{
+    return strncmp(a, b, (size_t)-1);
+}
+
 extern "C" char *strchr(const char *text, int c)
 {
     for (;; ++text) {

@@ -21,6 +21,7 @@ import unittest
 import warnings
 
 import numpy as np
+from decimal import ROUND_HALF_UP, Decimal
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 WINE_RUN = os.path.join(ROOT, "scripts", "wine-run.sh")
@@ -300,9 +301,9 @@ class Renderings(unittest.TestCase):
             "                     2 to 100001 points); unless given, --vna sweeps f/3 to\n"
             "                     3f, and the files take 1001 points over the\n"
             "                     span of the measurement (--measured FILE), else from a\n",
-            "  --power W          the transmit power in W at which the sheet gives what\n"
-            "                     the resistors and capacitors take (above 0, up to 1500;\n"
-            "                     100 unless given)\n",
+            "  --power W          the transmit power in W the sheet rates the\n"
+            "                     resistors and capacitors for (above 0, up to 1500; 100\n"
+            "                     unless given)\n",
             "  --turns N[,N2]     the turns really wound on each coil, or on L1 and on\n"
             "                     L2 (1 to 1000), for the advice; the report's choice\n"
             "                     unless given\n",
@@ -754,6 +755,71 @@ class Measured(unittest.TestCase):
         self.assertEqual(os.listdir(self.folder), ["bad.s2p"])
 
 
+def swr_of(return_loss_db):
+    """(1 + |S11|) / (1 - |S11|) with |S11| = 10^(-RL/20), from the JSON's
+    own return loss; a perfect match (null) is 1, a reflection of all
+    infinite (null)."""
+    reflection = 0 if return_loss_db is None else 10 ** (-return_loss_db / 20)
+    return math.inf if reflection >= 1 else (1 + reflection) / (1 - reflection)
+
+
+def two_decimals(value):
+    """As the reports write a figure to two decimals: the shortest digits
+    that read back to the double, rounded half up."""
+    if value == math.inf:
+        return "infinite"
+    return str(Decimal(repr(value)).quantize(Decimal("0.01"), rounding=ROUND_HALF_UP))
+
+
+class StandingWaveRatio(unittest.TestCase):
+    """Beside each return loss its SWR, in the text and the JSON, that of
+    the same |S11|: the response's at f and the worst, the measurement's
+    and the board's if the advice is followed."""
+
+    def assert_swr(self, figures, loss_key, swr_key, shown):
+        expected = swr_of(figures[loss_key])
+        got = figures[swr_key]
+        if expected == math.inf:
+            self.assertIsNone(got)
+        else:
+            self.assertLessEqual(abs(got - expected), 1e-12 * expected, (swr_key, figures[loss_key]))
+        self.assertEqual(shown, two_decimals(expected), swr_key)
+
+    def test_the_response_block(self):
+        for args in (["14"], ["0.0901"], ["54"], ["28.5", "--coil-q", "5", "--resistor", "1"],
+                     ["3.5", "--resistor", "1000", "--coil-q", "20"]):
+            with self.subTest(args=args):
+                status, reports, _ = run_json(args)
+                self.assertEqual(status, 0)
+                response = reports[0]["response"]
+                lines = run(args)[1].splitlines()
+                row = lambda label: re.split(r" {2,}", next(l for l in lines if l[2:16].strip() == label).strip())
+                for column, circuit in ((1, "ideal"), (2, "as_built")):
+                    self.assert_swr(response[circuit], "return_loss_db", "swr", row("SWR")[column])
+                    self.assert_swr(response[circuit], "worst_return_loss_db", "worst_swr", row("worst SWR")[column])
+
+    def test_the_measured_block(self):
+        folder = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, folder)
+        hz = np.linspace(7e6, 28e6, 1001)
+        p = TRUE_PARTS
+        write_measurement(os.path.join(folder, "board.s2p"), hz,
+                          circuit_s(hz, 51, p["l1"], p["c1"] * 1.04, p["l2"] * 0.95, p["c2"], q=90))
+        args = ["--measured", "board.s2p", DESIGN_MHZ]
+        status, reports, _ = run_json(args, cwd=folder)
+        self.assertEqual(status, 0)
+        measured = reports[0]["measured"]
+        text = run(args, cwd=folder)[1]
+        shown = lambda label: re.search(r"(?m)^  %s .*SWR (\S+)$" % label, text).group(1)
+        self.assert_swr(measured, "return_loss_db", "swr", shown("return loss "))
+        self.assert_swr(measured, "worst_return_loss_db", "worst_swr", shown("worst return"))
+        after = measured["if_followed"]
+        self.assertIsNotNone(after)
+        self.assert_swr(after, "return_loss_db", "swr", re.search(r"(?m)^  if followed .*SWR ([^,]+),", text).group(1))
+        self.assertLessEqual(abs(after["worst_swr"] - swr_of(after["worst_return_loss_db"])),
+                             1e-12 * after["worst_swr"])
+
+
 class BothBuilds(unittest.TestCase):
     """The Windows console exe gives the native program's bytes."""
 
@@ -765,6 +831,8 @@ class BothBuilds(unittest.TestCase):
         hz = np.linspace(7e6, 28e6, 301)
         p = TRUE_PARTS
         write_measurement(os.path.join(folder, "board.s2p"), hz, circuit_s(hz, 51, p["l1"], p["c1"], p["l2"], p["c2"]))
+        run_raw(["--coil-q", "90", "--sweep", "7:28:100001", "--s2p", "long.s2p", "13.5"], program=OPTIONS.other,
+                cwd=folder)
         runs = [
             (["9", "--json", "--resistor", "75", "--coil-q", "40", "0.1", "54"], b""),
             (["--coil-q", "200", "-", "14"], b"9 abc\r\n" + "\u00e9".encode() * 50 + b" 1,5"),
@@ -773,6 +841,11 @@ class BothBuilds(unittest.TestCase):
             (["--svg", "-", "--measured", "board.s2p", "14"], b""),
             (["--json", "--measured", "board.s2p", "--turns", "12", "14"], b""),
             (["--measured", "board.s2p", "30"], b""),
+            (["--spice", "-", "--measured", "board.s2p", "--coil-q", "70", "14"], b""),
+            (["--sheet", "-", "--power", "5", "--measured", "board.s2p", "14"], b""),
+            # As many points as a sweep can have, the plot's traces
+            # reduced to its columns.
+            (["--svg", "-", "--measured", "long.s2p", "14"], b""),
             (["--s2p", "missing/x.s2p", "14"], b""),
             (["--sweep", "1:2:x", "--svg", "a", "14"], b""),
             (["--help"], b""),
@@ -781,7 +854,7 @@ class BothBuilds(unittest.TestCase):
             with self.subTest(args=args):
                 native = run_raw(args, stdin, program=OPTIONS.other, cwd=folder)
                 windows = run_raw(args, stdin, cwd=folder)
-                file_out = "-" in args and any(a in ("--s2p", "--svg") for a in args)
+                file_out = "-" in args and any(a in ("--s2p", "--svg", "--spice", "--sheet") for a in args)
                 if not file_out:
                     windows = (windows[0], windows[1].replace(b"\r\n", b"\n"), windows[2])
                 windows = (windows[0], windows[1], windows[2].replace(b"\r\n", b"\n"))

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -268,4 +269,95 @@ TEST(Sources, ARefusedFileSaysWhereAndWhy)
     refusal.file_error.line = 0;
     strcpy(refusal.file_error.reason, "no answer");
     EXPECT_EQ(RefusalWords(refusal), "vna: no answer");
+}
+
+// What a text says of an option: on the command line what is typed, on
+// the page the field's label in quotes; a refused value the same way.
+TEST(Words, OptionsNamedInTheCommandsWordsOrThePages)
+{
+    OptionTable table = TheOptions();
+    std::string command, page;
+    TextSink command_sink = {Append, &command};
+    TextSink page_sink = {Append, &page};
+    const char text[] = "with {--measured}, give {--turns} or {--sweep}; {bounds}";
+    const OptionRow *resistor = FindOption(&table, "--resistor", 10);
+    WriteOptionText(&command_sink, text, resistor, COMMAND_WORDS);
+    WriteOptionText(&page_sink, text, resistor, PAGE_WORDS);
+    EXPECT_EQ(command, "with --measured FILE, give --turns N or --sweep START:STOP:POINTS; 1 to 1000");
+    EXPECT_EQ(page, "with \"Open a measurement\", give \"Turns wound on each coil\" or \"Sweep in MHz, "
+                    "START:STOP:POINTS\"; 1 to 1000");
+
+    Request request = DefaultRequest();
+    Refusal refusal;
+    char value[] = "0";
+    ASSERT_FALSE(ReadOption(&request, resistor, value, &refusal));
+    std::string words;
+    TextSink words_sink = {Append, &words};
+    WriteRefusalWords(&words_sink, &refusal, Quote, PAGE_WORDS);
+    EXPECT_EQ(words, "Resistors in ohms: 0 is out of range: 1 to 1000 ohms");
+    EXPECT_EQ(RefusalWords(refusal), "--resistor: 0 is out of range: 1 to 1000 ohms");
+}
+
+// The measured block names the turns as the session's front end does.
+TEST(Words, TheMeasuredBlockNamesTheTurnsGiven)
+{
+    static MeasuredFigures figures;
+    memset(&figures, 0, sizeof figures);
+    figures.file = "board.s2p";
+    figures.port_count = 2;
+    figures.has_arms = true;
+    for (ArmFigures *arm : {&figures.bridge, &figures.shunt}) {
+        arm->advice = ADVICE_NONE;
+        arm->advice_allowed = true;
+        arm->turns_now = 0;
+        arm->needed_microhenries = 0.5;
+    }
+    static View view;
+    for (const char *turns : {"--turns N", "\"Turns wound on each coil\""}) {
+        StartView(&view, "measured");
+        const SettingNames names = {turns};
+        BuildMeasuredView(&view, &figures, &names);
+        std::string text;
+        TextSink sink = {Append, &text};
+        WriteViewText(&sink, &view);
+        EXPECT_NE(text.find(std::string("L1: wind it to 0.500 uH (give ") + turns + " for the turns to change)"),
+                  std::string::npos)
+            << text;
+    }
+}
+
+// The files the work writes are the table's, each whole or not at all.
+TEST(Files, EachFileItsRowAndNoneUnbuilt)
+{
+    EXPECT_TRUE(SessionWritesFile(REQUEST_S2P));
+    EXPECT_TRUE(SessionWritesFile(REQUEST_SVG));
+    EXPECT_TRUE(SessionWritesFile(REQUEST_SPICE));
+    EXPECT_TRUE(SessionWritesFile(REQUEST_SHEET));
+    EXPECT_FALSE(SessionWritesFile(REQUEST_MEASURED));
+    Settings settings = DefaultSettings();
+    StartSession(&session, &settings);
+    std::string file;
+    TextSink sink = {Append, &file};
+    // Nothing calculated yet: nothing built.
+    EXPECT_FALSE(WriteSessionFile(&sink, &session, REQUEST_SPICE));
+    EXPECT_EQ(file, "");
+    Worked worked;
+    ASSERT_TRUE(Work("14", &worked));
+    EXPECT_FALSE(WriteSessionFile(&sink, &session, REQUEST_MEASURED));
+    EXPECT_EQ(file, "");
+    const char *const starts[] = {"! Vantrel", "<?xml", "* Bridged-T diplexer for 14 MHz, as built\n",
+                                  "<!DOCTYPE html>\n"};
+    const RequestFile files[] = {REQUEST_S2P, REQUEST_SVG, REQUEST_SPICE, REQUEST_SHEET};
+    for (int i = 0; i < 4; ++i) {
+        file.clear();
+        EXPECT_TRUE(WriteSessionFile(&sink, &session, files[i]));
+        EXPECT_EQ(file.rfind(starts[i], 0), 0u) << file.substr(0, 60);
+    }
+    // The sheet at the settings' power.
+    settings.watts = 5;
+    SetSessionSettings(&session, &settings);
+    ASSERT_TRUE(Work("14", &worked));
+    file.clear();
+    EXPECT_TRUE(WriteSessionFile(&sink, &session, REQUEST_SHEET));
+    EXPECT_NE(file.find("what it takes at 5 W from a 50-ohm source"), std::string::npos);
 }

@@ -149,6 +149,44 @@ def parts_block_cells(text):
     return cells
 
 
+def printed_pdf(sheet, folder, name):
+    """The sheet printed to PDF by Chromium, on its default paper (Letter)."""
+    page = os.path.join(folder, name + ".html")
+    pdf = os.path.join(folder, name + ".pdf")
+    with open(page, "wb") as f:
+        f.write(sheet)
+    flags = ["--headless", "--disable-gpu", "--no-pdf-header-footer", "--no-first-run",
+             "--user-data-dir=" + os.path.join(folder, "chromium-" + name), "--print-to-pdf=" + pdf]
+    # Chromium will not start as root with its sandbox.
+    if os.geteuid() == 0:
+        flags.append("--no-sandbox")
+    subprocess.run([shutil.which("chromium") or "/usr/bin/chromium"] + flags + ["file://" + page],
+                   stdin=subprocess.DEVNULL, capture_output=True, timeout=120, check=True)
+    return pdf
+
+
+def pdf_pages_and_text(pdf):
+    """The PDF's page count and its text without white space."""
+    info = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True, check=True).stdout
+    pages = int(re.search(r"(?m)^Pages:\s+(\d+)$", info).group(1))
+    return pages, normalised(subprocess.run(["pdftotext", pdf, "-"], capture_output=True, text=True,
+                                            check=True).stdout)
+
+
+def block_lines(text, first_label):
+    """A text report's block from the line labelled first_label to the
+    end, each line as (the label it comes under, its cells)."""
+    lines, label, inside = [], "", False
+    for line in text.splitlines():
+        head = line[2:16].strip()
+        inside = inside or head == first_label
+        if not inside:
+            continue
+        label = head or label
+        lines.append((label, [cell for cell in re.split(r" {2,}", line.strip()) if cell]))
+    return lines
+
+
 class TagBalance(html.parser.HTMLParser):
     """Every element closed in the order it was opened, but HTML's void ones."""
     VOID = {"meta", "br", "img", "input", "link", "hr"}
@@ -226,18 +264,7 @@ class BuildSheets(unittest.TestCase):
                     self.assert_stress(values[1:], everywhere[k], watts)
 
     def pdf_of(self, i):
-        page = os.path.join(self.folder, "%d.html" % i)
-        pdf = os.path.join(self.folder, "%d.pdf" % i)
-        with open(page, "wb") as f:
-            f.write(self.sheets[i])
-        flags = ["--headless", "--disable-gpu", "--no-pdf-header-footer", "--no-first-run",
-                 "--user-data-dir=" + os.path.join(self.folder, "chromium-%d" % i), "--print-to-pdf=" + pdf]
-        # Chromium will not start as root with its sandbox.
-        if os.geteuid() == 0:
-            flags.append("--no-sandbox")
-        subprocess.run([shutil.which("chromium") or "/usr/bin/chromium"] + flags + ["file://" + page],
-                       stdin=subprocess.DEVNULL, capture_output=True, timeout=120, check=True)
-        return pdf
+        return printed_pdf(self.sheets[i], self.folder, str(i))
 
     def test_prints_on_one_page_with_every_figure(self):
         self.skip_without_command()
@@ -342,6 +369,103 @@ class BuildSheets(unittest.TestCase):
                 self.assertEqual(run(OPTIONS.other, case + ["--stress"]), self.stresses[i])
 
 
+# The command's own sheets: what the probe's are, with the session's
+# blocks (the response, and the measurement's with one), on one page of
+# Letter and of A4 at the frequency with the most cores.
+# A measurement named by a path of 2,000 characters, which its block's
+# first line wraps over many rows, so the report is printed smaller; and
+# one of 3,800, too many rows for the whole block.
+LONGER_PATH = "/".join(["d" * 199] * 10) + "/board.s2p"
+LONG_PATH = "/".join(["d" * 199] * 19) + "/board.s2p"
+COMMAND_CASES = [
+    ["14"],
+    ["10", "--power", "400", "--coil-q", "80"],
+    ["10", "--measured", "board.s2p", "--power", "5"],
+    ["14", "--measured", "board.s2p", "--sweep", "7:28:401"],
+    ["0.29", "--measured", "low.s2p"],
+    ["10", "--measured", LONGER_PATH],
+    ["10", "--measured", LONG_PATH],
+]
+# The measured block's lines a sheet keeps when the whole block does not
+# fit: the arms and the steps of the advice.
+MEASURED_KEPT = ["bridge arm", "shunt arm", "advice", "capacitor", "if followed"]
+# Where A4's page is set in place of Chromium's Letter.
+A4 = b"@page{size:A4;"
+
+
+class CommandSheets(unittest.TestCase):
+    """vantrel-parts --sheet, printed: one page, with every figure of the
+    parts and response blocks, and of a measurement its arms and advice at
+    least, every line where they fit."""
+
+    @classmethod
+    def setUpClass(cls):
+        if OPTIONS.bytes_only:
+            raise unittest.SkipTest("no command to compare with")
+        cls.folder = tempfile.mkdtemp(prefix="vantrel-sheet-command-")
+        # A board built for 13.5 MHz with lossy coils, measured for 14 and
+        # for 10 MHz, where it resonates far off and is warned of.
+        board = run(OPTIONS.parts, ["--coil-q", "80", "--sweep", "5:30:2001", "--s2p", "-", "13.5"])
+        with open(os.path.join(cls.folder, "board.s2p"), "wb") as f:
+            f.write(board)
+        # And one for the frequency with the most cores.
+        low = run(OPTIONS.parts, ["--coil-q", "80", "--sweep", "0.1:1:2001", "--s2p", "-", "0.28"])
+        with open(os.path.join(cls.folder, "low.s2p"), "wb") as f:
+            f.write(low)
+        for path in (LONGER_PATH, LONG_PATH):
+            os.makedirs(os.path.join(cls.folder, os.path.dirname(path)), exist_ok=True)
+            with open(os.path.join(cls.folder, path), "wb") as f:
+                f.write(board)
+
+    def command(self, args):
+        done = subprocess.run(command(OPTIONS.parts, args), stdin=subprocess.DEVNULL, capture_output=True,
+                              timeout=300, cwd=self.folder)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        return done.stdout
+
+    def test_prints_on_one_page_with_the_blocks_figures(self):
+        for i, case in enumerate(COMMAND_CASES):
+            # Windows opens no path of more than 260 characters.
+            if OPTIONS.parts.endswith(".exe") and (LONG_PATH in case or LONGER_PATH in case):
+                continue
+            with self.subTest(case=case):
+                # The report beside the file, from the same run.
+                path = os.path.join(self.folder, "%d.sheet.html" % i)
+                text = self.command(["--sheet", path] + case).decode()
+                with open(path, "rb") as f:
+                    sheet = f.read()
+                self.assertEqual(self.command(["--sheet", "-"] + case), sheet)
+                for paper, page in [("letter", sheet), ("a4", sheet.replace(b"@page{", A4, 1))]:
+                    pages, printed = pdf_pages_and_text(printed_pdf(page, self.folder, "%d-%s" % (i, paper)))
+                    self.assertEqual(pages, 1, paper)
+                    for cell in parts_block_cells(text):
+                        self.assertIn(normalised(cell), printed)
+                    for label, cells in block_lines(text, "response"):
+                        if label == "measured":
+                            break
+                        for cell in cells:
+                            self.assertIn(normalised(cell), printed)
+                    watts = option(case, "--power", DEFAULT_WATTS)
+                    self.assertIn(normalised("at %g W from a 50-ohm source" % watts), printed)
+                    measured = block_lines(text, "measured")
+                    self.assertEqual(bool(measured), "--measured" in case)
+                    kept = [cells for label, cells in measured if label in MEASURED_KEPT]
+                    self.assertTrue(not measured or kept)
+                    # pdftotext reads the labels' column apart from the
+                    # cells: each is looked for alone.
+                    for cells in kept:
+                        for cell in cells:
+                            self.assertIn(normalised(cell), printed)
+                    # The short block of a board on its frequency fits
+                    # whole; one named by a long path keeps what it must.
+                    if case[0] == "14" and measured:
+                        for label, cells in measured:
+                            for cell in cells:
+                                self.assertIn(normalised(cell), printed)
+                    if LONG_PATH in case:
+                        self.assertNotIn(normalised(LONG_PATH[:60]), printed)
+
+
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()
     parser.add_argument("probe")
@@ -349,4 +473,6 @@ if __name__ == "__main__":
     parser.add_argument("--other")
     parser.add_argument("--bytes-only", action="store_true")
     OPTIONS, rest = parser.parse_known_args()
+    if OPTIONS.parts:
+        OPTIONS.parts = os.path.abspath(OPTIONS.parts)
     unittest.main(argv=[sys.argv[0]] + rest)

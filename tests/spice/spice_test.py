@@ -60,8 +60,9 @@ def command(program, args):
     return [program] + list(args)
 
 
-def run(program, args):
-    done = subprocess.run(command(program, args), stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
+def run(program, args, cwd=None):
+    done = subprocess.run(command(program, args), stdin=subprocess.DEVNULL, capture_output=True, timeout=300,
+                          cwd=cwd)
     if done.returncode != 0:
         raise AssertionError("%s failed: %r\n%s" % (program, args, done.stderr.decode(errors="replace")))
     return done.stdout
@@ -230,6 +231,34 @@ class SpiceNetlists(unittest.TestCase):
                 self.assertIn("* C2, the shunt arm's capacitor", bare)
                 self.assertEqual(bare[0], "* Bridged-T diplexer")
 
+    def test_the_commands_netlist_is_the_probes(self):
+        """vantrel-parts --spice writes the netlist ngspice was held to
+        above, over the files' sweep."""
+        if OPTIONS.bytes_only:
+            self.skipTest("no command to compare with")
+        for case, netlist in zip(CASES, self.netlists):
+            with self.subTest(case=case):
+                self.assertEqual(run(OPTIONS.parts, ["--spice", "-"] + parts_arguments(case)), netlist)
+
+    def test_with_a_measurement_the_sweep_is_its_span(self):
+        """With a measurement, the netlist's analysis is the .s2p's sweep,
+        1,001 points evenly over the measurement's span, and ngspice gives
+        its figures."""
+        if OPTIONS.bytes_only:
+            self.skipTest("no command to compare with")
+        with open(os.path.join(self.folder, "board.s2p"), "wb") as f:
+            f.write(run(OPTIONS.parts, ["--coil-q", "90", "--sweep", "6:31:501", "--s2p", "-", "13.5"]))
+        args = ["--measured", "board.s2p", "--coil-q", "60", "14"]
+        path = os.path.join(self.folder, "measured.cir")
+        with open(path, "wb") as f:
+            f.write(run(OPTIONS.parts, ["--spice", "-"] + args, cwd=self.folder))
+        with open(path) as f:
+            self.assertIn(".ac lin 1001 6000000 31000000\n", f.read())
+        s2p = os.path.join(self.folder, "measured.s2p")
+        with open(s2p, "wb") as f:
+            f.write(run(OPTIONS.parts, ["--s2p", "-"] + args, cwd=self.folder))
+        self.assert_levels(self.run_ngspice(path), skrf.Network(s2p), args)
+
     def test_the_other_build_writes_the_same_bytes(self):
         if not OPTIONS.other:
             self.skipTest("no other build named")
@@ -245,4 +274,6 @@ if __name__ == "__main__":
     parser.add_argument("--other")
     parser.add_argument("--bytes-only", action="store_true")
     OPTIONS, rest = parser.parse_known_args()
+    if OPTIONS.parts:
+        OPTIONS.parts = os.path.abspath(OPTIONS.parts)
     unittest.main(argv=[sys.argv[0]] + rest)

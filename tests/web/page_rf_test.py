@@ -366,16 +366,18 @@ class Response(unittest.TestCase):
                 self.assertTrue(plot.get_attribute("src").startswith("blob:"))
                 self.assertGreater(browser().execute_script("return arguments[0].naturalWidth", plot), 0)
 
-    def test_the_download_is_the_commands_touchstone(self):
+    def test_the_downloads_are_the_commands_files(self):
         open_page()
-        for frequency, name in [("14", "vantrel-14-MHz.s2p"), ("1.4e1", "vantrel-14-MHz.s2p"),
-                                (" 7.10", "vantrel-7.1-MHz.s2p"), ("0.0974", "vantrel-0.0974-MHz.s2p")]:
-            with self.subTest(frequency=frequency):
-                enter(frequency)
-                link = browser().find_element(By.ID, "s2p")
-                self.assertEqual(link.text, "Download Touchstone (.s2p)")
-                self.assertEqual(link.get_attribute("download"), name)
-                self.assertEqual(fetch_bytes(link.get_attribute("href")), native_output(["--s2p", "-", frequency]))
+        for frequency, stem in [("14", "vantrel-14-MHz"), ("1.4e1", "vantrel-14-MHz"), (" 7.10", "vantrel-7.1-MHz"),
+                                ("0.0974", "vantrel-0.0974-MHz")]:
+            enter(frequency)
+            for link_id, words, suffix, option in [("s2p", "Download Touchstone (.s2p)", ".s2p", "--s2p"),
+                                                   ("spice", "Download SPICE netlist (.cir)", ".cir", "--spice")]:
+                with self.subTest(frequency=frequency, file=link_id):
+                    link = browser().find_element(By.ID, link_id)
+                    self.assertEqual(link.text, words)
+                    self.assertEqual(link.get_attribute("download"), stem + suffix)
+                    self.assertEqual(fetch_bytes(link.get_attribute("href")), native_output([option, "-", frequency]))
 
     def test_the_figures_are_the_commands(self):
         open_page()
@@ -547,6 +549,8 @@ class Settings(unittest.TestCase):
                 self.assertEqual(plot_bytes(), native_output(["--svg", "-"] + files + [frequency]))
                 link = browser().find_element(By.ID, "s2p").get_attribute("href")
                 self.assertEqual(fetch_bytes(link), native_output(["--s2p", "-"] + files + [frequency]))
+                link = browser().find_element(By.ID, "spice").get_attribute("href")
+                self.assertEqual(fetch_bytes(link), native_output(["--spice", "-"] + files + [frequency]))
                 page = core_json(frequency, settings=settings_text(resistor, coil_q, sweep))
                 self.assertEqual(member(page, "report"), report_object(native_output(["--json"] + options
                                                                                      + [frequency])))
@@ -707,6 +711,8 @@ class Measurement(unittest.TestCase):
         self.assertEqual(plot_bytes(), native_output(["--svg", "-"] + args, cwd=FILES))
         self.assertEqual(fetch_bytes(browser().find_element(By.ID, "s2p").get_attribute("href")),
                          native_output(["--s2p", "-"] + args, cwd=FILES))
+        self.assertEqual(fetch_bytes(browser().find_element(By.ID, "spice").get_attribute("href")),
+                         native_output(["--spice", "-"] + args, cwd=FILES))
         # The long file was still being read when the second came, and was
         # left there.
         self.assertEqual(browser().execute_script("return finished"), ["2"])
@@ -742,6 +748,188 @@ class Measurement(unittest.TestCase):
         self.assertEqual(plot_bytes(), native_output(["--svg", "-", "3.5"]))
         enter("14")
         self.assertEqual(plot_bytes(), native_output(["--measured", "board.s2p", "--svg", "-", "14"], cwd=FILES))
+
+
+# The page's print, noted where the page asks its sheet's frame to print,
+# in place of the browser's dialog.
+PRINT_HOOK = """
+if (window.printed === undefined) {
+  window.printed = 0;
+  const frame = Object.getOwnPropertyDescriptor(HTMLIFrameElement.prototype, 'contentWindow');
+  Object.defineProperty(HTMLIFrameElement.prototype, 'contentWindow', {configurable: true, get() {
+    const shown = frame.get.call(this);
+    if (shown) shown.print = () => { window.printed += 1; };
+    return shown;
+  }});
+}
+"""
+
+
+def printed_sheet():
+    """Presses Print build sheet, as a person would; the address and the
+    bytes of the sheet the page asked to print."""
+    browser().execute_script(PRINT_HOOK)
+    before = browser().execute_script("return window.printed")
+    browser().find_element(By.ID, "print").click()
+    WebDriverWait(browser(), 30).until(lambda b: b.execute_script("return window.printed") > before)
+    frames = browser().find_elements(By.CSS_SELECTOR, "iframe")
+    assert len(frames) == 1, "the sheet's frames: %d" % len(frames)
+    address = frames[0].get_attribute("src")
+    return address, fetch_bytes(address)
+
+
+def pdf_pages_and_text(pdf_bytes, folder):
+    """A PDF's page count, and its text without white space (pdftotext
+    finds spaces by the gaps between glyphs, and a page breaks lines where
+    it will)."""
+    path = os.path.join(folder, "printed.pdf")
+    with open(path, "wb") as f:
+        f.write(pdf_bytes)
+    info = subprocess.run(["pdfinfo", path], capture_output=True, text=True, check=True).stdout
+    text = subprocess.run(["pdftotext", path, "-"], capture_output=True, text=True, check=True).stdout
+    return int(re.search(r"(?m)^Pages:\s+(\d+)$", info).group(1)), "".join(text.split())
+
+
+def block_cells(report, first_label, last_label=None):
+    """Each cell of a text report's block, from the line labelled first to
+    the one labelled last (or the end), as the report parts them by two
+    blanks or more, its labels among them."""
+    lines = report.decode("utf-8").splitlines()
+    labels = [line[:16].strip() for line in lines]
+    start = labels.index(first_label)
+    end = labels.index(last_label, start + 1) if last_label else len(lines)
+    return [cell for line in lines[start:end] for cell in re.split(r" {2,}", line.strip()) if cell]
+
+
+class BuildSheet(unittest.TestCase):
+    def setUp(self):
+        browser().set_window_size(1280, 1000)
+
+    def test_the_page_prints_the_commands_sheet(self):
+        open_page("?f=14")
+        self.assertEqual(browser().find_element(By.ID, "print").text, "Print build sheet")
+        address, sheet = printed_sheet()
+        self.assertTrue(address.startswith("blob:"))
+        self.assertEqual(sheet, native_output(["--sheet", "-", "14"]))
+        # With the settings, the power among them, and a measurement.
+        fill("power", "5")
+        fill("resistor", "75")
+        enter("10")
+        self.assertEqual(printed_sheet()[1], native_output(["--sheet", "-", "--power", "5", "--resistor", "75", "10"]))
+        fill("power", "")
+        fill("resistor", "")
+        choose_file(os.path.join(FILES, "board.s2p"))
+        enter("14")
+        args = ["--measured", "board.s2p", "14"]
+        address, sheet = printed_sheet()
+        self.assertEqual(sheet, native_output(["--sheet", "-"] + args, cwd=FILES))
+        # What the browser prints of it: one page, every figure of the
+        # parts and the response, and the measurement's.
+        report = native_output(args, cwd=FILES)
+        browser().get(address)
+        with tempfile.TemporaryDirectory(prefix="vantrel-print-") as folder:
+            pages, printed = pdf_pages_and_text(base64.b64decode(browser().print_page()), folder)
+        self.assertEqual(pages, 1)
+        for cell in block_cells(report, "C1 and C2", "response") + block_cells(report, "response", "measured") + \
+                block_cells(report, "measured"):
+            self.assertIn("".join(cell.split()), printed)
+
+
+# A command's option as the page must never name it: two hyphens and a
+# word, not inside a word ("50-ohm") or a file's name.
+COMMAND_WORD = re.compile(r"(?<![\w-])--[a-z]")
+
+
+def page_words():
+    """Every word the page shows or says: its text, shown or not (a
+    closed disclosure's hints, a hidden section's), and the attributes a
+    screen reader reads."""
+    return browser().execute_script(
+        "const words = [document.body.textContent];"
+        "for (const element of document.querySelectorAll('*'))"
+        "  for (const name of ['alt', 'title', 'placeholder', 'aria-label'])"
+        "    if (element.getAttribute(name)) words.push(element.getAttribute(name));"
+        "return words.join('\\n');")
+
+
+class Words(unittest.TestCase):
+    """The page's words are the page's: its fields and controls named by
+    their labels, never by the command's options."""
+
+    def setUp(self):
+        browser().set_window_size(1280, 1000)
+
+    def assert_page_words(self, state):
+        words = page_words()
+        self.assertIsNone(COMMAND_WORD.search(words), "%s: %r" % (state, COMMAND_WORD.findall(words)))
+
+    def test_no_option_of_the_command_on_the_page(self):
+        open_page("?f=14")
+        self.assert_page_words("opened")
+        # The sweep's hint names the measurement by the page's own control.
+        label = browser().find_element(By.CSS_SELECTOR, "label[for=measurement]").text
+        self.assertIn('("%s")' % label, browser().find_element(By.ID, "sweep-hint").get_attribute("textContent"))
+        for field_id, value in [("resistor", "0"), ("coil-q", "x"), ("sweep", "5:5:3"), ("power", "0"),
+                                ("turns", "1.5"), ("port-delay", "5,6,7")]:
+            with self.subTest(field=field_id, value=value):
+                fill(field_id, value)
+                enter("14")
+                self.assertTrue(text("message"))
+                self.assert_page_words("%s refused" % field_id)
+                fill(field_id, "")
+        for name in ["board.s2p", "token.s2p", "narrow.s2p"]:
+            with self.subTest(file=name):
+                choose_file(os.path.join(FILES, name))
+                enter("8")
+                self.assert_page_words(name + " at 8 MHz")
+                enter("14")
+                self.assert_page_words(name + " at 14 MHz")
+
+
+# The tables of the blocks' lines, each row's cells as wide as the table:
+# their column spans add up to its columns, the first cell at its left
+# edge and the last at its right.
+TABLE_SPANS = """
+return [...document.querySelectorAll('table')].filter((table) => table.offsetParent !== null).map((table) => {
+  const box = table.getBoundingClientRect();
+  const rows = [...table.rows];
+  return {table: table.id || table.closest('[data-view]').dataset.view,
+          columns: Math.max(...rows.map((row) => row.cells.length)),
+          rows: rows.map((row) => {
+            const cells = [...row.cells];
+            return {key: row.dataset.key, spans: cells.reduce((sum, cell) => sum + cell.colSpan, 0),
+                    left: cells[0].getBoundingClientRect().left - box.left,
+                    right: box.right - cells[cells.length - 1].getBoundingClientRect().right};
+          })};
+});
+"""
+
+
+class Columns(unittest.TestCase):
+    def setUp(self):
+        browser().set_window_size(1280, 1000)
+
+    def assert_full_rows(self, state, tables):
+        for table in tables:
+            for row in table["rows"]:
+                with self.subTest(state=state, table=table["table"], row=row["key"]):
+                    self.assertEqual(row["spans"], table["columns"])
+                    self.assertLessEqual(abs(row["left"]), 1)
+                    self.assertLessEqual(abs(row["right"]), 1)
+
+    def test_every_row_spans_its_table(self):
+        open_page()
+        for frequency in ["14", "0.29", "10", "54"]:
+            enter(frequency)
+            tables = browser().execute_script(TABLE_SPANS)
+            self.assertEqual([t["table"] for t in tables], ["parts-view", "figures"])
+            self.assert_full_rows(frequency, tables)
+        choose_file(os.path.join(FILES, "board.s2p"))
+        for frequency in ["14", "8"]:
+            enter(frequency)
+            tables = browser().execute_script(TABLE_SPANS)
+            self.assertEqual([t["table"] for t in tables], ["parts-view", "figures", "measured"])
+            self.assert_full_rows("measured at " + frequency, tables)
 
 
 def save_screenshot(name, width):
