@@ -52,8 +52,10 @@ const int REPORT_ROWS = 60;
 const int MANY_REPORT_ROWS = 66;
 const int ROW_CHARACTERS = 140;
 // The measured block's lines kept when the whole block does not fit:
-// the arms as measured and the steps of the advice.
-const char *const MEASURED_KEPT[] = {"bridge", "shunt", "arm_impedance", "advice", "capacitor", "if_followed"};
+// the arms as measured and the advice, with the turns it counts from and
+// its steps.
+const char *const MEASURED_KEPT[] = {"bridge",    "shunt", "arm_impedance", "advice", "turns_assumed",
+                                     "capacitor", "step",  "if_followed"};
 const char MEASURED_VIEW[] = "measured";
 
 const int WATTS_DECIMALS = 2;

@@ -377,6 +377,8 @@ class BuildSheets(unittest.TestCase):
 # one of 3,800, too many rows for the whole block.
 LONGER_PATH = "/".join(["d" * 199] * 10) + "/board.s2p"
 LONG_PATH = "/".join(["d" * 199] * 19) + "/board.s2p"
+# A board with steps to take, under that long a path.
+LONG_LOW_PATH = os.path.join(os.path.dirname(LONG_PATH), "low.s2p")
 COMMAND_CASES = [
     ["14"],
     ["10", "--power", "400", "--coil-q", "80"],
@@ -385,10 +387,11 @@ COMMAND_CASES = [
     ["0.29", "--measured", "low.s2p"],
     ["10", "--measured", LONGER_PATH],
     ["10", "--measured", LONG_PATH],
+    ["0.29", "--measured", LONG_LOW_PATH],
 ]
 # The measured block's lines a sheet keeps when the whole block does not
-# fit: the arms and the steps of the advice.
-MEASURED_KEPT = ["bridge arm", "shunt arm", "advice", "capacitor", "if followed"]
+# fit: the arms and the advice, with its steps.
+MEASURED_KEPT = ["bridge arm", "shunt arm", "advice", "capacitor", "steps", "if followed"]
 # Where A4's page is set in place of Chromium's Letter.
 A4 = b"@page{size:A4;"
 
@@ -416,6 +419,8 @@ class CommandSheets(unittest.TestCase):
             os.makedirs(os.path.join(cls.folder, os.path.dirname(path)), exist_ok=True)
             with open(os.path.join(cls.folder, path), "wb") as f:
                 f.write(board)
+        with open(os.path.join(cls.folder, LONG_LOW_PATH), "wb") as f:
+            f.write(low)
 
     def command(self, args):
         done = subprocess.run(command(OPTIONS.parts, args), stdin=subprocess.DEVNULL, capture_output=True,
@@ -426,7 +431,7 @@ class CommandSheets(unittest.TestCase):
     def test_prints_on_one_page_with_the_blocks_figures(self):
         for i, case in enumerate(COMMAND_CASES):
             # Windows opens no path of more than 260 characters.
-            if OPTIONS.parts.endswith(".exe") and (LONG_PATH in case or LONGER_PATH in case):
+            if OPTIONS.parts.endswith(".exe") and any(p in case for p in (LONG_PATH, LONGER_PATH, LONG_LOW_PATH)):
                 continue
             with self.subTest(case=case):
                 # The report beside the file, from the same run.
@@ -462,7 +467,7 @@ class CommandSheets(unittest.TestCase):
                         for label, cells in measured:
                             for cell in cells:
                                 self.assertIn(normalised(cell), printed)
-                    if LONG_PATH in case:
+                    if LONG_PATH in case or LONG_LOW_PATH in case:
                         self.assertNotIn(normalised(LONG_PATH[:60]), printed)
 
 
