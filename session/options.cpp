@@ -286,10 +286,10 @@ const OptionRow OPTION_ROWS[] = {
      RANGES(ABOVE_UP_TO(0, MAX_SWEEP_MHZ, " MHz", 0), WHOLE(MIN_SWEEP_POINTS, MAX_SWEEP_POINTS, DEFAULT_SWEEP_POINTS)),
      ONE_VALUE, ReadSweep,
      HELP(NULL, "--sweep START:STOP:POINTS",
-          "the sweep of the files and of --vna, in MHz, evenly\n"
-          "spaced as a VNA sweeps ({bounds};\n"
-          "{bounds2} points); unless given, --vna sweeps f/3 to\n"
-          "3f, and the files take {usual2} points over the\n"
+          "the sweep of the files and of the VNA ({--vna}), in\n"
+          "MHz, evenly spaced as a VNA sweeps ({bounds};\n"
+          "{bounds2} points); unless given, the VNA sweeps f/3\n"
+          "to 3f, and the files take {usual2} points over the\n"
           "span of the measurement ({--measured}), else from a\n"
           "tenth of the frequency to ten times it on a\n"
           "logarithmic scale"),
@@ -322,11 +322,11 @@ const OptionRow OPTION_ROWS[] = {
      FIELD(PAGE_CONTROL, "Open a measurement", NULL, TEXT_KEYS)},
     {"--vna", OPTION_VALUE, REQUEST_VNA, NO_RANGES, ONE_VALUE, ReadPath,
      HELP(NULL, "--vna PORT",
-          HELP_ONLY("in place of --measured, a VNA on a serial port\n"
-                    "(/dev/ttyACM0, COM3, or auto: the first found by its\n"
-                    "USB ids): f/3 to 3f swept and the measurement shown\n"
-                    "as --measured shows a file's")),
-     NO_FIELD},
+          "in place of --measured, a VNA on a serial port\n"
+          "(/dev/ttyACM0, COM3, or auto: the first found by its\n"
+          "USB ids): f/3 to 3f swept and the measurement shown\n"
+          "as --measured shows a file's"),
+     FIELD(PAGE_CONTROL, "Connect a VNA", NULL, TEXT_KEYS)},
     {"--save", OPTION_VALUE, REQUEST_SAVE, NO_RANGES, ONE_VALUE, ReadPath,
      HELP(NULL, "--save FILE",
           HELP_ONLY("with --vna, the sweep as a Touchstone file from port 1\n"

@@ -121,8 +121,9 @@ enum PageGroup {
     PAGE_ENTRY,
     PAGE_CIRCUIT,
     PAGE_MEASUREMENT,
-    // The page's own control (the file chosen for --measured), which the
-    // row labels and its texts name by that label.
+    // The page's own control (the file chosen for --measured, the button
+    // that connects --vna's device), which the row labels and its texts
+    // name by that label.
     PAGE_CONTROL,
 };
 

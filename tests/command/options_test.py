@@ -296,10 +296,10 @@ class Renderings(unittest.TestCase):
             "                     51 unless given)\n",
             "  --coil-q Q         the coils' quality (5 to 1000; lossless unless given)\n",
             "  --sweep START:STOP:POINTS\n"
-            "                     the sweep of the files and of --vna, in MHz, evenly\n"
-            "                     spaced as a VNA sweeps (above 0, up to 1000;\n"
-            "                     2 to 100001 points); unless given, --vna sweeps f/3 to\n"
-            "                     3f, and the files take 1001 points over the\n"
+            "                     the sweep of the files and of the VNA (--vna PORT), in\n"
+            "                     MHz, evenly spaced as a VNA sweeps (above 0, up to 1000;\n"
+            "                     2 to 100001 points); unless given, the VNA sweeps f/3\n"
+            "                     to 3f, and the files take 1001 points over the\n"
             "                     span of the measurement (--measured FILE), else from a\n",
             "  --power W          the transmit power in W the sheet rates the\n"
             "                     resistors and capacitors for (above 0, up to 1500; 100\n"

@@ -115,9 +115,9 @@ TEST(OptionTable, TheHelpsEntriesTakeTheirBoundsFromTheRows)
              "  --resistor OHMS    each of the two series resistors (1 to 1000;\n"
              "                     51 unless given)\n",
              "  --coil-q Q         the coils' quality (5 to 1000; lossless unless given)\n",
-             "                     spaced as a VNA sweeps (above 0, up to 1000;\n"
-             "                     2 to 100001 points); unless given, --vna sweeps f/3 to\n"
-             "                     3f, and the files take 1001 points over the\n",
+             "                     MHz, evenly spaced as a VNA sweeps (above 0, up to 1000;\n"
+             "                     2 to 100001 points); unless given, the VNA sweeps f/3\n"
+             "                     to 3f, and the files take 1001 points over the\n",
              "                     L2 (1 to 1000), for the advice; the report's choice\n",
              "  --help             show this help and exit\n"
              "  --version          show the version and exit\n"

@@ -866,9 +866,13 @@ class Words(unittest.TestCase):
     def test_no_option_of_the_command_on_the_page(self):
         open_page("?f=14")
         self.assert_page_words("opened")
-        # The sweep's hint names the measurement by the page's own control.
-        label = browser().find_element(By.CSS_SELECTOR, "label[for=measurement]").text
-        self.assertIn('("%s")' % label, browser().find_element(By.ID, "sweep-hint").get_attribute("textContent"))
+        # The sweep's hint names the measurement and the VNA by the page's
+        # own controls.
+        hint = browser().find_element(By.ID, "sweep-hint").get_attribute("textContent")
+        for control in ["label[for=measurement]", "#connect"]:
+            label = browser().find_element(By.CSS_SELECTOR, control).get_attribute("textContent")
+            self.assertTrue(label, control)
+            self.assertIn('("%s")' % label, hint)
         for field_id, value in [("resistor", "0"), ("coil-q", "x"), ("sweep", "5:5:3"), ("power", "0"),
                                 ("turns", "1.5"), ("port-delay", "5,6,7")]:
             with self.subTest(field=field_id, value=value):
