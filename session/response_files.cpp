@@ -1,5 +1,7 @@
 #include "response_files.h"
 
+#include "traces.h"
+
 #include "report/report.h"
 
 #include "calc/diplexer.h"
@@ -301,24 +303,38 @@ TraceArrays CarveTrace(double **next, const double *mhz, int count)
     return trace;
 }
 
-void StoreTracePoint(TraceArrays *trace, int k, const Matrix2 &s)
+void StoreLevels(TraceArrays *trace, int k, const Matrix2 &s)
 {
     trace->s21_db[k] = LevelDb(SquaredMagnitude(s.m[1][0]));
     trace->s11_db[k] = LevelDb(SquaredMagnitude(s.m[0][0]));
     trace->s11_re[k] = s.m[0][0].re;
     trace->s11_im[k] = s.m[0][0].im;
-    Complex s21 = s.m[1][0], last = trace->last_s21;
-    // The step from the last point's phase: the angle of s21 / last.
-    trace->delay_ns[k] = k > 0 ? Angle(MakeComplex(s21.re * last.re + s21.im * last.im,
-                                                   s21.im * last.re - s21.re * last.im))
-                               : 0;
-    trace->last_s21 = s21;
+}
+
+// The step of S21's phase from one point to the next: the angle of
+// later / earlier.
+double PhaseStep(Complex earlier, Complex later)
+{
+    return Angle(MakeComplex(later.re * earlier.re + later.im * earlier.im,
+                             later.im * earlier.re - later.re * earlier.im));
+}
+
+void StoreTracePoint(TraceArrays *trace, int k, const Matrix2 &s)
+{
+    StoreLevels(trace, k, s);
+    trace->delay_ns[k] = k > 0 ? PhaseStep(trace->last_s21, s.m[1][0]) : 0;
+    trace->last_s21 = s.m[1][0];
 }
 
 // The group delay, -d(phase) / d(omega), as scikit-rf takes it: the
 // phase's change over the points either side (one side at the ends) over
 // the angular frequency's.
 const double NS_PER_RADIAN_MHZ = NANO_PER_UNIT / HZ_PER_MHZ;
+
+double GroupDelayNs(double change, double lower_mhz, double upper_mhz)
+{
+    return -change / (TWO_PI * (upper_mhz - lower_mhz)) * NS_PER_RADIAN_MHZ;
+}
 
 void PhaseStepsToDelays(TraceArrays *trace)
 {
@@ -328,8 +344,45 @@ void PhaseStepsToDelays(TraceArrays *trace)
         double change = 0;
         for (int i = lower + 1; i <= upper; ++i)
             change += trace->delay_ns[i];
-        trace->delay_ns[k] = -change / (TWO_PI * (trace->mhz[upper] - trace->mhz[lower])) * NS_PER_RADIAN_MHZ;
+        trace->delay_ns[k] = GroupDelayNs(change, trace->mhz[lower], trace->mhz[upper]);
     }
+}
+
+// The phase steps of a measurement, the last one taken kept, so that
+// points kept side by side take each step once.
+struct MeasuredSteps {
+    const Measurement *measurement;
+    size_t last;  // the index of the point the last step ends at; 0 for none
+    double step;
+};
+
+// The step to the point at index (above 0) from the one before it.
+double MeasuredStep(MeasuredSteps *steps, size_t index)
+{
+    if (steps->last != index) {
+        const TouchstonePoint *points = steps->measurement->points;
+        steps->step = PhaseStep(points[index - 1].s.m[1][0], points[index].s.m[1][0]);
+        steps->last = index;
+    }
+    return steps->step;
+}
+
+double MeasuredMhz(const Measurement *measurement, size_t index)
+{
+    return measurement->points[index].frequency_hz / HZ_PER_MHZ;
+}
+
+// The group delay at a point as PhaseStepsToDelays gives it over the
+// whole measurement: over the point's own neighbours in the file, kept
+// or not, so a point's delay is the same whatever else is kept.
+double MeasuredDelayNs(MeasuredSteps *steps, size_t index)
+{
+    size_t n = steps->measurement->point_count;
+    size_t lower = index > 0 ? index - 1 : 0, upper = index + 1 < n ? index + 1 : n - 1;
+    double change = 0;
+    for (size_t i = lower + 1; i <= upper; ++i)
+        change += MeasuredStep(steps, i);
+    return GroupDelayNs(change, MeasuredMhz(steps->measurement, lower), MeasuredMhz(steps->measurement, upper));
 }
 
 // A network's S at a frequency: the circuit's, or the fitted board's.
@@ -362,14 +415,17 @@ void SweepTrace(NetworkS network_s, const void *network, const Sweep *sweep, Tra
     PhaseStepsToDelays(trace);
 }
 
-void MeasuredTrace(const Measurement *measurement, double *mhz, TraceArrays *trace)
+// The measurement's curves at the points kept of it (session/traces.h),
+// each computed there alone; a one-port has no delay.
+void MeasuredTrace(const Measurement *measurement, const size_t *kept, bool two_port, double *mhz,
+                   TraceArrays *trace)
 {
+    MeasuredSteps steps = {measurement, 0, 0};
     for (int k = 0; k < trace->count; ++k) {
-        const TouchstonePoint *point = &measurement->points[k];
-        mhz[k] = point->frequency_hz / HZ_PER_MHZ;
-        StoreTracePoint(trace, k, point->s);
+        mhz[k] = MeasuredMhz(measurement, kept[k]);
+        StoreLevels(trace, k, measurement->points[kept[k]].s);
+        trace->delay_ns[k] = two_port ? MeasuredDelayNs(&steps, kept[k]) : NOT_A_NUMBER;
     }
-    PhaseStepsToDelays(trace);
 }
 
 PlotCurve Curve(const double *mhz, const double *level, int count)
@@ -456,17 +512,26 @@ bool WriteResponseSvg(const TextSink *sink, const PartsReport *report, const Res
                       PlotLayout layout)
 {
     // The sweep's frequencies and its networks' curves (the fitted boards'
-    // within the window fitted), then the measurement's, in one block.
+    // within the window fitted), then the measurement's at the points
+    // kept of it, in one block.
     int points = sweep->points;
     int measured = measurement != NULL ? (int)measurement->point_count : 0;
     Sweep fitted_sweep;
     int fitted = FittedSweep(sweep, figures, &fitted_sweep);
     int followed = figures != NULL && figures->step_count > 0 ? fitted : 0;
     int built = response->has_as_built ? points : 0;
-    size_t doubles = (size_t)points + 5 * ((size_t)points + built) + 11 * (size_t)fitted + 6 * (size_t)measured;
+    int room = MostTracePoints(measured, PLOT_TRACE_COLUMNS);
+    size_t doubles = (size_t)points + 5 * ((size_t)points + built) + 11 * (size_t)fitted + 6 * (size_t)room;
     double *block = (double *)malloc(sizeof(double) * doubles);
-    if (block == NULL)
+    size_t *kept = (size_t *)malloc(sizeof(size_t) * (size_t)room);
+    if (block == NULL || (room > 0 && kept == NULL)) {
+        free(block);
+        free(kept);
         return false;
+    }
+    int drawn = measured > 0
+                    ? ChooseTracePoints(measurement, sweep->start_hz, sweep->stop_hz, PLOT_TRACE_COLUMNS, kept)
+                    : 0;
     double *mhz = block;
     double *next = mhz + points;
     for (int k = 0; k < points; ++k)
@@ -481,15 +546,15 @@ bool WriteResponseSvg(const TextSink *sink, const PartsReport *report, const Res
     traces[PLOT_FITTED] = CarveTrace(&next, fitted_mhz, fitted);
     traces[PLOT_FOLLOWED] = CarveTrace(&next, fitted_mhz, followed);
     double *measured_mhz = next;
-    next += measured;
-    traces[PLOT_MEASURED] = CarveTrace(&next, measured_mhz, measured);
+    next += drawn;
+    traces[PLOT_MEASURED] = CarveTrace(&next, measured_mhz, drawn);
     SweepTrace(CircuitAt, &response->ideal, sweep, &traces[PLOT_IDEAL]);
     SweepTrace(CircuitAt, &response->as_built, sweep, &traces[PLOT_BUILT]);
     SweepTrace(FittedBoardAt, figures, &fitted_sweep, &traces[PLOT_FITTED]);
     SweepTrace(FollowedBoardAt, figures, &fitted_sweep, &traces[PLOT_FOLLOWED]);
     bool two_port = measurement != NULL && measurement->port_count == 2;
-    if (measured > 0)
-        MeasuredTrace(measurement, measured_mhz, &traces[PLOT_MEASURED]);
+    if (drawn > 0)
+        MeasuredTrace(measurement, kept, two_port, measured_mhz, &traces[PLOT_MEASURED]);
 
     TextBuffer title = {"", 0};
     TextBuffer subtitle = {"", 0};
@@ -546,5 +611,6 @@ bool WriteResponseSvg(const TextSink *sink, const PartsReport *report, const Res
         data.traces[source] = PlotTraceOf(&traces[source], source != PLOT_MEASURED || two_port, source == PLOT_IDEAL);
     bool written = WriteResponsePlot(sink, &data);
     free(block);
+    free(kept);
     return written;
 }

@@ -5,7 +5,8 @@ if(WIN32)
   # measurement's course of action, its faults and uncertainties to
   # 194,560; the VNAs' protocols, the COM port and its list, the device's
   # loop and the watch to 216,064; the plot's Smith chart, delay panel and
-  # markers, the SPICE netlist and the build sheet to 260,608. The bound
+  # markers, the SPICE netlist, the build sheet and the measured traces
+  # chosen by the plot's columns to 260,608. The bound
   # keeps 4 KiB (eight of the file's 512-byte sections) beyond that, and no
   # more, so a library or a table pulled in by mistake fails here; a
   # feature that needs more raises it, saying what for.

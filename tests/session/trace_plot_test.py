@@ -1,8 +1,13 @@
 """The command's plot of a 100,001-point measurement, its measured traces
-reduced to the plot's columns, read back: every point of the file that
-lies in a panel is within the traces drawn at its pixel, the vertical
-extent of the trace there, and a notch of one point is drawn to its
-depth. The levels are the file's own, worked out here by numpy.
+drawn from the points its columns keep, read back: every point of the
+file that lies in a panel is within the traces drawn at its pixel, the
+vertical extent of the trace there; a notch of one point is drawn to its
+depth, and stands on the Smith chart; and the group delay drawn at each
+point kept is the file's own there, over that point's neighbours in the
+file, whose phase is noisy enough that over any others it would differ.
+The levels and the delay are the file's own, worked out here by numpy
+(the delay as scikit-rf takes it, numpy's gradient of the unwrapped
+phase over the angular frequency).
 
     trace_plot_test.py PROGRAM
 
@@ -28,62 +33,94 @@ POINTS = 100001
 LOW_HZ, HIGH_HZ = 7e6, 28e6
 # The notch: one point, its |S11| 20 dB under its neighbours'.
 NOTCH = 54321
+# S21's delay, and the noise on its phase: about half a nanosecond of
+# delay from point to point, some pixels on the delay panel, and a
+# twentieth of that over points a dozen apart.
+DELAY_S = 5e-9
+PHASE_NOISE = 1e-6
 # A pixel of the drawing is a user unit; its coordinates are rounded to
 # a tenth of one.
 PIXEL = 1.0
 ROUNDING = 0.051
+# What the plot's 2,048 columns keep at most: six points a column, and a
+# column beyond each end of the axis.
+COLUMNS_KEEP = 6 * (2048 + 2)
 
 
 def write_file(path):
-    """A two-port board in RI: |S11| a smooth dip with noise over it, |S21|
-    near 0 dB, and one point of |S11| far down."""
+    """A two-port board in RI: |S11| a smooth dip with noise over it, and
+    one point of it far down; |S21| near 0 dB with noise of its own, its
+    phase a delay with noise over it."""
     f = np.linspace(LOW_HZ, HIGH_HZ, POINTS)
     x = (f - 14e6) / 7e6
-    noise = np.random.default_rng(7).normal(0, 0.004, POINTS)
-    s11 = (0.02 + 0.15 * x * x + noise) * np.exp(1j * x)
+    random = np.random.default_rng(7)
+    s11 = (0.02 + 0.15 * x * x + random.normal(0, 0.004, POINTS)) * np.exp(1j * x)
     s11[NOTCH] *= 0.1
-    s21 = np.sqrt(1 - np.abs(s11) ** 2) * np.exp(-2j * x)
+    phase = -2 * np.pi * f * DELAY_S + random.normal(0, PHASE_NOISE, POINTS)
+    # |S21| with noise of its own, so its extremes are not |S11|'s.
+    s21 = np.sqrt(1 - np.abs(s11) ** 2) * (0.97 + random.normal(0, 0.01, POINTS)) * np.exp(1j * phase)
     columns = [f / 1e6]
     for s in (s11, s21, s21, s11):
         columns += [s.real, s.imag]
     with open(path, "w") as out:
         out.write("# MHz S RI R 50\n")
         np.savetxt(out, np.column_stack(columns), fmt="%.12g")
-    return f / 1e6, 20 * np.log10(np.abs(s11)), 20 * np.log10(np.abs(s21))
+    # Read back as the file has them, to its twelve digits.
+    data = np.loadtxt(path, comments=["#", "!"])
+    s11 = data[:, 1] + 1j * data[:, 2]
+    s21 = data[:, 3] + 1j * data[:, 4]
+    omega = 2 * np.pi * data[:, 0] * 1e6
+    delay_ns = -np.gradient(np.unwrap(np.angle(s21)), omega) * 1e9
+    return data[:, 0], s11, 20 * np.log10(np.abs(s11)), 20 * np.log10(np.abs(s21)), delay_ns
 
 
 class Panel:
-    """A panel's frame and its axes, as its rectangle states them."""
+    """A frequency panel's frame and its axes, as its rectangle states
+    them: levels in dB, or the delay panel's in ns."""
 
     def __init__(self, group):
         rect = [r for r in group.iter(SVG + "rect") if "data-mhz" in r.attrib][0]
         self.left, self.top = float(rect.get("x")), float(rect.get("y"))
         self.width, self.height = float(rect.get("width")), float(rect.get("height"))
         self.low, self.high = map(float, rect.get("data-mhz").split())
-        self.top_db, self.bottom_db = map(float, rect.get("data-db").split())
+        self.top_level, self.bottom_level = map(float, (rect.get("data-db") or rect.get("data-ns")).split())
         self.group = group
 
     def x(self, mhz):
         return self.left + self.width * np.log10(mhz / self.low) / math.log10(self.high / self.low)
 
-    def y(self, db):
-        return self.top + self.height * (self.top_db - db) / (self.top_db - self.bottom_db)
+    def y(self, level):
+        return self.top + self.height * (self.top_level - level) / (self.top_level - self.bottom_level)
 
-    def vertices(self, trace):
-        """The trace's polylines' points, (x, y), each line apart."""
-        lines = []
-        for g in self.group.iter(SVG + "g"):
-            if g.get("data-trace") == trace:
-                for line in g.iter(SVG + "polyline"):
-                    lines.append(np.array([[float(v) for v in p.split(",")] for p in line.get("points").split()]))
-        return lines
+
+class Chart:
+    """The Smith chart's rim: its centre, radius and the |S11| there."""
+
+    def __init__(self, group):
+        rim = [c for c in group.iter(SVG + "circle") if "data-gamma" in c.attrib][0]
+        self.x, self.y, self.radius = (float(rim.get(k)) for k in ("cx", "cy", "r"))
+        self.gamma = float(rim.get("data-gamma"))
+        self.group = group
+
+    def point(self, s11):
+        return self.x + self.radius * s11.real / self.gamma, self.y - self.radius * s11.imag / self.gamma
+
+
+def vertices(group, trace):
+    """The trace's polylines' points, (x, y), each line apart."""
+    lines = []
+    for g in group.iter(SVG + "g"):
+        if g.get("data-trace") == trace:
+            for line in g.iter(SVG + "polyline"):
+                lines.append(np.array([[float(v) for v in p.split(",")] for p in line.get("points").split()]))
+    return lines
 
 
 class ReducedTraces(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.folder = tempfile.mkdtemp(prefix="vantrel-traces-")
-        cls.mhz, cls.s11_db, cls.s21_db = write_file(os.path.join(cls.folder, "long.s2p"))
+        cls.mhz, cls.s11, cls.s11_db, cls.s21_db, cls.delay_ns = write_file(os.path.join(cls.folder, "long.s2p"))
         args = ["--measured", "long.s2p", "--svg", "-", "14"]
         command = ([WINE_RUN, PROGRAM] if PROGRAM.endswith(".exe") else [PROGRAM]) + args
         done = subprocess.run(command, cwd=cls.folder, stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
@@ -91,13 +128,15 @@ class ReducedTraces(unittest.TestCase):
             raise AssertionError(done.stderr.decode(errors="replace"))
         cls.svg = done.stdout
         cls.root = ElementTree.fromstring(cls.svg)
-        cls.panels = {g.get("data-panel"): Panel(g) for g in cls.root.iter(SVG + "g") if g.get("data-panel")}
+        groups = {g.get("data-panel"): g for g in cls.root.iter(SVG + "g") if g.get("data-panel")}
+        cls.chart = Chart(groups.pop("smith"))
+        cls.panels = {name: Panel(g) for name, g in groups.items()}
 
     def extents(self, panel, trace):
         """Of each pixel column, the lowest and highest y the trace is drawn
         at there: over each segment's part in the column."""
         columns = {}
-        for line in panel.vertices(trace):
+        for line in vertices(panel.group, trace):
             for (x0, y0), (x1, y1) in zip(line[:-1], line[1:]):
                 first, last = sorted((x0, x1))
                 for column in range(int(math.floor(first)), int(math.floor(last)) + 1):
@@ -112,7 +151,7 @@ class ReducedTraces(unittest.TestCase):
     def assert_within_pixels(self, panel_name, trace, levels):
         panel = self.panels[panel_name]
         columns = self.extents(panel, trace)
-        inside = (levels <= panel.top_db) & (levels >= panel.bottom_db)
+        inside = (levels <= panel.top_level) & (levels >= panel.bottom_level)
         xs, ys = panel.x(self.mhz[inside]), panel.y(levels[inside])
         misses = 0
         for x, y in zip(xs, ys):
@@ -134,16 +173,44 @@ class ReducedTraces(unittest.TestCase):
         # neighbours' levels.
         panel = self.panels["main"]
         x = panel.x(self.mhz[NOTCH])
-        deepest = max(y for line in panel.vertices("s11-measured") for px, y in line if abs(px - x) <= PIXEL)
+        deepest = max(y for line in vertices(panel.group, "s11-measured") for px, y in line if abs(px - x) <= PIXEL)
         self.assertAlmostEqual(deepest, panel.y(self.s11_db[NOTCH]), delta=ROUNDING)
         self.assertLess(self.s11_db[NOTCH], max(self.s11_db[NOTCH - 100:NOTCH + 100]) - 15)
+        # And the chart's curve passes through its S11.
+        x, y = self.chart.point(self.s11[NOTCH])
+        drawn = np.concatenate(vertices(self.chart.group, "s11-measured"))
+        self.assertLessEqual(np.min(np.hypot(drawn[:, 0] - x, drawn[:, 1] - y)), ROUNDING * math.sqrt(2))
+
+    def test_the_delay_at_each_point_is_the_files_own(self):
+        # Each vertex of the measured delay is where a point of the file
+        # is, at that point's own delay: the file's points run left to
+        # right, so those at the vertex's x are a slice of them.
+        panel = self.panels["delay"]
+        xs, ys = panel.x(self.mhz), panel.y(self.delay_ns)
+        drawn = vertices(panel.group, "s21-measured")
+        self.assertTrue(drawn)
+        misses = total = 0
+        for line in drawn:
+            for x, y in line:
+                start, end = np.searchsorted(xs, [x - ROUNDING, x + ROUNDING])
+                total += 1
+                misses += not np.any(np.abs(ys[start:end] - y) <= ROUNDING)
+        self.assertEqual(misses, 0, "%d of %d delays drawn are no point's own" % (misses, total))
+        # Noise of some pixels, so that a delay over other points would
+        # show.
+        self.assertGreater(np.std(ys), 2 * PIXEL)
 
     def test_the_traces_are_a_few_points_a_column(self):
-        # Four a column at most, of the plot's 2,048 across the axis.
-        panel = self.panels["main"]
-        drawn = sum(len(line) for line in panel.vertices("s11-measured"))
-        self.assertLessEqual(drawn, 4 * 2048)
-        self.assertLess(len(self.svg), 400000)
+        # Six a column at most, of the plot's 2,048 across the axis, the
+        # same points on every panel and the chart.
+        drawn = {(name, trace): sum(len(line) for line in vertices(group, trace))
+                 for name, group in [(n, p.group) for n, p in self.panels.items()] + [("smith", self.chart.group)]
+                 for trace in ("s11-measured", "s21-measured")}
+        for (name, trace), count in drawn.items():
+            self.assertLessEqual(count, COLUMNS_KEEP, (name, trace))
+        self.assertGreater(drawn[("main", "s11-measured")], 2048)
+        # Under a megabyte, where every point drawn makes over four.
+        self.assertLess(len(self.svg), 1000000)
 
 
 if __name__ == "__main__":

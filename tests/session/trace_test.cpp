@@ -1,8 +1,9 @@
-// A measured trace reduced to its columns' extremes: a notch of a single
-// point among 100,001 survives, every point's level lies within what the
-// points kept near it span, the points kept are the measurement's own in
-// its order, a trace of fewer points than columns is kept whole, and the
-// points just beyond the axis are kept to draw the curve into the frame.
+// The points of a measured trace the plot keeps: a notch of a single
+// point among 100,001 survives in either element, every point's level
+// lies within what the points kept near it span, the points kept are
+// the measurement's own in its order, each once, a measurement no longer
+// than the columns keep is kept whole, and the points just beyond the
+// axis are kept to draw the curve into the frame.
 #include "session/traces.h"
 
 #include <gtest/gtest.h>
@@ -16,101 +17,112 @@ namespace {
 
 const int COLUMNS = 2048;
 const int MOST_POINTS = 100001;
+// What the columns keep at most: six a column, and a column beyond each
+// end of the axis.
+const int COLUMNS_KEEP = 6 * (COLUMNS + 2);
 
-// A two-port measurement of count points evenly from low_hz to high_hz,
-// |S11| from level(i) and |S21| from 1 - level(i), their phases turning.
+// A measurement of count points evenly from low_hz to high_hz, |S11| and
+// |S21| from their own functions of the point's index, their phases
+// turning.
 struct Points {
     std::vector<TouchstonePoint> points;
     Measurement measurement;
 };
 
-template <typename Level>
-void MakePoints(Points *made, int count, double low_hz, double high_hz, Level level)
+template <typename S11, typename S21>
+void MakePoints(Points *made, int count, double low_hz, double high_hz, int ports, S11 s11_level, S21 s21_level)
 {
-    made->points.resize(count);
+    made->points.assign(count, TouchstonePoint());
     for (int i = 0; i < count; ++i) {
         TouchstonePoint *point = &made->points[i];
         point->frequency_hz = low_hz + (high_hz - low_hz) * i / (count - 1);
-        double s11 = level(i), s21 = 1 - level(i);
+        double s11 = s11_level(i), s21 = ports == 2 ? s21_level(i) : 0;
         point->s.m[0][0] = MakeComplex(s11 * std::cos(0.001 * i), s11 * std::sin(0.001 * i));
         point->s.m[1][0] = MakeComplex(s21 * std::cos(0.002 * i), -s21 * std::sin(0.002 * i));
         point->s.m[0][1] = point->s.m[1][0];
         point->s.m[1][1] = point->s.m[0][0];
     }
-    made->measurement = {"board.s2p", made->points.data(), (size_t)count, 2, false, 0, 50};
+    made->measurement = {"board.s2p", made->points.data(), (size_t)count, ports, false, 0, 50};
 }
 
-struct Trace {
-    std::vector<double> mhz;
-    std::vector<double> db;
-};
-
-Trace Reduce(const Points *made, TraceElement element, double low_hz, double high_hz)
+std::vector<size_t> Choose(const Points *made, double low_hz, double high_hz)
 {
-    Trace trace;
-    int most = MostTracePoints((int)made->points.size(), COLUMNS);
-    trace.mhz.resize(most);
-    trace.db.resize(most);
-    int count = ReduceTrace(&made->measurement, element, low_hz, high_hz, COLUMNS, trace.mhz.data(), trace.db.data());
-    trace.mhz.resize(count);
-    trace.db.resize(count);
-    return trace;
+    std::vector<size_t> kept(MostTracePoints((int)made->points.size(), COLUMNS));
+    int count = ChooseTracePoints(&made->measurement, low_hz, high_hz, COLUMNS, kept.data());
+    EXPECT_LE(count, (int)kept.size());
+    kept.resize(count);
+    return kept;
 }
 
-// The level of a point in dB, by the C++ library: the test's own account.
-double LevelDb(const TouchstonePoint *point, TraceElement element)
+enum Element { S11, S21 };
+
+// A point's level in dB, by the C++ library: the test's own account.
+double LevelDb(const TouchstonePoint &point, Element element)
 {
-    Complex s = element == TRACE_S11 ? point->s.m[0][0] : point->s.m[1][0];
+    Complex s = element == S11 ? point.s.m[0][0] : point.s.m[1][0];
     return 20 * std::log10(std::hypot(s.re, s.im));
 }
 
-double Mhz(const TouchstonePoint *point)
+double Mhz(const TouchstonePoint &point)
 {
-    return point->frequency_hz / 1e6;
+    return point.frequency_hz / 1e6;
+}
+
+void ExpectTheMeasurementsOwnInItsOrder(const Points *made, const std::vector<size_t> &kept)
+{
+    for (size_t k = 0; k < kept.size(); ++k) {
+        ASSERT_LT(kept[k], made->points.size());
+        if (k > 0) {
+            ASSERT_LT(kept[k - 1], kept[k]) << "kept point " << k << " out of order or twice";
+        }
+    }
 }
 
 TEST(Traces, ANotchOfOnePointSurvives)
 {
+    // One point far under its neighbours, in |S11| of a one-port and in
+    // either element of a two-port.
     const int notch = 61234;
-    Points made;
-    MakePoints(&made, MOST_POINTS, 7e6, 28e6, [&](int i) { return i == notch ? 1e-6 : 0.5; });
-    Trace trace = Reduce(&made, TRACE_S11, 7e6, 28e6);
-    EXPECT_LE(trace.mhz.size(), (size_t)MostTracePoints(MOST_POINTS, COLUMNS));
-    EXPECT_LT(trace.mhz.size(), (size_t)MOST_POINTS / 10);
-    bool found = false;
-    for (size_t k = 0; k < trace.mhz.size(); ++k)
-        found = found || (trace.mhz[k] == Mhz(&made.points[notch]) && std::fabs(trace.db[k] + 120) < 1e-9);
-    EXPECT_TRUE(found);
+    auto flat = [](int) { return 0.5; };
+    auto notched = [&](int i) { return i == notch ? 1e-6 : 0.5; };
+    struct Case {
+        int ports;
+        bool in_s11;
+    } cases[] = {{1, true}, {2, true}, {2, false}};
+    for (const Case &c : cases) {
+        Points made;
+        if (c.in_s11)
+            MakePoints(&made, MOST_POINTS, 7e6, 28e6, c.ports, notched, flat);
+        else
+            MakePoints(&made, MOST_POINTS, 7e6, 28e6, c.ports, flat, notched);
+        std::vector<size_t> kept = Choose(&made, 7e6, 28e6);
+        EXPECT_LE(kept.size(), (size_t)COLUMNS_KEEP) << c.ports << " ports";
+        EXPECT_NE(std::find(kept.begin(), kept.end(), (size_t)notch), kept.end()) << c.ports << " ports";
+        ExpectTheMeasurementsOwnInItsOrder(&made, kept);
+    }
 }
 
 // Every point's level on the axis within the levels kept within a column
-// of it, the points kept the measurement's own, in its order.
-void ExpectWithinItsColumn(const Points *made, const Trace &trace, TraceElement element, double low_hz,
+// of it.
+void ExpectWithinItsColumn(const Points *made, const std::vector<size_t> &kept, Element element, double low_hz,
                            double high_hz)
 {
     double column = std::log10(high_hz / low_hz) / COLUMNS;
-    size_t at = 0;
-    for (size_t k = 0; k < trace.mhz.size(); ++k) {
-        while (at < made->points.size() && Mhz(&made->points[at]) != trace.mhz[k])
-            ++at;
-        ASSERT_LT(at, made->points.size()) << "kept point " << k << " is none of the measurement's, in order";
-        EXPECT_NEAR(trace.db[k], LevelDb(&made->points[at], element), 1e-9);
-        ++at;
-    }
     size_t first = 0;
     for (const TouchstonePoint &point : made->points) {
         if (point.frequency_hz < low_hz || point.frequency_hz > high_hz)
             continue;
-        double log_mhz = std::log10(Mhz(&point)), level = LevelDb(&point, element);
-        while (first < trace.mhz.size() && std::log10(trace.mhz[first]) < log_mhz - column * 1.000001)
+        double log_mhz = std::log10(Mhz(point)), level = LevelDb(point, element);
+        while (first < kept.size() && std::log10(Mhz(made->points[kept[first]])) < log_mhz - column * 1.000001)
             ++first;
         double lowest = INFINITY, highest = -INFINITY;
-        for (size_t k = first; k < trace.mhz.size() && std::log10(trace.mhz[k]) <= log_mhz + column * 1.000001; ++k) {
-            lowest = std::fmin(lowest, trace.db[k]);
-            highest = std::fmax(highest, trace.db[k]);
+        for (size_t k = first;
+             k < kept.size() && std::log10(Mhz(made->points[kept[k]])) <= log_mhz + column * 1.000001; ++k) {
+            lowest = std::fmin(lowest, LevelDb(made->points[kept[k]], element));
+            highest = std::fmax(highest, LevelDb(made->points[kept[k]], element));
         }
-        ASSERT_LE(lowest, level + 1e-9) << Mhz(&point) << " MHz";
-        ASSERT_GE(highest, level - 1e-9) << Mhz(&point) << " MHz";
+        ASSERT_LE(lowest, level) << Mhz(point) << " MHz";
+        ASSERT_GE(highest, level) << Mhz(point) << " MHz";
     }
 }
 
@@ -118,28 +130,44 @@ TEST(Traces, EveryLevelWithinWhatIsKeptNearIt)
 {
     std::mt19937 random(20260101);
     std::uniform_real_distribution<double> noise(0.05, 0.95);
-    std::vector<double> levels(MOST_POINTS);
-    for (double &level : levels)
-        level = noise(random);
-    Points made;
-    MakePoints(&made, MOST_POINTS, 0.1e6, 100e6, [&](int i) { return levels[i]; });
-    for (TraceElement element : {TRACE_S11, TRACE_S21}) {
-        Trace trace = Reduce(&made, element, 0.1e6, 100e6);
-        // Four a column at most, where there are that many points.
-        EXPECT_LE(trace.mhz.size(), (size_t)4 * COLUMNS);
-        ExpectWithinItsColumn(&made, trace, element, 0.1e6, 100e6);
+    std::vector<double> s11(MOST_POINTS), s21(MOST_POINTS);
+    for (int i = 0; i < MOST_POINTS; ++i) {
+        s11[i] = noise(random);
+        s21[i] = noise(random);
     }
+    Points made;
+    MakePoints(&made, MOST_POINTS, 0.1e6, 100e6, 2, [&](int i) { return s11[i]; }, [&](int i) { return s21[i]; });
+    // One choice of points for both elements, six a column at most.
+    std::vector<size_t> kept = Choose(&made, 0.1e6, 100e6);
+    EXPECT_LE(kept.size(), (size_t)COLUMNS_KEEP);
+    ExpectTheMeasurementsOwnInItsOrder(&made, kept);
+    ExpectWithinItsColumn(&made, kept, S11, 0.1e6, 100e6);
+    ExpectWithinItsColumn(&made, kept, S21, 0.1e6, 100e6);
 }
 
-TEST(Traces, FewerPointsThanColumnsAreKeptWhole)
+TEST(Traces, NoMoreThanTheColumnsKeepAreKeptWhole)
 {
-    Points made;
-    MakePoints(&made, 320, 4.7e6, 42.6e6, [](int i) { return 0.01 + 0.002 * (i % 7); });
-    Trace trace = Reduce(&made, TRACE_S21, 4.7e6, 42.6e6);
-    ASSERT_EQ(trace.mhz.size(), made.points.size());
-    for (size_t k = 0; k < trace.mhz.size(); ++k) {
-        EXPECT_EQ(trace.mhz[k], Mhz(&made.points[k]));
-        EXPECT_NEAR(trace.db[k], LevelDb(&made.points[k], TRACE_S21), 1e-9);
+    // Over an axis inside the measurement's span too, where the points
+    // beyond it would be one column each side.
+    auto level = [](int i) { return 0.01 + 0.002 * (i % 7); };
+    struct Case {
+        int points;
+        double low_hz, high_hz;
+        bool whole;
+    } cases[] = {{401, 7.1e6, 28.4e6, true},
+                 {401, 10e6, 20e6, true},
+                 {COLUMNS_KEEP, 0.1e6, 100e6, true},
+                 {COLUMNS_KEEP, 10e6, 20e6, true},
+                 {COLUMNS_KEEP + 1, 10e6, 20e6, false}};
+    for (const Case &c : cases) {
+        Points made;
+        MakePoints(&made, c.points, 4.7e6, 42.6e6, 2, level, level);
+        std::vector<size_t> kept = Choose(&made, c.low_hz, c.high_hz);
+        ExpectTheMeasurementsOwnInItsOrder(&made, kept);
+        if (c.whole)
+            EXPECT_EQ(kept.size(), made.points.size()) << c.points << " points";
+        else
+            EXPECT_LT(kept.size(), made.points.size() / 2) << c.points << " points";
     }
 }
 
@@ -148,18 +176,20 @@ TEST(Traces, ThePointsJustBeyondTheAxisAreKept)
     // A sweep asked for inside the measurement's: the curve runs into the
     // frame from the last point below it and out to the first above.
     Points made;
-    MakePoints(&made, 20001, 5e6, 30e6, [](int i) { return 0.3 + 0.2 * std::sin(0.01 * i); });
-    Trace trace = Reduce(&made, TRACE_S11, 10e6, 20e6);
-    double below = 0, above = 0;
-    for (const TouchstonePoint &point : made.points) {
-        if (point.frequency_hz < 10e6)
-            below = Mhz(&point);
-        if (point.frequency_hz > 20e6 && above == 0)
-            above = Mhz(&point);
+    auto wave = [](int i) { return 0.3 + 0.2 * std::sin(0.01 * i); };
+    MakePoints(&made, 20001, 5e6, 30e6, 2, wave, wave);
+    std::vector<size_t> kept = Choose(&made, 10e6, 20e6);
+    size_t below = 0, above = 0;
+    for (size_t i = 0; i < made.points.size(); ++i) {
+        if (made.points[i].frequency_hz < 10e6)
+            below = i;
+        if (made.points[i].frequency_hz > 20e6 && above == 0)
+            above = i;
     }
-    EXPECT_NE(std::find(trace.mhz.begin(), trace.mhz.end(), below), trace.mhz.end());
-    EXPECT_NE(std::find(trace.mhz.begin(), trace.mhz.end(), above), trace.mhz.end());
-    ExpectWithinItsColumn(&made, trace, TRACE_S11, 10e6, 20e6);
+    EXPECT_NE(std::find(kept.begin(), kept.end(), below), kept.end());
+    EXPECT_NE(std::find(kept.begin(), kept.end(), above), kept.end());
+    ExpectTheMeasurementsOwnInItsOrder(&made, kept);
+    ExpectWithinItsColumn(&made, kept, S11, 10e6, 20e6);
 }
 
 }  // namespace
