@@ -1,5 +1,5 @@
 """The page's measurement against the command's, in one run: a
-100,001-point two-port file (scripts/bench-rf.sh's) chosen in the page
+100,001-point two-port file (scripts/benchmark-rf.sh's) chosen in the page
 in headless Chromium, from the choice to the page showing the measured
 block, its plots and its files, against the native vantrel-parts
 --measured FILE --svg OUT on the same file, a whole process; the median
@@ -39,7 +39,7 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 
 
 def write_file(program, path):
-    """The file scripts/bench-rf.sh reads: the circuit as built at 14 MHz
+    """The file scripts/benchmark-rf.sh reads: the circuit as built at 14 MHz
     over 0.1 to 100 MHz, as the command writes it."""
     subprocess.run([program, "--sweep", "0.1:100:%d" % POINTS, "--s2p", path, FREQUENCY], stdout=subprocess.DEVNULL,
                    check=True)
@@ -67,13 +67,14 @@ new MutationObserver(() => { bench.end = performance.now(); })
   .observe(document.documentElement, {attributes: true, attributeFilter: ['data-read']});
 """
 
-# The page's core alone reading the file: streamed as the page streams
-# it, through its input buffer, or in 64 KiB slices as the page read it
-# before; then the frequency calculated and both plots made.
+# The page's core alone, inflated as the page inflates it, reading the
+# file: streamed as the page streams it, through its input buffer, or in
+# 64 KiB slices as the page read it before; then the frequency calculated
+# and both plots made.
 READ_ALONE = """
 const [slice, done] = arguments;
 (async () => {
-  const wasm = await (await fetch('vantrel.wasm')).arrayBuffer();
+  const wasm = await loadModule();
   const core = (await WebAssembly.instantiate(wasm, {vantrel: {write: () => {}}})).instance.exports;
   const file = document.getElementById('measurement').files[0];
   const put = (text) => {
