@@ -108,5 +108,6 @@ add_test(NAME page_picture_is_the_window_s
   COMMAND ${DEBIAN_PYTHON} ${CMAKE_CURRENT_SOURCE_DIR}/tests/web/picture_test.py
           ${CMAKE_CURRENT_SOURCE_DIR}/res/schematic.bmp ${WEB_DIR}/schematic.png)
 # The SPICE netlist's and the build sheet's writers on the page's core.
+include(${CMAKE_CURRENT_SOURCE_DIR}/tests/support/probes.cmake)
 include(${CMAKE_CURRENT_SOURCE_DIR}/tests/spice/spice_wasm.cmake)
 include(${CMAKE_CURRENT_SOURCE_DIR}/tests/sheet/sheet_wasm.cmake)

@@ -83,6 +83,27 @@ bool IsWhole(double value)
     return (double)(long)value == value;
 }
 
+// How many parts the text has, parted by separator.
+int CountParts(const char *text, char separator)
+{
+    int parts = 1;
+    for (const char *p = text; *p != '\0'; ++p)
+        parts += *p == separator;
+    return parts;
+}
+
+// The text's first count parts, each ended in place at its separator:
+// the text has at least count.
+void SplitParts(char *text, char separator, char **parts, int count)
+{
+    parts[0] = text;
+    for (int i = 1; i < count; ++i) {
+        char *end = strchr(parts[i - 1], separator);
+        *end = '\0';
+        parts[i] = end + 1;
+    }
+}
+
 bool Refuse(Refusal *refusal, RefusalCode code, const OptionRow *row, const ValueRange *range, const char *part,
             const char *value)
 {
@@ -111,17 +132,11 @@ bool ReadValue(const OptionRow *row, const ValueRange *range, const char *part, 
 // Up to the row's most values parted by commas; one stands for all.
 bool ReadValues(const OptionRow *row, char *text, double *values, int count, Refusal *refusal)
 {
-    int given = 1;
-    for (const char *p = text; row->most_values > 1 && *p != '\0'; ++p)
-        given += *p == VALUE_SEPARATOR;
+    int given = row->most_values > 1 ? CountParts(text, VALUE_SEPARATOR) : 1;
     if (given > row->most_values || given > count)
         return Refuse(refusal, REFUSED_TOO_MANY_VALUES, row, &row->ranges[0], "", Trim(text));
-    char *parts[MOST_SETTING_VALUES] = {text};
-    for (int i = 1; i < given; ++i) {
-        char *separator = strchr(parts[i - 1], VALUE_SEPARATOR);
-        *separator = '\0';
-        parts[i] = separator + 1;
-    }
+    char *parts[MOST_SETTING_VALUES];
+    SplitParts(text, VALUE_SEPARATOR, parts, given);
     for (int i = 0; i < given; ++i) {
         const char *part = given > 1 ? row->value_names[i] : "";
         if (!ReadValue(row, &row->ranges[0], part, parts[i], &values[i], refusal))
@@ -181,17 +196,10 @@ bool ReadPortDelay(Request *request, const OptionRow *row, char *value, Refusal 
 bool ReadSweep(Request *request, const OptionRow *row, char *value, Refusal *refusal)
 {
     const ValueRange *mhz = &row->ranges[0];
-    int count = 0;
-    for (const char *p = value; *p != '\0'; ++p)
-        count += *p == SWEEP_SEPARATOR;
-    if (count != SWEEP_PARTS - 1)
+    if (CountParts(value, SWEEP_SEPARATOR) != SWEEP_PARTS)
         return Refuse(refusal, REFUSED_SWEEP_FORM, row, mhz, "", value);
-    char *parts[SWEEP_PARTS] = {value};
-    for (int i = 1; i < SWEEP_PARTS; ++i) {
-        char *separator = strchr(parts[i - 1], SWEEP_SEPARATOR);
-        *separator = '\0';
-        parts[i] = separator + 1;
-    }
+    char *parts[SWEEP_PARTS];
+    SplitParts(value, SWEEP_SEPARATOR, parts, SWEEP_PARTS);
     double start, stop, points;
     if (!ReadValue(row, mhz, SWEEP_PART_NAMES[0], parts[0], &start, refusal)
         || !ReadValue(row, mhz, SWEEP_PART_NAMES[1], parts[1], &stop, refusal)

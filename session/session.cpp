@@ -2,8 +2,6 @@
 // alike, and the measurement it reads from its source.
 #include "session.h"
 
-#include "response_files.h"
-
 #include "num/text_append.h"
 #include "res/version.h"
 #include "num/units.h"
@@ -40,17 +38,6 @@ bool Refused(Session *session, bool taken, Refusal *refusal)
     session->source.refused = true;
     RefuseSource(session, refusal);
     return false;
-}
-
-// The sweep of the files: the settings', or the default around the
-// frequency (over the measurement's span where it is analysed).
-Sweep SessionSweep(const Session *session)
-{
-    const Settings *settings = &session->settings;
-    if (settings->has_sweep)
-        return LinearSweep(settings->sweep_start_mhz * HZ_PER_MHZ, settings->sweep_stop_mhz * HZ_PER_MHZ,
-                           settings->sweep_points);
-    return ResponseSweep(session->report.frequency_mhz * HZ_PER_MHZ, session->analysed ? &session->points : NULL);
 }
 
 // The frequency's text read; false with the refusal.

@@ -9,15 +9,13 @@
 //
 // Prints "seconds S numbers N sum X", S the fastest of PASSES passes (3 by
 // default) over the file, each from its opening.
+#include "file_passes.h"
+
 #include <fast_float/fast_float.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
-#include <time.h>
 
 namespace {
-
-const size_t PIECE_BYTES = 65536;
 
 struct Totals {
     double sum;
@@ -76,22 +74,13 @@ bool SumFile(const char *path, Totals *totals)
     return true;
 }
 
-double Now()
-{
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (double)now.tv_sec + 1e-9 * (double)now.tv_nsec;
-}
-
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc < 2) {
-        fprintf(stderr, "usage: touchstone_floor FILE [PASSES]\n");
+    int passes;
+    if (!ReadPasses(argc, argv, "touchstone_floor", &passes))
         return 2;
-    }
-    int passes = argc > 2 ? atoi(argv[2]) : 3;
     double fastest = 0;
     Totals totals = {0, 0};
     for (int pass = 0; pass < passes; ++pass) {

@@ -6,15 +6,13 @@
 //
 // Prints "seconds S points N", S the fastest of PASSES passes (3 by
 // default).
-#include <stdio.h>
-#include <stdlib.h>
-#include <time.h>
+#include "file_passes.h"
 
 #include "touchstone/touchstone.h"
 
-namespace {
+#include <stdio.h>
 
-const size_t PIECE_BYTES = 65536;
+namespace {
 
 bool ReadFile(const char *path, TouchstoneReader *reader)
 {
@@ -31,22 +29,13 @@ bool ReadFile(const char *path, TouchstoneReader *reader)
     return read && FinishTouchstone(reader);
 }
 
-double Now()
-{
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (double)now.tv_sec + 1e-9 * (double)now.tv_nsec;
-}
-
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc < 2) {
-        fprintf(stderr, "usage: touchstone_read_bench FILE [PASSES]\n");
+    int passes;
+    if (!ReadPasses(argc, argv, "touchstone_read_bench", &passes))
         return 2;
-    }
-    int passes = argc > 2 ? atoi(argv[2]) : 3;
     double fastest = 0;
     size_t points = 0;
     for (int pass = 0; pass < passes; ++pass) {

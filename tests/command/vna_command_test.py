@@ -29,12 +29,12 @@ import tempfile
 import threading
 import time
 import warnings
-from fractions import Fraction
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "tests", "vna"))
 import vna_probe_test as probe  # noqa: E402
+from vna_probe_test import check, with_changes  # noqa: E402
 import vna_simulator  # noqa: E402
 
 import numpy as np  # noqa: E402
@@ -72,30 +72,10 @@ WATCH_LINE = re.compile(
     r"swept in \d+\.\d\d s, advised in \d+\.\d ms")
 
 OPTIONS = None
-FAILURES = []
-LOCK = threading.Lock()
-
-
-def check(condition, what):
-    if not condition:
-        with LOCK:
-            FAILURES.append(what)
-            print("FAIL:", what, flush=True)
-    return condition
 
 
 def is_wine(program):
     return program.endswith(".exe")
-
-
-def with_changes(control, **changes):
-    result = copy.deepcopy(control)
-    for key, value in changes.items():
-        if key in ("firmware", "calibrated", "own_sweep", "noise", "board"):
-            result[key] = value
-        else:
-            result["faults"][key] = value
-    return result
 
 
 class Run:
@@ -666,9 +646,9 @@ def main():
                 future.result()
         compare_with_other(done, directory)
     print("%d reports, %d faults, the port, the watch and the builder: %s" % (
-        len(same_report_cases()), len(fault_cases()), "all as they should be" if not FAILURES else
-        "%d failures" % len(FAILURES)))
-    return 1 if FAILURES else 0
+        len(same_report_cases()), len(fault_cases()), "all as they should be" if not probe.FAILURES else
+        "%d failures" % len(probe.FAILURES)))
+    return 1 if probe.FAILURES else 0
 
 
 if __name__ == "__main__":

@@ -9,7 +9,6 @@ to the core's scale.
 With --other (the host build's probe, when this is another build's), both
 write the same bytes; --bytes-only runs that test alone."""
 
-import argparse
 import decimal
 import html.parser
 import json
@@ -26,9 +25,9 @@ import xml.etree.ElementTree as ElementTree
 
 import numpy
 
-ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
-WINE_RUN = os.path.join(ROOT, "scripts", "wine-run.sh")
-RUN_WASI = os.path.join(ROOT, "tests", "web", "run_wasi.mjs")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from probe_runs import command, parse_options, run  # noqa: E402
+
 OPTIONS = None
 
 Z0 = 50
@@ -50,22 +49,6 @@ CASES = [
 # Where the probe prints the stress, as multiples of the design frequency.
 STRESS_MULTIPLES = [1, 0.3, 0.5, 0.9, 1.1, 2, 3, 10]
 DEFAULT_SWEEP_POINTS = 1001
-
-
-def command(program, args):
-    if program.endswith(".exe"):
-        return [WINE_RUN, program] + list(args)
-    if program.endswith(".wasm"):
-        return [shutil.which("node") or "nodejs", "--no-warnings", "--experimental-wasi-unstable-preview1",
-                RUN_WASI, program] + list(args)
-    return [program] + list(args)
-
-
-def run(program, args):
-    done = subprocess.run(command(program, args), stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
-    if done.returncode != 0:
-        raise AssertionError("%s failed: %r\n%s" % (program, args, done.stderr.decode(errors="replace")))
-    return done.stdout
 
 
 def from_bits(word):
@@ -472,12 +455,5 @@ class CommandSheets(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser()
-    parser.add_argument("probe")
-    parser.add_argument("--parts")
-    parser.add_argument("--other")
-    parser.add_argument("--bytes-only", action="store_true")
-    OPTIONS, rest = parser.parse_known_args()
-    if OPTIONS.parts:
-        OPTIONS.parts = os.path.abspath(OPTIONS.parts)
+    OPTIONS, rest = parse_options()
     unittest.main(argv=[sys.argv[0]] + rest)

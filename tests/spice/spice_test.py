@@ -8,11 +8,9 @@ With --other (the host build's probe, when this is another build's), both
 write the same bytes; --bytes-only runs that test alone (the page's build
 has no command to compare with)."""
 
-import argparse
 import json
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -22,9 +20,9 @@ import warnings
 import numpy
 import skrf
 
-ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
-WINE_RUN = os.path.join(ROOT, "scripts", "wine-run.sh")
-RUN_WASI = os.path.join(ROOT, "tests", "web", "run_wasi.mjs")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from probe_runs import parse_options, run  # noqa: E402
+
 OPTIONS = None
 
 # What the issue holds the netlist to: the same |S21| and |S11| as the
@@ -49,23 +47,6 @@ CASES = [
     ["54", "--coil-q", "5", "--resistor", "1"],
     ["0.0900000035762786865234375", "--coil-q", "1000"],
 ]
-
-
-def command(program, args):
-    if program.endswith(".exe"):
-        return [WINE_RUN, program] + list(args)
-    if program.endswith(".wasm"):
-        return [shutil.which("node") or "nodejs", "--no-warnings", "--experimental-wasi-unstable-preview1",
-                RUN_WASI, program] + list(args)
-    return [program] + list(args)
-
-
-def run(program, args, cwd=None):
-    done = subprocess.run(command(program, args), stdin=subprocess.DEVNULL, capture_output=True, timeout=300,
-                          cwd=cwd)
-    if done.returncode != 0:
-        raise AssertionError("%s failed: %r\n%s" % (program, args, done.stderr.decode(errors="replace")))
-    return done.stdout
 
 
 def parts_arguments(case, files=True):
@@ -268,12 +249,5 @@ class SpiceNetlists(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    parser = argparse.ArgumentParser()
-    parser.add_argument("probe")
-    parser.add_argument("--parts")
-    parser.add_argument("--other")
-    parser.add_argument("--bytes-only", action="store_true")
-    OPTIONS, rest = parser.parse_known_args()
-    if OPTIONS.parts:
-        OPTIONS.parts = os.path.abspath(OPTIONS.parts)
+    OPTIONS, rest = parse_options()
     unittest.main(argv=[sys.argv[0]] + rest)

@@ -16,22 +16,15 @@
 //
 // --measured draws a "measurement": the as-built circuit with L1 2 % high
 // and C2 3 % low, 201 points from f/2 to 2f, as a VNA's file would give.
-#include "design/parts.h"
+#include "circuit_probe.h"
+
 #include "res/version.h"
 #include "plot/plot.h"
 #include "session/circuits.h"
-#include "circuit/circuit.h"
 #include "num/shortest.h"
 #include "touchstone/touchstone.h"
 
-#include <stdint.h>
 #include <stdio.h>
-#include <stdlib.h>
-#include <string.h>
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 #include <string>
 #include <vector>
@@ -42,68 +35,12 @@ const int MEASURED_POINTS = 201;
 const double MEASURED_L1_FACTOR = 1.02;
 const double MEASURED_C2_FACTOR = 0.97;
 
-void WriteToFile(void *context, const char *text, size_t length)
-{
-    fwrite(text, 1, length, static_cast<FILE *>(context));
-}
-
-void PutBits(double value)
-{
-    uint64_t bits;
-    memcpy(&bits, &value, sizeof bits);
-    char text[18];
-    text[0] = ' ';
-    for (int i = 0; i < 16; ++i)
-        text[1 + i] = "0123456789abcdef"[(bits >> (60 - 4 * i)) & 0xf];
-    text[17] = '\0';
-    fputs(text, stdout);
-}
-
-struct Options {
-    double mhz;
-    const char *s2p;
-    const char *svg;
-    double resistor_ohms;
-    double coil_q;
-    bool linear;
-    double start_mhz;
-    double stop_mhz;
-    int points;
-    bool measured;
-    const char *title;
-    bool narrow;
+// The files it writes, after the frequency.
+enum WrittenFile {
+    S2P_FILE,
+    SVG_FILE,
+    WRITTEN_FILE_COUNT,
 };
-
-bool ReadOptions(int argc, char **argv, Options *options)
-{
-    if (argc < 4)
-        return false;
-    options->mhz = strtod(argv[1], NULL);
-    options->s2p = argv[2];
-    options->svg = argv[3];
-    for (int i = 4; i < argc; ++i) {
-        std::string option = argv[i];
-        if (option == "--resistor" && i + 1 < argc) {
-            options->resistor_ohms = strtod(argv[++i], NULL);
-        } else if (option == "--coil-q" && i + 1 < argc) {
-            options->coil_q = strtod(argv[++i], NULL);
-        } else if (option == "--sweep" && i + 3 < argc) {
-            options->linear = true;
-            options->start_mhz = strtod(argv[++i], NULL);
-            options->stop_mhz = strtod(argv[++i], NULL);
-            options->points = atoi(argv[++i]);
-        } else if (option == "--measured") {
-            options->measured = true;
-        } else if (option == "--narrow") {
-            options->narrow = true;
-        } else if (option == "--title" && i + 1 < argc) {
-            options->title = argv[++i];
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
 
 std::string Shortest(double value)
 {
@@ -120,7 +57,7 @@ std::string PartsText(const PartsReport *report)
            " uH (" + coil.core->name + ", " + Shortest(built.turns) + " turns)";
 }
 
-std::string LossText(const Options *options)
+std::string LossText(const CircuitOptions *options)
 {
     std::string text = Shortest(options->resistor_ohms) + "-ohm resistors, ";
     if (options->coil_q > 0)
@@ -128,7 +65,7 @@ std::string LossText(const Options *options)
     return text + "lossless coils";
 }
 
-TouchstoneHeader MakeHeader(const Options *options, const PartsReport *report)
+TouchstoneHeader MakeHeader(const CircuitOptions *options, const PartsReport *report)
 {
     const AsBuilt &built = report->as_built;
     TouchstoneHeader header = {};
@@ -171,32 +108,31 @@ PlotCurve CurveOf(const Levels &levels, const std::vector<double> &db)
 
 int main(int argc, char **argv)
 {
-#ifdef _WIN32
-    // The same bytes as on the host: no CR before each LF.
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
-    Options options = {};
-    options.resistor_ohms = DEFAULT_RESISTOR_OHMS;
-    options.coil_q = LOSSLESS_COIL_Q;
-    if (!ReadOptions(argc, argv, &options)) {
+    SetBinaryOutput();
+    CircuitOptions options;
+    const char *files[WRITTEN_FILE_COUNT];
+    bool with_measurement = false;
+    bool narrow = false;
+    const char *given_title = NULL;
+    const ProbeOption own[] = {
+        {"--measured", PROBE_FLAG, &with_measurement},
+        {"--narrow", PROBE_FLAG, &narrow},
+        {"--title", PROBE_TEXT, &given_title},
+    };
+    if (!ReadProbeCommandLine(argc, argv, &options, files, WRITTEN_FILE_COUNT, own, sizeof own / sizeof own[0])) {
         fputs("usage: writers_probe MHZ FILE.s2p FILE.svg [--resistor OHMS] [--coil-q Q]\n"
               "       [--sweep START STOP POINTS] [--measured] [--title TEXT] [--narrow]\n",
               stderr);
         return 2;
     }
     static PartsReport report;
-    ChooseParts(options.mhz, &report);
-    DiplexerCircuit ideal = IdealCircuit(&report, options.resistor_ohms, options.coil_q);
     DiplexerCircuit built;
-    if (!report.has_as_built || !AsBuiltCircuit(&report, options.resistor_ohms, options.coil_q, &built)) {
-        fputs("writers_probe: no core covers the frequency\n", stderr);
+    if (!BuildProbeCircuit("writers_probe", &options, &report, &built))
         return 1;
-    }
-    Sweep sweep = options.linear
-                      ? LinearSweep(options.start_mhz * HZ_PER_MHZ, options.stop_mhz * HZ_PER_MHZ, options.points)
-                      : DefaultSweep(options.mhz * HZ_PER_MHZ);
+    DiplexerCircuit ideal = IdealCircuit(&report, options.resistor_ohms, options.coil_q);
+    Sweep sweep = ProbeSweep(&options);
 
-    FILE *s2p = fopen(options.s2p, "wb");
+    FILE *s2p = fopen(files[S2P_FILE], "wb");
     if (s2p == NULL)
         return 1;
     TextSink s2p_sink = {WriteToFile, s2p};
@@ -226,7 +162,7 @@ int main(int argc, char **argv)
     fclose(s2p);
 
     Levels measured_levels;
-    if (options.measured) {
+    if (with_measurement) {
         DiplexerCircuit measured = built;
         measured.l1_henries *= MEASURED_L1_FACTOR;
         measured.c2_farads *= MEASURED_C2_FACTOR;
@@ -242,14 +178,14 @@ int main(int argc, char **argv)
         }
     }
 
-    std::string title = options.title != NULL ? options.title : "Bridged-T diplexer for " + Shortest(options.mhz) + " MHz";
+    std::string title = given_title != NULL ? given_title : "Bridged-T diplexer for " + Shortest(options.mhz) + " MHz";
     std::string subtitle = PartsText(&report) + ", " + LossText(&options);
     std::string description = "The response of the " + title + " as built (" + subtitle +
                               ") and with the ideal values: |S21| and |S11| in dB against frequency.";
     PlotData data = {};
     data.low_mhz = built_levels.mhz.front();
     data.high_mhz = built_levels.mhz.back();
-    data.layout = options.narrow ? PLOT_NARROW : PLOT_WIDE;
+    data.layout = narrow ? PLOT_NARROW : PLOT_WIDE;
     std::string marker_label = Shortest(options.mhz);
     PlotMarker &design = data.markers[PLOT_MODEL_MARKERS][PLOT_DESIGN_MARKER];
     design.mhz = options.mhz;
@@ -263,11 +199,11 @@ int main(int argc, char **argv)
     built_trace.smith = {s11_re.data(), s11_im.data(), sweep.points};
     data.traces[PLOT_IDEAL].s21 = CurveOf(ideal_levels, ideal_levels.s21_db);
     data.traces[PLOT_IDEAL].s11 = CurveOf(ideal_levels, ideal_levels.s11_db);
-    if (options.measured) {
+    if (with_measurement) {
         data.traces[PLOT_MEASURED].s21 = CurveOf(measured_levels, measured_levels.s21_db);
         data.traces[PLOT_MEASURED].s11 = CurveOf(measured_levels, measured_levels.s11_db);
     }
-    FILE *svg = fopen(options.svg, "wb");
+    FILE *svg = fopen(files[SVG_FILE], "wb");
     if (svg == NULL)
         return 1;
     TextSink svg_sink = {WriteToFile, svg};

@@ -67,6 +67,7 @@ def check(condition, what):
         with LOCK:
             FAILURES.append(what)
             print("FAIL:", what, flush=True)
+    return condition
 
 
 def wine_prefix():
@@ -296,10 +297,10 @@ def check_points(name, protocol, firmware, parsed, logged, start, stop, points):
                     break
 
 
-def with_faults(control, **changes):
+def with_changes(control, **changes):
     result = copy.deepcopy(control)
     for key, value in changes.items():
-        if key in ("firmware", "calibrated", "own_sweep", "noise"):
+        if key in ("firmware", "calibrated", "own_sweep", "noise", "board"):
             result[key] = value
         else:
             result["faults"][key] = value
@@ -333,24 +334,24 @@ def good_cases():
     """(name, protocol, control, arguments, extra check)"""
     return [
         ("shell binary in 2 scans", "shell", CONTROL, [START, STOP, SHELL_POINTS], None),
-        ("shell old firmware, text in 3 scans", "shell", with_faults(CONTROL, firmware="old"), [START, STOP, 301], None),
-        ("shell uncalibrated", "shell", with_faults(CONTROL, calibrated=False), [START, STOP, 401], None),
-        ("shell on its own sweep", "shell", with_faults(CONTROL, own_sweep=[1000000, 9000000, 401]),
+        ("shell old firmware, text in 3 scans", "shell", with_changes(CONTROL, firmware="old"), [START, STOP, 301], None),
+        ("shell uncalibrated", "shell", with_changes(CONTROL, calibrated=False), [START, STOP, 401], None),
+        ("shell on its own sweep", "shell", with_changes(CONTROL, own_sweep=[1000000, 9000000, 401]),
          [1000000, 9000000, 401], None),
-        ("shell slow", "shell", with_faults(CONTROL, slow=0.0005), [START, STOP, 401], None),
-        ("shell cut short once", "shell", with_faults(CONTROL, cut_short=1), [START, STOP, SHELL_POINTS], None),
-        ("shell stray bytes once", "shell", with_faults(CONTROL, stray=1), [START, STOP, SHELL_POINTS], None),
-        ("shell old firmware stray bytes once", "shell", with_faults(CONTROL, firmware="old", stray=1),
+        ("shell slow", "shell", with_changes(CONTROL, slow=0.0005), [START, STOP, 401], None),
+        ("shell cut short once", "shell", with_changes(CONTROL, cut_short=1), [START, STOP, SHELL_POINTS], None),
+        ("shell stray bytes once", "shell", with_changes(CONTROL, stray=1), [START, STOP, SHELL_POINTS], None),
+        ("shell old firmware stray bytes once", "shell", with_changes(CONTROL, firmware="old", stray=1),
          [START, STOP, 101], None),
         ("shell two sweeps", "shell", CONTROL, ["--sweeps", 2, START, STOP, SHELL_POINTS], None),
         ("v2 in 2 scans", "v2", CONTROL, [START, STOP, V2_POINTS], None),
-        ("v2 old firmware", "v2", with_faults(CONTROL, firmware="old"), [START, STOP, 401], None),
-        ("v2 from mid-sweep", "v2", with_faults(CONTROL, start_index=300), [START, STOP, 401], None),
-        ("v2 slow", "v2", with_faults(CONTROL, slow=0.0002), [START, STOP, 401], None),
-        ("v2 cut short once", "v2", with_faults(CONTROL, cut_short=1), [START, STOP, 401], None),
-        ("v2 bad index once", "v2", with_faults(CONTROL, bad_index=1), [START, STOP, 401], None),
-        ("v2 bad checksum once", "v2", with_faults(CONTROL, bad_checksum=1), [START, STOP, 401], None),
-        ("v2 stray bytes once", "v2", with_faults(CONTROL, stray=1), [START, STOP, 401], None),
+        ("v2 old firmware", "v2", with_changes(CONTROL, firmware="old"), [START, STOP, 401], None),
+        ("v2 from mid-sweep", "v2", with_changes(CONTROL, start_index=300), [START, STOP, 401], None),
+        ("v2 slow", "v2", with_changes(CONTROL, slow=0.0002), [START, STOP, 401], None),
+        ("v2 cut short once", "v2", with_changes(CONTROL, cut_short=1), [START, STOP, 401], None),
+        ("v2 bad index once", "v2", with_changes(CONTROL, bad_index=1), [START, STOP, 401], None),
+        ("v2 bad checksum once", "v2", with_changes(CONTROL, bad_checksum=1), [START, STOP, 401], None),
+        ("v2 stray bytes once", "v2", with_changes(CONTROL, stray=1), [START, STOP, 401], None),
         ("v2 two sweeps", "v2", CONTROL, ["--sweeps", 2, START, STOP, 401], None),
     ]
 
@@ -359,54 +360,54 @@ def fault_cases():
     """(name, protocol, control, arguments, words (a regular expression), bound in ms)"""
     few = 21
     return [
-        ("shell hung", "shell", with_faults(CONTROL, hung=True), [START, STOP, 401],
+        ("shell hung", "shell", with_changes(CONTROL, hung=True), [START, STOP, 401],
          re.escape("no answer within 1500 ms to the probe (16 NUL bytes and a CR)"), PROBE_MS),
-        ("v2 hung", "v2", with_faults(CONTROL, hung=True), [START, STOP, 401],
+        ("v2 hung", "v2", with_changes(CONTROL, hung=True), [START, STOP, 401],
          re.escape("no answer within 1500 ms to the probe (16 NUL bytes and a CR)"), PROBE_MS),
-        ("chatter", "shell", with_faults(CONTROL, chatter=True), [START, STOP, 401],
+        ("chatter", "shell", with_changes(CONTROL, chatter=True), [START, STOP, 401],
          re.escape('neither a NanoVNA nor a V2 answered the probe (16 NUL bytes and a CR): the answer was "?!"'),
          2 * PROBE_MS + SETTLE_MS),
-        ("shell hung in a scan", "shell", with_faults(CONTROL, hung_scan=1), [START, STOP, few],
+        ("shell hung in a scan", "shell", with_changes(CONTROL, hung_scan=1), [START, STOP, few],
          re.escape("no answer within %d ms to %s" % (scan_bound_ms(few), scan_command(True, START, STOP, few))),
          scan_bound_ms(few)),
-        ("v2 hung in a scan", "v2", with_faults(CONTROL, hung_scan=1), [START, STOP, few],
+        ("v2 hung in a scan", "v2", with_changes(CONTROL, hung_scan=1), [START, STOP, few],
          re.escape("no answer within %d ms to %s" % (scan_bound_ms(few), v2_words(START, STOP, few))),
          scan_bound_ms(few)),
-        ("shell cut short", "shell", with_faults(CONTROL, cut_short=99), [START, STOP, SHELL_POINTS],
+        ("shell cut short", "shell", with_changes(CONTROL, cut_short=99), [START, STOP, SHELL_POINTS],
          re.escape("the answer to %s ended after 200 of 401 points (asked twice)"
                    % scan_command(True, START, STOP, SHELL_POINTS)), 2 * IDLE_MS + SETTLE_MS),
-        ("shell old firmware cut short", "shell", with_faults(CONTROL, firmware="old", cut_short=99),
+        ("shell old firmware cut short", "shell", with_changes(CONTROL, firmware="old", cut_short=99),
          [START, STOP, 101],
          re.escape("the answer to %s ended after 50 of 101 points (asked twice)" % scan_command(False, START, STOP, 101)),
          SETTLE_MS),
-        ("shell stray bytes", "shell", with_faults(CONTROL, stray=99), [START, STOP, 401],
+        ("shell stray bytes", "shell", with_changes(CONTROL, stray=99), [START, STOP, 401],
          re.escape("the answer to %s is not the protocol's: a point at " % scan_command(True, START, STOP, 401)) +
          r"\d+" + re.escape(" Hz where %d Hz was asked (asked twice)" % (START + 201 * ((STOP - START) // 400))),
          SETTLE_MS),
-        ("shell old firmware stray bytes", "shell", with_faults(CONTROL, firmware="old", stray=99), [START, STOP, 101],
+        ("shell old firmware stray bytes", "shell", with_changes(CONTROL, firmware="old", stray=99), [START, STOP, 101],
          re.escape("the answer to %s is not the protocol's: the line \"" % scan_command(False, START, STOP, 101)) +
          r".*\\x07\\xfe\?~.*\(asked twice\)$", SETTLE_MS),
-        ("shell answers another sweep", "shell", with_faults(CONTROL, skew=99), [START, STOP, 401],
+        ("shell answers another sweep", "shell", with_changes(CONTROL, skew=99), [START, STOP, 401],
          re.escape("the answer to %s is not the protocol's: a point at %d Hz where %d Hz was asked (asked twice)"
                    % (scan_command(True, START, STOP, 401), START + (STOP - START) // 400, START)), SETTLE_MS),
-        ("v2 cut short", "v2", with_faults(CONTROL, cut_short=99), [START, STOP, 401],
+        ("v2 cut short", "v2", with_changes(CONTROL, cut_short=99), [START, STOP, 401],
          re.escape("the answer to %s ended after 127 of 401 points (asked twice)" % v2_words(START, STOP, 401)),
          2 * IDLE_MS + SETTLE_MS),
-        ("v2 bad index", "v2", with_faults(CONTROL, bad_index=99), [START, STOP, 401],
+        ("v2 bad index", "v2", with_changes(CONTROL, bad_index=99), [START, STOP, 401],
          re.escape("the answer to %s is not the protocol's: a record for frequency index 7003 of 401 (asked twice)"
                    % v2_words(START, STOP, 401)), SETTLE_MS),
-        ("v2 bad checksum", "v2", with_faults(CONTROL, bad_checksum=99), [START, STOP, 401],
+        ("v2 bad checksum", "v2", with_changes(CONTROL, bad_checksum=99), [START, STOP, 401],
          re.escape("the answer to %s is not the protocol's: a record whose checksum fails (asked twice)"
                    % v2_words(START, STOP, 401)), SETTLE_MS),
-        ("v2 stray bytes", "v2", with_faults(CONTROL, stray=99), [START, STOP, 401],
+        ("v2 stray bytes", "v2", with_changes(CONTROL, stray=99), [START, STOP, 401],
          re.escape("the answer to %s is not the protocol's: a record whose checksum fails (asked twice)"
                    % v2_words(START, STOP, 401)), SETTLE_MS),
-        ("v2 waiting for firmware", "v2", with_faults(CONTROL, firmware="update"), [START, STOP, 401],
+        ("v2 waiting for firmware", "v2", with_changes(CONTROL, firmware="update"), [START, STOP, 401],
          re.escape("the V2 is waiting for new firmware (its register 0xF3 reads 0xFF)"), 0),
-        ("shell unplugged", "shell", with_faults(CONTROL, unplug_scan=1), [START, STOP, 401],
+        ("shell unplugged", "shell", with_changes(CONTROL, unplug_scan=1), [START, STOP, 401],
          re.escape("the device went away (unplugged?) while the answer to %s was awaited"
                    % scan_command(True, START, STOP, 401)), 0),
-        ("v2 unplugged", "v2", with_faults(CONTROL, unplug_scan=1), [START, STOP, 401],
+        ("v2 unplugged", "v2", with_changes(CONTROL, unplug_scan=1), [START, STOP, 401],
          re.escape("the device went away (unplugged?) while the answer to %s was awaited" % v2_words(START, STOP, 401)),
          0),
     ]
@@ -540,7 +541,7 @@ def run_port_faults(directory):
     # Windows does (it refuses with access denied, which the port takes as
     # busy), so only the host's lock is tried.
     if not wine:
-        simulator = Simulator("shell", with_faults(CONTROL, hung=True), directory)
+        simulator = Simulator("shell", with_changes(CONTROL, hung=True), directory)
         try:
             with open(simulator.pts, "rb") as held:
                 fcntl.flock(held, fcntl.LOCK_EX)
