@@ -6,6 +6,8 @@
 #include "bench.h"
 
 #include "design/parts.h"
+#include "num/decibels.h"
+#include "num/elementary.h"
 #include "num/ieee.h"
 #include "num/units.h"
 #include "measure/course.h"
@@ -71,7 +73,7 @@ bool LinearStart(const LinearArms *model, double w0, const BenchSetting *setting
     double c2 = model->shunt_capacitive / w0, l2 = 1 / (model->shunt_inductive * w0);
     if (!IsPositiveFinite(l1) || !IsPositiveFinite(c1) || !IsPositiveFinite(l2) || !IsPositiveFinite(c2))
         return false;
-    NominalBenchStart(p);
+    NominalBenchStart(setting, p);
     p[BENCH_L1] = l1 / setting->nominal_henries;
     p[BENCH_C1] = c1 / setting->nominal_farads;
     p[BENCH_L2] = l2 / setting->nominal_henries;
@@ -341,6 +343,28 @@ size_t AverageWindow(const TouchstonePoint *points, size_t count, TouchstonePoin
     return BENCH_MOST_POINTS;
 }
 
+// The points with the lines of the delays given (in units of 100 ps) and
+// a flat loss (dB, half at each port) taken out: each S_ij turned back by
+// the lines at its ports.
+void TakeOutLines(const TouchstonePoint *points, size_t count, const double delays[2], double loss_db,
+                  TouchstonePoint *out)
+{
+    double gain = Exp10(loss_db / 2 / DB_PER_DECADE_OF_MAGNITUDE);
+    for (size_t i = 0; i < count; ++i) {
+        out[i] = points[i];
+        double w = TWO_PI * points[i].frequency_hz * (PS_PER_DELAY_UNIT / PICO_PER_UNIT);
+        Complex turn[2];
+        for (int k = 0; k < 2; ++k) {
+            double degrees = w * delays[k] * (180 / PI);
+            turn[k] = Scale(MakeComplex(CosDegrees(degrees), SinDegrees(degrees)), gain);
+        }
+        for (int row = 0; row < 2; ++row) {
+            for (int column = 0; column < 2; ++column)
+                out[i].s.m[row][column] = Multiply(points[i].s.m[row][column], Multiply(turn[row], turn[column]));
+        }
+    }
+}
+
 BenchSetting SettingOfPoints(const TouchstonePoint *points, size_t count, bool forward_only,
                              const MeasuredDesign *design)
 {
@@ -356,6 +380,8 @@ BenchSetting SettingOfPoints(const TouchstonePoint *points, size_t count, bool f
     setting.delay_ps[0] = design->delay_ps[0];
     setting.delay_ps[1] = design->delay_ps[1];
     setting.resistors_free = false;
+    setting.flat_loss_free = false;
+    setting.line_delay = 0;
     return setting;
 }
 
@@ -582,19 +608,40 @@ void AnalyseBench(const Measurement *measurement, const MeasuredDesign *design, 
     within.points = averaged;
     within.point_count = AverageWindow(points + window.first, window.count, averaged);
     within.forward_only = forward_only;
+    BenchSetting setting = SettingOfPoints(within.points, within.point_count, forward_only, design);
+    // A pad on a port: its flat loss is the bench's, fitted with the rest.
     double attenuator_db;
     if (ShowsAttenuator(within.points, within.point_count, design_hz, &attenuator_db)) {
         figures->attenuator_db = attenuator_db;
         AddMeasuredWarning(figures, WARNING_ATTENUATOR);
-        return;
+        setting.flat_loss_free = true;
     }
-    LinearArms linear = FitLinearArms(&within, design->resistor_ohms, design_hz);
-    BenchSetting setting = SettingOfPoints(within.points, within.point_count, forward_only, design);
+    // The lines' delay as S21's phase shows it, and the arms' straight
+    // lines on the points with those lines taken out.
+    double nominal[BENCH_PARAMETERS];
+    NominalBenchStart(&setting, nominal);
+    if (!setting.delays_given) {
+        double delay = EstimateLineDelay(&setting, nominal);
+        setting.line_delay = delay > 0 ? delay : 0;
+    }
+    double delays[2];
+    NominalBenchStart(&setting, nominal);
+    delays[0] = setting.delays_given ? design->delay_ps[0] / PS_PER_DELAY_UNIT : nominal[BENCH_DELAY1];
+    delays[1] = setting.delays_given ? design->delay_ps[1] / PS_PER_DELAY_UNIT : nominal[BENCH_DELAY2];
+    static TouchstonePoint straightened[BENCH_MOST_POINTS];
+    Measurement unturned = within;
+    unturned.points = straightened;
+    TakeOutLines(within.points, within.point_count, delays, setting.flat_loss_free ? attenuator_db : 0, straightened);
+    LinearArms linear = FitLinearArms(&unturned, design->resistor_ohms, design_hz);
     double starts[2][BENCH_PARAMETERS];
     int start_count = 0;
-    NominalBenchStart(starts[start_count++]);
+    NominalBenchStart(&setting, starts[start_count++]);
     if (LinearStart(&linear, TWO_PI * design_hz, &setting, starts[start_count]))
         ++start_count;
+    if (setting.flat_loss_free) {
+        for (int k = 0; k < start_count; ++k)
+            starts[k][BENCH_FLAT_LOSS1] = starts[k][BENCH_FLAT_LOSS2] = attenuator_db / 2;
+    }
     if (FindFault(&within, design, figures)) {
         AddMeasuredWarning(figures, WARNING_OPEN_OR_SHORT);
         return;

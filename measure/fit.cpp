@@ -3,6 +3,8 @@
 // the 32-bit build and the page give the same bits.
 #include "fit.h"
 
+#include "num/decibels.h"
+#include "num/elementary.h"
 #include "num/ieee.h"
 #include "num/units.h"
 
@@ -66,6 +68,20 @@ constexpr Prior PRIORS[] = {
     {BENCH_MATCH1_IM, 0, 0.02},
     {BENCH_MATCH2_RE, 0, 0.02},
     {BENCH_MATCH2_IM, 0, 0.02},
+    {BENCH_FALLOFF1, 0, 0.002},
+    {BENCH_FALLOFF2, 0, 0.002},
+    {BENCH_FLAT_LOSS1, 0, 0.1},
+    {BENCH_FLAT_LOSS2, 0, 0.1},
+    {BENCH_SKIN_LOSS1, 0, 0.2},
+    {BENCH_SKIN_LOSS2, 0, 0.2},
+    {BENCH_SERIES1, 0, 0.1},
+    {BENCH_SERIES2, 0, 0.1},
+    {BENCH_SHUNT1, 0, 0.1},
+    {BENCH_SHUNT2, 0, 0.1},
+    {BENCH_TRACK_OHMS1, 1, 0.3},
+    {BENCH_TRACK_OHMS2, 1, 0.3},
+    {BENCH_TRACK_DELAY1, 0, 2},
+    {BENCH_TRACK_DELAY2, 0, 2},
 };
 
 // The fit reads a parameter's prior as PRIORS[parameter].
@@ -82,14 +98,33 @@ constexpr bool PriorsInParameterOrder()
 static_assert(PriorsInParameterOrder(), "one prior for each parameter, in BenchParameter's order");
 
 // The resistors' prior when the file says they are not the ones given: as
-// good as none, so the fit finds the values they are.
+// good as none, so the fit finds the values they are; and a pad's, in dB.
 const double FREE_RESISTOR_SPREAD = 1;
+const double FREE_FLAT_LOSS_SPREAD = 10;
+// A file measured from port 1 alone cannot tell a mismatch at its ports
+// from the arms (S22 would have told it): its priors are those of a bench
+// whose port 1 is calibrated to the board and whose port 2 is a VNA's
+// receiver, matched to a few per cent.
+const double FORWARD_ONLY_MISMATCH_SPREAD[2] = {0.01, 0.03};
 
 Prior PriorOf(const BenchSetting *setting, int k)
 {
     Prior prior = PRIORS[k];
     if (setting->resistors_free && (k == BENCH_RESISTOR1 || k == BENCH_RESISTOR2))
         prior.spread = FREE_RESISTOR_SPREAD;
+    if (setting->flat_loss_free && (k == BENCH_FLAT_LOSS1 || k == BENCH_FLAT_LOSS2))
+        prior.spread = FREE_FLAT_LOSS_SPREAD;
+    if (setting->forward_only && (k == BENCH_SERIES1 || k == BENCH_SHUNT1))
+        prior.spread = FORWARD_ONLY_MISMATCH_SPREAD[0];
+    if (setting->forward_only && (k == BENCH_SERIES2 || k == BENCH_SHUNT2))
+        prior.spread = FORWARD_ONLY_MISMATCH_SPREAD[1];
+    // The lines' delays where the file's S21 shows them: half each, and
+    // either port may hold all of it.
+    if (k == BENCH_DELAY1 || k == BENCH_DELAY2) {
+        double half = setting->line_delay / 2;
+        prior.mean = half > prior.mean ? half : prior.mean;
+        prior.spread = half > prior.spread ? half : prior.spread;
+    }
     return prior;
 }
 
@@ -132,12 +167,43 @@ Complex ExpMinusJ(double theta)
     return e;
 }
 
+Complex Conjugate(Complex a)
+{
+    return MakeComplex(a.re, -a.im);
+}
+
+// atan t for |t| <= 1: the argument halved three times by
+// atan t = 2 atan(t / (1 + sqrt(1 + t^2))), to below 0.1, where eight
+// terms of the series are exact to the last bit.
+double ArcTangent(double t)
+{
+    for (int i = 0; i < 3; ++i)
+        t = t / (1 + __builtin_sqrt(1 + t * t));
+    double t2 = t * t, term = t, sum = t;
+    for (int k = 1; k <= 8; ++k) {
+        term *= -t2;
+        sum += term / (2 * k + 1);
+    }
+    return 8 * sum;
+}
+
+// The angle of a in (-pi, pi]: twice the half angle's, atan(y / (|a| + x)),
+// or for x < 0 from pi less that of y / (|a| - x), which stays within 1.
+double Angle(Complex a)
+{
+    double r = __builtin_sqrt(SquaredMagnitude(a));
+    if (a.re >= 0)
+        return r > 0 ? 2 * ArcTangent(a.im / (r + a.re)) : 0;
+    double half = ArcTangent(a.im / (r - a.re));
+    return (a.im < 0 ? -PI : PI) - 2 * half;
+}
+
 enum BenchNode { PORT1, PORT2, JUNCTION, INNER, NODES };
 const int GROUND = -1;
 
 // One two-terminal element: its nodes, its admittance, and its
 // admittance's derivative by each parameter it depends on.
-const int MOST_ELEMENT_PARAMETERS = 5;
+const int MOST_ELEMENT_PARAMETERS = 6;
 struct Element {
     int a;
     int b;
@@ -164,12 +230,14 @@ Element MakeElement(int a, int b, Complex y)
     return e;
 }
 
-// A coil's admittance: its winding w L (g + j), g = a / u + b u + c its
-// 1/Q, u = f / f0.
-Element Coil(int a, int b, const double *p, int inductance, int loss, double w, double u, double nominal_henries)
+// A coil's admittance: its winding w L (g + j), g = a / u + b u + c + e u^4
+// its 1/Q, u = f / f0.
+Element Coil(int a, int b, const double *p, int inductance, int loss, int falloff, double w, double u,
+             double nominal_henries)
 {
     double l = p[inductance] * nominal_henries;
-    double g = p[loss] / u + p[loss + 1] * u + p[loss + 2];
+    double u4 = (u * u) * (u * u);
+    double g = p[loss] / u + p[loss + 1] * u + p[loss + 2] + p[falloff] * u4;
     Complex z = MakeComplex(w * l * g, w * l);
     Complex y = ReciprocalUnscaled(z);
     Complex dz_dy = (y * y) * -1.0;  // dy/dz
@@ -178,6 +246,7 @@ Element Coil(int a, int b, const double *p, int inductance, int loss, double w, 
     Depends(&e, loss, dz_dy * (w * l / u));
     Depends(&e, loss + 1, dz_dy * (w * l * u));
     Depends(&e, loss + 2, dz_dy * (w * l));
+    Depends(&e, falloff, dz_dy * (w * l * u4));
     return e;
 }
 
@@ -219,12 +288,12 @@ int Elements(const BenchSetting *setting, const double *p, double w, Element *el
         elements[n++] = e;
     }
     // L1 with its self-capacitance across it.
-    Element coil1 = Coil(PORT1, INNER, p, BENCH_L1, BENCH_LOSS1_A, w, u, setting->nominal_henries);
+    Element coil1 = Coil(PORT1, INNER, p, BENCH_L1, BENCH_LOSS1_A, BENCH_FALLOFF1, w, u, setting->nominal_henries);
     coil1.y = coil1.y + MakeComplex(0, w * c0 * SELF_UNIT * p[BENCH_SELF1]);
     Depends(&coil1, BENCH_SELF1, MakeComplex(0, w * c0 * SELF_UNIT));
     elements[n++] = coil1;
     elements[n++] = Capacitor(INNER, PORT2, BENCH_C1, BENCH_ESL1, BENCH_ESR1, c0, p, w);
-    Element coil2 = Coil(JUNCTION, GROUND, p, BENCH_L2, BENCH_LOSS2_A, w, u, setting->nominal_henries);
+    Element coil2 = Coil(JUNCTION, GROUND, p, BENCH_L2, BENCH_LOSS2_A, BENCH_FALLOFF2, w, u, setting->nominal_henries);
     coil2.y = coil2.y + MakeComplex(0, w * c0 * SELF_UNIT * p[BENCH_SELF2]);
     Depends(&coil2, BENCH_SELF2, MakeComplex(0, w * c0 * SELF_UNIT));
     elements[n++] = coil2;
@@ -288,6 +357,206 @@ void SolvePorts(const Element *elements, int count, Complex x[NODES][2])
     }
 }
 
+// --- What lies between the calibration plane and the board ---------------
+
+// Each port's parameters, from the VNA's side to the board's.
+struct PortParameters {
+    int directivity_re, directivity_im, match_re, match_im;  // the constant error box
+    int series, shunt;  // the mismatch at the VNA's end
+    int delay, flat_loss, skin_loss;  // the 50-ohm line
+    int track_ohms, track_delay;  // the track at the board
+};
+const PortParameters PORT_PARAMETERS[2] = {
+    {BENCH_DIRECTIVITY1_RE, BENCH_DIRECTIVITY1_IM, BENCH_MATCH1_RE, BENCH_MATCH1_IM, BENCH_SERIES1, BENCH_SHUNT1,
+     BENCH_DELAY1, BENCH_FLAT_LOSS1, BENCH_SKIN_LOSS1, BENCH_TRACK_OHMS1, BENCH_TRACK_DELAY1},
+    {BENCH_DIRECTIVITY2_RE, BENCH_DIRECTIVITY2_IM, BENCH_MATCH2_RE, BENCH_MATCH2_IM, BENCH_SERIES2, BENCH_SHUNT2,
+     BENCH_DELAY2, BENCH_FLAT_LOSS2, BENCH_SKIN_LOSS2, BENCH_TRACK_OHMS2, BENCH_TRACK_DELAY2},
+};
+
+// A line's loss: dB to nepers, and the frequency its skin loss is given at.
+const double NEPERS_PER_DB = 0.11512925464970229;  // ln 10 / 20
+const double SKIN_LOSS_HZ = 100e6;
+
+// A two-port's transmission (ABCD) matrix, normalised to z0.
+struct Abcd {
+    Complex a, b, c, d;
+};
+
+Abcd MakeAbcd(Complex a, Complex b, Complex c, Complex d)
+{
+    Abcd m = {a, b, c, d};
+    return m;
+}
+
+Abcd Times(const Abcd &x, const Abcd &y)
+{
+    return MakeAbcd(x.a * y.a + x.b * y.c, x.a * y.b + x.b * y.d, x.c * y.a + x.d * y.c, x.c * y.b + x.d * y.d);
+}
+
+// A port's whole bench as one reciprocal two-port from the VNA (0) to the
+// board (1): its S00, S11 and transmission S01 = S10, with their
+// derivatives by each of the port's parameters.
+const int PORT_PARAMETER_COUNT = 11;
+struct PortBox {
+    Complex e00, e11, e01;
+    int parameter[PORT_PARAMETER_COUNT];
+    Complex d00[PORT_PARAMETER_COUNT], d11[PORT_PARAMETER_COUNT], d01[PORT_PARAMETER_COUNT];
+};
+
+// The sections between the error box and the board, each an ABCD matrix
+// with its derivative by each parameter of its own.
+enum Section { SERIES_SECTION, SHUNT_SECTION, LINE_SECTION, TRACK_SECTION, SECTIONS };
+const int MOST_SECTION_PARAMETERS = 3;
+struct Sections {
+    Abcd m[SECTIONS];
+    int count[SECTIONS];
+    int parameter[SECTIONS][MOST_SECTION_PARAMETERS];
+    Abcd dm[SECTIONS][MOST_SECTION_PARAMETERS];
+};
+
+void SectionsOf(const double *p, const PortParameters *port, double w, double frequency_hz, double u, Sections *s)
+{
+    Complex zero = MakeComplex(0, 0), one = MakeComplex(1, 0);
+    Complex series = MakeComplex(0, p[port->series] * u), shunt = MakeComplex(0, p[port->shunt] * u);
+    s->m[SERIES_SECTION] = MakeAbcd(one, series, zero, one);
+    s->count[SERIES_SECTION] = 1;
+    s->parameter[SERIES_SECTION][0] = port->series;
+    s->dm[SERIES_SECTION][0] = MakeAbcd(zero, MakeComplex(0, u), zero, zero);
+    s->m[SHUNT_SECTION] = MakeAbcd(one, zero, shunt, one);
+    s->count[SHUNT_SECTION] = 1;
+    s->parameter[SHUNT_SECTION][0] = port->shunt;
+    s->dm[SHUNT_SECTION][0] = MakeAbcd(zero, zero, MakeComplex(0, u), zero);
+    // The 50-ohm line: cosh and sinh of theta = loss + j w t from
+    // e^-theta, and d/dtheta of [[ch, sh], [sh, ch]] is [[sh, ch], [ch, sh]].
+    double skin = __builtin_sqrt(frequency_hz / SKIN_LOSS_HZ);
+    double loss_db = p[port->flat_loss] + p[port->skin_loss] * skin;
+    Complex back = ExpMinusJ(w * p[port->delay] * DELAY_UNIT_SECONDS) * Exp10(-loss_db / DB_PER_DECADE_OF_MAGNITUDE);
+    Complex forth = ReciprocalUnscaled(back);
+    Complex ch = (forth + back) * 0.5, sh = (forth - back) * 0.5;
+    s->m[LINE_SECTION] = MakeAbcd(ch, sh, sh, ch);
+    s->count[LINE_SECTION] = 3;
+    Abcd by_theta = MakeAbcd(sh, ch, ch, sh);
+    Complex dtheta[3] = {MakeComplex(0, w * DELAY_UNIT_SECONDS), MakeComplex(NEPERS_PER_DB, 0),
+                         MakeComplex(NEPERS_PER_DB * skin, 0)};
+    int line_parameters[3] = {port->delay, port->flat_loss, port->skin_loss};
+    for (int k = 0; k < 3; ++k) {
+        s->parameter[LINE_SECTION][k] = line_parameters[k];
+        s->dm[LINE_SECTION][k] = MakeAbcd(by_theta.a * dtheta[k], by_theta.b * dtheta[k], by_theta.c * dtheta[k],
+                                          by_theta.d * dtheta[k]);
+    }
+    // The track, lossless, of impedance z (over z0) and electrical length
+    // phi = w t: [[cos, j z sin], [j sin / z, cos]].
+    double z = p[port->track_ohms];
+    double rate = w * DELAY_UNIT_SECONDS;
+    Complex turn = ExpMinusJ(rate * p[port->track_delay]);
+    double cosine = turn.re, sine = -turn.im;
+    s->m[TRACK_SECTION] = MakeAbcd(MakeComplex(cosine, 0), MakeComplex(0, z * sine), MakeComplex(0, sine / z),
+                                   MakeComplex(cosine, 0));
+    s->count[TRACK_SECTION] = 2;
+    s->parameter[TRACK_SECTION][0] = port->track_ohms;
+    s->dm[TRACK_SECTION][0] = MakeAbcd(zero, MakeComplex(0, sine), MakeComplex(0, -sine / (z * z)), zero);
+    s->parameter[TRACK_SECTION][1] = port->track_delay;
+    s->dm[TRACK_SECTION][1] = MakeAbcd(MakeComplex(-sine * rate, 0), MakeComplex(0, z * cosine * rate),
+                                       MakeComplex(0, cosine / z * rate), MakeComplex(-sine * rate, 0));
+}
+
+// S of a reciprocal two-port from its normalised ABCD (AD - BC = 1):
+// with sum = A + B + C + D, S00 = (A + B - C - D) / sum,
+// S11 = (-A + B - C + D) / sum, S01 = 2 / sum.
+struct BoxS {
+    Complex s00, s11, s01;
+};
+
+BoxS BoxOfAbcd(const Abcd &m, Complex *per_sum)
+{
+    Complex sum = m.a + m.b + m.c + m.d;
+    *per_sum = ReciprocalUnscaled(sum);
+    BoxS s = {(m.a + m.b - m.c - m.d) * *per_sum, (m.b + m.d - m.a - m.c) * *per_sum, *per_sum * 2.0};
+    return s;
+}
+
+// The change of BoxOfAbcd's S by a change dm of the matrix.
+BoxS BoxChange(const BoxS &s, Complex per_sum, const Abcd &dm)
+{
+    Complex dsum = dm.a + dm.b + dm.c + dm.d;
+    BoxS d = {(dm.a + dm.b - dm.c - dm.d - s.s00 * dsum) * per_sum, (dm.b + dm.d - dm.a - dm.c - s.s11 * dsum) * per_sum,
+              (s.s01 * dsum) * per_sum * -1.0};
+    return d;
+}
+
+// The port's box: the error box (d, m, tracking t = 1 - |m|^2, each way
+// sqrt t) before the sections, whose own S is i:
+//   e00 = d + t i00 / (1 - m i00), e11 = i11 + i01^2 m / (1 - m i00),
+//   e01 = sqrt(t) i01 / (1 - m i00).
+template <bool DERIVATIVES>
+void PortBoxOf(const double *p, const PortParameters *port, double w, double frequency_hz, double u, PortBox *box)
+{
+    Sections sections;
+    SectionsOf(p, port, w, frequency_hz, u, &sections);
+    Abcd before[SECTIONS + 1], after[SECTIONS + 1];
+    Complex zero = MakeComplex(0, 0), one = MakeComplex(1, 0);
+    before[0] = MakeAbcd(one, zero, zero, one);
+    for (int k = 0; k < SECTIONS; ++k)
+        before[k + 1] = Times(before[k], sections.m[k]);
+    Complex per_sum;
+    BoxS inner = BoxOfAbcd(before[SECTIONS], &per_sum);
+    Complex d = MakeComplex(p[port->directivity_re], p[port->directivity_im]);
+    Complex m = MakeComplex(p[port->match_re], p[port->match_im]);
+    double t = 1 - SquaredMagnitude(m);
+    double root = __builtin_sqrt(t);
+    Complex per_den = ReciprocalUnscaled(OneMinus(m * inner.s00));
+    Complex per_den2 = per_den * per_den;
+    Complex i01_2 = inner.s01 * inner.s01;
+    box->e00 = d + inner.s00 * per_den * t;
+    box->e11 = inner.s11 + i01_2 * m * per_den;
+    box->e01 = inner.s01 * per_den * root;
+    if (!DERIVATIVES)
+        return;
+    // By the sections' S.
+    Complex e00_by_i00 = per_den2 * t;
+    Complex e11_by_i00 = i01_2 * m * m * per_den2, e11_by_i01 = inner.s01 * m * per_den * 2.0;
+    Complex e01_by_i00 = inner.s01 * m * per_den2 * root, e01_by_i01 = per_den * root;
+    int n = 0;
+    after[SECTIONS] = MakeAbcd(one, zero, zero, one);
+    for (int k = SECTIONS - 1; k >= 0; --k)
+        after[k] = Times(sections.m[k], after[k + 1]);
+    for (int k = 0; k < SECTIONS; ++k) {
+        for (int j = 0; j < sections.count[k]; ++j) {
+            Abcd dm = Times(Times(before[k], sections.dm[k][j]), after[k + 1]);
+            BoxS di = BoxChange(inner, per_sum, dm);
+            box->parameter[n] = sections.parameter[k][j];
+            box->d00[n] = e00_by_i00 * di.s00;
+            box->d11[n] = di.s11 + e11_by_i00 * di.s00 + e11_by_i01 * di.s01;
+            box->d01[n] = e01_by_i00 * di.s00 + e01_by_i01 * di.s01;
+            ++n;
+        }
+    }
+    // By the error box: d itself, and m in the denominators (analytic) and
+    // in the tracking, dt / d Re m = -2 Re m and d sqrt(t) = dt / (2 sqrt t).
+    Complex e00_by_m = inner.s00 * inner.s00 * per_den2 * t, e00_by_t = inner.s00 * per_den;
+    Complex e11_by_m = i01_2 * per_den2;
+    Complex e01_by_m = inner.s01 * inner.s00 * per_den2 * root, e01_by_root = inner.s01 * per_den;
+    box->parameter[n] = port->directivity_re;
+    box->d00[n] = one;
+    box->d11[n] = box->d01[n] = zero;
+    ++n;
+    box->parameter[n] = port->directivity_im;
+    box->d00[n] = MakeComplex(0, 1);
+    box->d11[n] = box->d01[n] = zero;
+    ++n;
+    double parts[2] = {m.re, m.im};
+    int match[2] = {port->match_re, port->match_im};
+    Complex unit[2] = {one, MakeComplex(0, 1)};
+    for (int k = 0; k < 2; ++k) {
+        double dt = -2 * parts[k];
+        box->parameter[n] = match[k];
+        box->d00[n] = e00_by_m * unit[k] + e00_by_t * dt;
+        box->d11[n] = e11_by_m * unit[k];
+        box->d01[n] = e01_by_m * unit[k] + e01_by_root * (dt / (2 * root));
+        ++n;
+    }
+}
+
 // The model's S11, S21 (= S12) and S22 at the measured plane at one
 // frequency, and, when asked, their derivatives by every parameter.
 struct PointModel {
@@ -301,39 +570,34 @@ template <bool DERIVATIVES>
 void EvaluatePoint(const BenchSetting *setting, const double *p, double frequency_hz, PointModel *model)
 {
     double w = TWO_PI * frequency_hz;
+    double u = frequency_hz / setting->design_hz;
     Element elements[MOST_ELEMENTS];
     int count = Elements(setting, p, w, elements);
     Complex x[NODES][2];
     SolvePorts(elements, count, x);
     // The board's own S.
-    Complex s11 = x[PORT1][0] * (2 * G0) - MakeComplex(1, 0);
-    Complex s21 = x[PORT2][0] * (2 * G0);
-    Complex s22 = x[PORT2][1] * (2 * G0) - MakeComplex(1, 0);
-    // The lines: e1 = e^(-j w t1), and likewise e2.
-    Complex e1 = ExpMinusJ(w * p[BENCH_DELAY1] * DELAY_UNIT_SECONDS);
-    Complex e2 = ExpMinusJ(w * p[BENCH_DELAY2] * DELAY_UNIT_SECONDS);
-    Complex e11 = e1 * e1, e12 = e1 * e2, e22 = e2 * e2;
-    Complex a = s11 * e11, b = s21 * e12, c = s22 * e22;
-    // The error terms: with D = ac - b^2 and
-    // Delta = 1 - m1 a - m2 c + m1 m2 D,
-    //   M11 = d1 + (a - m2 D) / Delta, M21 = b / Delta,
-    //   M22 = d2 + (c - m1 D) / Delta.
-    Complex d1 = MakeComplex(p[BENCH_DIRECTIVITY1_RE], p[BENCH_DIRECTIVITY1_IM]);
-    Complex d2 = MakeComplex(p[BENCH_DIRECTIVITY2_RE], p[BENCH_DIRECTIVITY2_IM]);
-    Complex m1 = MakeComplex(p[BENCH_MATCH1_RE], p[BENCH_MATCH1_IM]);
-    Complex m2 = MakeComplex(p[BENCH_MATCH2_RE], p[BENCH_MATCH2_IM]);
+    Complex a = x[PORT1][0] * (2 * G0) - MakeComplex(1, 0);
+    Complex b = x[PORT2][0] * (2 * G0);
+    Complex c = x[PORT2][1] * (2 * G0) - MakeComplex(1, 0);
+    PortBox box1, box2;
+    PortBoxOf<DERIVATIVES>(p, &PORT_PARAMETERS[0], w, frequency_hz, u, &box1);
+    PortBoxOf<DERIVATIVES>(p, &PORT_PARAMETERS[1], w, frequency_hz, u, &box2);
+    // The board between the ports' boxes: with D = ac - b^2 and
+    // Delta = 1 - m1 a - m2 c + m1 m2 D, m the boxes' board-side S11,
+    //   M11 = d1 + t1 (a - m2 D) / Delta, M21 = t12 b / Delta,
+    //   M22 = d2 + t2 (c - m1 D) / Delta,
+    // d their VNA-side S00, t1 = e01_1^2, t2 = e01_2^2, t12 = e01_1 e01_2.
+    Complex m1 = box1.e11, m2 = box2.e11;
     Complex det = a * c - b * b;
     Complex m12 = m1 * m2;
     Complex delta = MakeComplex(1, 0) - m1 * a - m2 * c + m12 * det;
     Complex per_delta = ReciprocalUnscaled(delta);
     Complex n1 = a - m2 * det, n2 = c - m1 * det;
-    // The tracking of a lossless box: t^2 = 1 - |m|^2 each way.
-    double t1 = 1 - SquaredMagnitude(m1), t2 = 1 - SquaredMagnitude(m2);
-    double t12 = __builtin_sqrt(t1 * t2);
+    Complex t1 = box1.e01 * box1.e01, t2 = box2.e01 * box2.e01, t12 = box1.e01 * box2.e01;
     Complex q11 = n1 * per_delta, q21 = b * per_delta, q22 = n2 * per_delta;
-    model->s[S11] = d1 + q11 * t1;
+    model->s[S11] = box1.e00 + q11 * t1;
     model->s[S21] = q21 * t12;
-    model->s[S22] = d2 + q22 * t2;
+    model->s[S22] = box2.e00 + q22 * t2;
     if (!DERIVATIVES)
         return;
     // Each measured entry's derivative by a, b, c, m1 and m2.
@@ -349,7 +613,7 @@ void EvaluatePoint(const BenchSetting *setting, const double *p, double frequenc
         dm[S21][k] = MakeComplex(0, 0) - b * ddelta[k] * per_delta2;
     }
     dm[S21][DB] = dm[S21][DB] + per_delta;
-    double tracking[3] = {t1, t12, t2};
+    Complex tracking[3] = {t1, t12, t2};
     for (int entry = 0; entry < 3; ++entry) {
         for (int k = 0; k < INPUTS; ++k)
             dm[entry][k] = dm[entry][k] * tracking[entry];
@@ -367,9 +631,9 @@ void EvaluatePoint(const BenchSetting *setting, const double *p, double frequenc
             v0 = v0 - x[e->b][0];
             v1 = v1 - x[e->b][1];
         }
-        Complex da = v0 * v0 * (-2 * G0) * e11;
-        Complex db = v1 * v0 * (-2 * G0) * e12;
-        Complex dc = v1 * v1 * (-2 * G0) * e22;
+        Complex da = v0 * v0 * (-2 * G0);
+        Complex db = v1 * v0 * (-2 * G0);
+        Complex dc = v1 * v1 * (-2 * G0);
         Complex through[3];
         for (int entry = 0; entry < 3; ++entry)
             through[entry] = dm[entry][DA] * da + dm[entry][DB] * db + dm[entry][DC] * dc;
@@ -378,36 +642,29 @@ void EvaluatePoint(const BenchSetting *setting, const double *p, double frequenc
                 model->d[entry][e->parameter[j]] = model->d[entry][e->parameter[j]] + through[entry] * e->dy[j];
         }
     }
-    // The delays: da/dt1 = -2 j w a, db/dt1 = -j w b; likewise for t2.
-    double wt = w * DELAY_UNIT_SECONDS;
-    Complex ja = MultiplyByJ(a) * (-2 * wt), jb = MultiplyByJ(b) * -wt, jc = MultiplyByJ(c) * (-2 * wt);
-    for (int entry = 0; entry < 3; ++entry) {
-        model->d[entry][BENCH_DELAY1] = dm[entry][DA] * ja + dm[entry][DB] * jb;
-        model->d[entry][BENCH_DELAY2] = dm[entry][DC] * jc + dm[entry][DB] * jb;
-        model->d[entry][BENCH_MATCH1_RE] = dm[entry][DM1];
-        model->d[entry][BENCH_MATCH1_IM] = MultiplyByJ(dm[entry][DM1]);
-        model->d[entry][BENCH_MATCH2_RE] = dm[entry][DM2];
-        model->d[entry][BENCH_MATCH2_IM] = MultiplyByJ(dm[entry][DM2]);
+    // The ports' parameters, through each box's e00, e11 and e01.
+    const PortBox *boxes[2] = {&box1, &box2};
+    for (int port = 0; port < 2; ++port) {
+        const PortBox *box = boxes[port];
+        Complex by_e00[3], by_e11[3], by_e01[3];
+        Complex zero = MakeComplex(0, 0);
+        int match = port == 0 ? DM1 : DM2;
+        for (int entry = 0; entry < 3; ++entry)
+            by_e11[entry] = dm[entry][match];
+        by_e00[S11] = port == 0 ? MakeComplex(1, 0) : zero;
+        by_e00[S22] = port == 1 ? MakeComplex(1, 0) : zero;
+        by_e00[S21] = zero;
+        const Complex *own = port == 0 ? &box1.e01 : &box2.e01, *other = port == 0 ? &box2.e01 : &box1.e01;
+        by_e01[S11] = port == 0 ? q11 * (*own * 2.0) : zero;
+        by_e01[S22] = port == 1 ? q22 * (*own * 2.0) : zero;
+        by_e01[S21] = q21 * *other;
+        for (int k = 0; k < PORT_PARAMETER_COUNT; ++k) {
+            int parameter = box->parameter[k];
+            for (int entry = 0; entry < 3; ++entry)
+                model->d[entry][parameter] = by_e00[entry] * box->d00[k] + by_e11[entry] * box->d11[k]
+                                             + by_e01[entry] * box->d01[k];
+        }
     }
-    // And the tracking's own: d(1 - |m|^2) / d Re m = -2 Re m, and
-    // d sqrt(t1 t2) / d t1 = t12 / (2 t1).
-    double m_parts[4] = {m1.re, m1.im, m2.re, m2.im};
-    int m_parameters[4] = {BENCH_MATCH1_RE, BENCH_MATCH1_IM, BENCH_MATCH2_RE, BENCH_MATCH2_IM};
-    for (int k = 0; k < 4; ++k) {
-        double dt = -2 * m_parts[k];
-        int parameter = m_parameters[k];
-        bool first = k < 2;
-        if (first)
-            model->d[S11][parameter] = model->d[S11][parameter] + q11 * dt;
-        else
-            model->d[S22][parameter] = model->d[S22][parameter] + q22 * dt;
-        double dt12 = first ? dt * t12 / (2 * t1) : dt * t12 / (2 * t2);
-        model->d[S21][parameter] = model->d[S21][parameter] + q21 * dt12;
-    }
-    model->d[S11][BENCH_DIRECTIVITY1_RE] = MakeComplex(1, 0);
-    model->d[S11][BENCH_DIRECTIVITY1_IM] = MakeComplex(0, 1);
-    model->d[S22][BENCH_DIRECTIVITY2_RE] = MakeComplex(1, 0);
-    model->d[S22][BENCH_DIRECTIVITY2_IM] = MakeComplex(0, 1);
 }
 
 // The measured entries a point is held to: the model entry each matches.
@@ -642,10 +899,48 @@ double Descend(const BenchSetting *setting, double *p, double per_noise)
 
 }  // namespace
 
-void NominalBenchStart(double p[BENCH_PARAMETERS])
+void NominalBenchStart(const BenchSetting *setting, double p[BENCH_PARAMETERS])
 {
     for (int k = 0; k < N; ++k)
-        p[k] = PRIORS[k].mean;
+        p[k] = PriorOf(setting, k).mean;
+}
+
+double EstimateLineDelay(const BenchSetting *setting, const double p[BENCH_PARAMETERS])
+{
+    // The phase of the measured S21 over the model's, unwrapped from point
+    // to point, and its straight line in w by least squares: its slope is
+    // minus the lines' delay.
+    double q[N];
+    for (int k = 0; k < N; ++k)
+        q[k] = p[k];
+    q[BENCH_DELAY1] = q[BENCH_DELAY2] = 0;
+    double sum_w = 0, sum_phase = 0, sum_ww = 0, sum_wphase = 0, count = 0;
+    double phase = 0;
+    Complex previous = MakeComplex(1, 0);
+    for (size_t i = 0; i < setting->count; ++i) {
+        const TouchstonePoint *point = FitPoint(setting, i);
+        PointModel model;
+        EvaluatePoint<false>(setting, q, point->frequency_hz, &model);
+        Complex ratio = point->s.m[1][0] * Conjugate(model.s[S21]);
+        if (!(SquaredMagnitude(ratio) > 0))
+            continue;
+        // The step from the point before, within half a turn either way.
+        Complex step = ratio * Conjugate(previous);
+        phase += Angle(step);
+        previous = ratio;
+        double w = TWO_PI * point->frequency_hz * DELAY_UNIT_SECONDS;
+        sum_w += w;
+        sum_phase += phase;
+        sum_ww += w * w;
+        sum_wphase += w * phase;
+        count += 1;
+    }
+    if (count < 2)
+        return 0;
+    double spread = sum_ww - sum_w * sum_w / count;
+    if (!(spread > 0))
+        return 0;
+    return -(sum_wphase - sum_w * sum_phase / count) / spread;
 }
 
 bool FitBench(const BenchSetting *setting, const double (*starts)[BENCH_PARAMETERS], int start_count, BenchFit *fit)

@@ -15,9 +15,15 @@
 //   J --(L2 with its loss and self-capacitance) || (C2 with its ESR and
 //   leads)-- ground
 //   a stray capacitance from port 1, port 2, J and M to ground
-// and at each port the bench: a line of the port's delay, then constant
-// error terms of a lossless error box (directivity d, source match m,
-// and the tracking 1 - |m|^2 that a lossless box's reflection leaves).
+// and at each port what lies between the calibration plane and the board,
+// from the VNA's side: constant error terms of a lossless error box
+// (directivity d, source match m, and the tracking 1 - |m|^2 that a
+// lossless box's reflection leaves); a series reactance then a shunt
+// susceptance that grow as f (an adapter's or a connector's mismatch,
+// whose reflection grows with frequency); a 50-ohm line of the port's
+// delay whose loss has a flat part (a pad) and one that grows as sqrt(f)
+// (a cable's skin loss); and a few cm of track of its own impedance and
+// delay at the board.
 #ifndef VANTREL_MEASURE_FIT_H
 #define VANTREL_MEASURE_FIT_H
 
@@ -61,6 +67,28 @@ enum BenchParameter {
     BENCH_MATCH1_IM,
     BENCH_MATCH2_RE,
     BENCH_MATCH2_IM,
+    // Each coil's loss rising steeply above its core's band: its 1/Q
+    // gains e u^4, u = f / f0.
+    BENCH_FALLOFF1,
+    BENCH_FALLOFF2,
+    // Each port's line's loss in dB: flat, and at 100 MHz of a part that
+    // grows as sqrt(f).
+    BENCH_FLAT_LOSS1,
+    BENCH_FLAT_LOSS2,
+    BENCH_SKIN_LOSS1,
+    BENCH_SKIN_LOSS2,
+    // At each port's VNA end, the series reactance over z0 at f0, then
+    // the shunt susceptance times z0 at f0, each growing as f.
+    BENCH_SERIES1,
+    BENCH_SERIES2,
+    BENCH_SHUNT1,
+    BENCH_SHUNT2,
+    // At each port's board end, the track's impedance over z0 and its
+    // delay in units of 100 ps.
+    BENCH_TRACK_OHMS1,
+    BENCH_TRACK_OHMS2,
+    BENCH_TRACK_DELAY1,
+    BENCH_TRACK_DELAY2,
     BENCH_PARAMETERS,
 };
 
@@ -79,6 +107,12 @@ struct BenchSetting {
     double delay_ps[2];
     // The resistors as the file has them, not near the value given.
     bool resistors_free;
+    // A pad's flat loss on the ports, which the board's parts cannot
+    // give: its prior as good as none.
+    bool flat_loss_free;
+    // The lines' delays as the file's S21 shows them, each port's prior
+    // centred on half of it and as wide (in units of 100 ps).
+    double line_delay;
 };
 
 struct BenchFit {
@@ -111,7 +145,11 @@ const size_t BENCH_MOST_POINTS = 240;
 bool FitBench(const BenchSetting *setting, const double (*starts)[BENCH_PARAMETERS], int start_count, BenchFit *fit);
 
 // The nominal start: the design's L and C, the priors' means elsewhere.
-void NominalBenchStart(double p[BENCH_PARAMETERS]);
+void NominalBenchStart(const BenchSetting *setting, double p[BENCH_PARAMETERS]);
+
+// The lines' whole delay, both ports', in units of 100 ps: the slope of
+// the phase of the measured S21 over the model's at p with no lines.
+double EstimateLineDelay(const BenchSetting *setting, const double p[BENCH_PARAMETERS]);
 
 // g' C g for the posterior covariance C.
 double BenchVariance(const BenchFit *fit, const double gradient[BENCH_PARAMETERS]);

@@ -32,6 +32,7 @@ the spread or squeeze that brings the measured resonance to f within
 import argparse
 import concurrent.futures
 import json
+import copy
 import math
 import os
 import subprocess
@@ -40,6 +41,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import bench_boards  # noqa: E402
+import numpy as np  # noqa: E402
 
 # --- What the command is held to; easy to change here ---------------------------
 
@@ -82,6 +84,10 @@ FAR_OFF = 0.03  # an arm this far off must be brought in
 LEAST_BROUGHT_IN = 0.90
 BROUGHT_IN_WITHIN = 0.01  # ... within half its error or this
 MOST_TURN_CHANGE = 0.5  # of the turns wound
+MOST_RETURN_LOSS_HARMED = 0.01  # of the boards whose advice was followed
+RETURN_LOSS_HARM_DB = 0.5  # ... their worst return loss f/3-3f falling by more than this
+MOST_CAPACITOR_AWAY = 0.02  # of capacitors advised, taken further from the design's ideal C
+RETURN_LOSS_POINTS = 601
 FAR_RESONANCE = 0.5  # a resonance this far off the real one needs a warning
 REACH_PERCENT = 5.0  # the spread or squeeze the older text gives
 STANDARD_RESISTOR = 51.0
@@ -203,6 +209,41 @@ def followed_resonance_mhz(kind, truth_arm, turns_wound, arm, read_mhz):
             "after_mhz": resonance}
 
 
+def worst_return_loss_db(board, f):
+    """The board alone (no bench), either port, its worst return loss
+    from f/3 to 3f."""
+    frequencies = f * 1e6 * np.geomspace(1 / 3, 3, RETURN_LOSS_POINTS)
+    s = bench_boards.board_s(board, frequencies)
+    reflection = np.maximum(np.abs(s[:, 0, 0]), np.abs(s[:, 1, 1]))
+    return float(-20 * np.log10(np.max(reflection)))
+
+
+def board_followed(record, measured, f):
+    """The board with each arm's advice done (as followed_resonance_mhz
+    does it), or None when nothing changes; and each capacitor changed,
+    (before, after) in pF."""
+    board = copy.deepcopy(record)
+    changed, capacitors = False, []
+    for kind in ARMS:
+        arm = measured.get(kind) if measured else None
+        if not isinstance(arm, dict):
+            continue
+        word, turns, percent, _, _ = advice_of(arm, f)
+        coil, cap = board[kind]["coil"], board[kind]["capacitor"]
+        l = coil["winding_microhenries"]
+        if turns:
+            l *= (turns / record["turns"][ARMS.index(kind)]) ** 2
+        if percent:
+            l *= 1 + percent / 100
+        c = capacitor_change(arm, cap["picofarads"])
+        if c != cap["picofarads"]:
+            capacitors.append((kind, cap["picofarads"], c))
+        if l != coil["winding_microhenries"] or c != cap["picofarads"]:
+            changed = True
+        coil["winding_microhenries"], cap["picofarads"] = l, c
+    return (board if changed else None), capacitors
+
+
 # --- Scoring --------------------------------------------------------------------
 
 class Tally:
@@ -251,6 +292,15 @@ def judge_board(record, run, tally):
                 tally.value("port_delay_error_ps", abs(d - truth))
     codes = warning_codes(measured)
     warned = bool(codes) or run["status"] != 0
+    followed_board, capacitors = board_followed(record, measured, f)
+    if followed_board is not None:
+        before, after = worst_return_loss_db(record, f), worst_return_loss_db(followed_board, f)
+        tally.count("return_loss_harmed", after < before - RETURN_LOSS_HARM_DB,
+                    "%s: worst return loss %.1f -> %.1f dB" % (name, before, after))
+    ideal_pf = 1e12 / (2 * math.pi * f * 1e6 * bench_boards.Z0)
+    for kind, before, after in capacitors:
+        tally.count("capacitor_away", abs(after / ideal_pf - 1) > abs(before / ideal_pf - 1) + 1e-9,
+                    "%s %s: %.1f -> %.1f pF (ideal %.1f pF)" % (name, kind, before, after, ideal_pf))
     if not record["readable"]:
         tally.count("thin_unwarned", not warned, name)
     for kind in ARMS:
@@ -345,9 +395,9 @@ def print_table(tally, fixtures, board_count, arm_count):
     def row(label, value, bound, ok, detail=None):
         rows.append((label, value, bound, "ok" if ok else "FAIL", detail))
 
-    def fraction_row(label, key, bound, most=True, detail_key=None):
+    def fraction_row(label, key, bound, most=True, detail_key=None, none_ok=False):
         x, k, n = tally.fraction(key)
-        ok = n > 0 and (x <= bound if most else x >= bound)
+        ok = (n > 0 and (x <= bound if most else x >= bound)) or (none_ok and n == 0)
         examples = tally.examples.get(detail_key or key, [])
         row(label, "%s (%d of %d)" % (percent(x), k, n), ("<= " if most else ">= ") + percent(bound), ok, examples)
 
@@ -368,6 +418,9 @@ def print_table(tally, fixtures, board_count, arm_count):
                                               errors[min(len(errors) - 1, int(0.95 * len(errors)))]), "-", True)
     fraction_row("arms %d %% or more off brought in" % round(FAR_OFF * 100), "brought_in", LEAST_BROUGHT_IN,
                  most=False, detail_key="not_brought_in")
+    fraction_row("boards whose worst return loss f/3-3f fell > %g dB" % RETURN_LOSS_HARM_DB, "return_loss_harmed",
+                 MOST_RETURN_LOSS_HARMED, none_ok=True)
+    fraction_row("capacitor advice moving it from the ideal C", "capacitor_away", MOST_CAPACITOR_AWAY, none_ok=True)
     fraction_row("turn changes of more than half the turns", "turn_change_too_big", 0)
     fraction_row("resonances > %d %% off with no warning" % round(FAR_RESONANCE * 100), "far_unwarned", 0)
     fraction_row("sweeps too thin to read, not warned", "thin_unwarned", 0)
