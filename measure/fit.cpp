@@ -136,12 +136,16 @@ const int MOST_ROUNDS = 60;
 const double FIRST_DAMPING = 1e-3;
 const double DAMPING_DOWN = 0.3;
 const double DAMPING_UP = 4;
+// A step whose drop is this share of what it foresaw or more lets the
+// damping down; below the other, up.
+const double GOOD_GAIN = 0.75;
+const double POOR_GAIN = 0.25;
 const double MOST_DAMPING = 1e12;
-// A round that lowers the cost by less than this share, or by less than
-// this much chi2 (a thousandth of what one residual at the noise adds),
-// ends the fit.
-const double SETTLED = 1e-10;
-const double SETTLED_CHI2 = 1e-3;
+// A fit is done when its next step would lower the cost by less than
+// this much chi2: it is then within a third of its spread of the best
+// (the coarse pass, which the whole one refines, within one).
+const double SETTLED_CHI2 = 0.05;
+const double COARSE_SETTLED = 0.5;
 
 // e^(-j theta): cos and sin from their series at theta / 2^k, small
 // enough that twelve terms are exact to the last bit, then doubled back.
@@ -165,6 +169,25 @@ Complex ExpMinusJ(double theta)
     for (int i = 0; i < halvings; ++i)
         e = e * e;
     return e;
+}
+
+// e^-z: the series at z / 2^k, small enough that thirteen terms are exact
+// to the last bit, then squared back: a lossy line's loss and phase at once.
+Complex ExpMinus(Complex z)
+{
+    int halvings = 0;
+    while (Absolute(z.re) > 0.25 || Absolute(z.im) > 0.25) {
+        z = z * 0.5;
+        ++halvings;
+    }
+    Complex term = MakeComplex(1, 0), sum = term;
+    for (int k = 1; k <= 12; ++k) {
+        term = term * z * (-1.0 / k);
+        sum = sum + term;
+    }
+    for (int i = 0; i < halvings; ++i)
+        sum = sum * sum;
+    return sum;
 }
 
 Complex Conjugate(Complex a)
@@ -430,7 +453,7 @@ void SectionsOf(const double *p, const PortParameters *port, double w, double fr
     // e^-theta, and d/dtheta of [[ch, sh], [sh, ch]] is [[sh, ch], [ch, sh]].
     double skin = __builtin_sqrt(frequency_hz / SKIN_LOSS_HZ);
     double loss_db = p[port->flat_loss] + p[port->skin_loss] * skin;
-    Complex back = ExpMinusJ(w * p[port->delay] * DELAY_UNIT_SECONDS) * Exp10(-loss_db / DB_PER_DECADE_OF_MAGNITUDE);
+    Complex back = ExpMinus(MakeComplex(loss_db * NEPERS_PER_DB, w * p[port->delay] * DELAY_UNIT_SECONDS));
     Complex forth = ReciprocalUnscaled(back);
     Complex ch = (forth + back) * 0.5, sh = (forth - back) * 0.5;
     s->m[LINE_SECTION] = MakeAbcd(ch, sh, sh, ch);
@@ -667,11 +690,17 @@ void EvaluatePoint(const BenchSetting *setting, const double *p, double frequenc
     }
 }
 
-// The measured entries a point is held to: the model entry each matches.
+// The measured entries a point is held to, each with the model entry it
+// matches and its weight: a full file's S21 and S12 both match the
+// model's S21, so their mean is held to it twice as firmly, and what is
+// left of the two, |S21 - S12|^2 / 2, does not depend on the parameters
+// (the cost's constant).
 struct Measured {
     int count;
-    Complex value[4];
-    int entry[4];
+    Complex value[3];
+    int entry[3];
+    double weight[3];
+    double constant;
 };
 
 Measured MeasuredEntries(const BenchSetting *setting, const TouchstonePoint *point)
@@ -679,16 +708,40 @@ Measured MeasuredEntries(const BenchSetting *setting, const TouchstonePoint *poi
     Measured m;
     m.count = 0;
     m.value[m.count] = point->s.m[0][0];
+    m.weight[m.count] = 1;
     m.entry[m.count++] = S11;
-    m.value[m.count] = point->s.m[1][0];
-    m.entry[m.count++] = S21;
-    if (!setting->forward_only) {
-        m.value[m.count] = point->s.m[0][1];
+    m.constant = 0;
+    if (setting->forward_only) {
+        m.value[m.count] = point->s.m[1][0];
+        m.weight[m.count] = 1;
         m.entry[m.count++] = S21;
-        m.value[m.count] = point->s.m[1][1];
-        m.entry[m.count++] = S22;
+        return m;
     }
+    m.value[m.count] = Average(point->s.m[1][0], point->s.m[0][1]);
+    m.weight[m.count] = 2;
+    m.entry[m.count++] = S21;
+    m.value[m.count] = point->s.m[1][1];
+    m.weight[m.count] = 1;
+    m.entry[m.count++] = S22;
+    m.constant = SquaredMagnitude(point->s.m[1][0] - point->s.m[0][1]) * 0.5;
     return m;
+}
+
+// The entries as the file has them, each on its own, for the noise.
+struct Raw {
+    int count;
+    Complex value[4];
+};
+
+Raw RawEntries(const BenchSetting *setting, const TouchstonePoint *point)
+{
+    Raw r;
+    r.count = setting->forward_only ? 2 : 4;
+    r.value[0] = point->s.m[0][0];
+    r.value[1] = point->s.m[1][0];
+    r.value[2] = point->s.m[0][1];
+    r.value[3] = point->s.m[1][1];
+    return r;
 }
 
 const TouchstonePoint *FitPoint(const BenchSetting *setting, size_t i)
@@ -714,16 +767,31 @@ double PriorCost(const BenchSetting *setting, const double *p)
     return cost;
 }
 
-double DataCost(const BenchSetting *setting, const double *p, double per_noise)
+// The points a pass takes: every stride-th from first, up to end.
+struct Pass {
+    size_t first;
+    size_t end;
+    size_t stride;
+};
+
+Pass WholePass(const BenchSetting *setting)
+{
+    Pass pass = {0, setting->count, 1};
+    return pass;
+}
+
+double DataCost(const BenchSetting *setting, const double *p, double per_noise, const Pass *pass)
 {
     double cost = 0;
-    for (size_t i = 0; i < setting->count; ++i) {
+    for (size_t i = pass->first; i < pass->end; i += pass->stride) {
         const TouchstonePoint *point = FitPoint(setting, i);
         PointModel model;
         EvaluatePoint<false>(setting, p, point->frequency_hz, &model);
         Measured m = MeasuredEntries(setting, point);
+        double point_cost = m.constant;
         for (int k = 0; k < m.count; ++k)
-            cost += SquaredMagnitude(m.value[k] - model.s[m.entry[k]]) * (per_noise * per_noise);
+            point_cost += SquaredMagnitude(m.value[k] - model.s[m.entry[k]]) * m.weight[k];
+        cost += point_cost * (per_noise * per_noise);
     }
     return cost;
 }
@@ -736,58 +804,100 @@ int Lower(int i, int j)
     return i * (i + 1) / 2 + j;
 }
 
-// The normal matrix and gradient of the whole cost (data and priors).
-void Normal(const BenchSetting *setting, const double *p, double per_noise, double h[BENCH_TRIANGLE],
-            double g[N])
+// The parameters the fit moves (all but those held), in order: every
+// matrix of the fit is over these alone.
+struct Active {
+    int count;
+    int index[N];
+};
+
+Active ActiveParameters(const BenchSetting *setting)
 {
-    for (int i = 0; i < N; ++i)
+    Active active;
+    active.count = 0;
+    for (int k = 0; k < N; ++k) {
+        if (!Fixed(setting, k))
+            active.index[active.count++] = k;
+    }
+    return active;
+}
+
+// One point's rows of the weighted Jacobian, real and imaginary parts of
+// each entry, over the active parameters, and the residuals beside them.
+const int MOST_ROWS = 6;
+struct Rows {
+    int count;
+    double j[MOST_ROWS][N];
+    double r[MOST_ROWS];
+};
+
+// h += J' J and g += J' r over a point's rows: each element of h gathers
+// the rows' products in one fixed order, so every build sums alike.
+template <int ROWS>
+void AddRows(const Rows *rows, int n, double *h, double *g)
+{
+    for (int a = 0; a < n; ++a) {
+        double sum = 0;
+        for (int q = 0; q < ROWS; ++q)
+            sum += rows->j[q][a] * rows->r[q];
+        g[a] += sum;
+    }
+    for (int row = 0; row < n; ++row) {
+        double *line = &h[Lower(row, 0)];
+        double at[ROWS];
+        for (int q = 0; q < ROWS; ++q)
+            at[q] = rows->j[q][row];
+        for (int column = 0; column <= row; ++column) {
+            double sum = rows->j[0][column] * at[0];
+            for (int q = 1; q < ROWS; ++q)
+                sum += rows->j[q][column] * at[q];
+            line[column] += sum;
+        }
+    }
+}
+
+// The normal matrix and gradient of a pass's data over the active
+// parameters.
+void NormalOfData(const BenchSetting *setting, const double *p, double per_noise, const Active *active,
+                  const Pass *pass, double h[BENCH_TRIANGLE], double g[N])
+{
+    int n = active->count;
+    for (int i = 0; i < n; ++i)
         g[i] = 0;
-    for (int i = 0; i < BENCH_TRIANGLE; ++i)
+    for (int i = 0; i < Lower(n, 0); ++i)
         h[i] = 0;
-    for (size_t i = 0; i < setting->count; ++i) {
+    static Rows rows;
+    for (size_t i = pass->first; i < pass->end; i += pass->stride) {
         const TouchstonePoint *point = FitPoint(setting, i);
         PointModel model;
         EvaluatePoint<true>(setting, p, point->frequency_hz, &model);
         Measured m = MeasuredEntries(setting, point);
+        rows.count = 2 * m.count;
         for (int k = 0; k < m.count; ++k) {
+            double scale = per_noise * __builtin_sqrt(m.weight[k]);
             const Complex *d = model.d[m.entry[k]];
-            Complex r = (model.s[m.entry[k]] - m.value[k]) * per_noise;
-            double jr[N], ji[N];
-            for (int a = 0; a < N; ++a) {
-                jr[a] = d[a].re * per_noise;
-                ji[a] = d[a].im * per_noise;
-                g[a] += jr[a] * r.re + ji[a] * r.im;
+            Complex r = (model.s[m.entry[k]] - m.value[k]) * scale;
+            double *jr = rows.j[2 * k], *ji = rows.j[2 * k + 1];
+            for (int a = 0; a < n; ++a) {
+                Complex da = d[active->index[a]];
+                jr[a] = da.re * scale;
+                ji[a] = da.im * scale;
             }
-            for (int row = 0; row < N; ++row) {
-                double *line = &h[Lower(row, 0)];
-                for (int column = 0; column <= row; ++column)
-                    line[column] += jr[column] * jr[row] + ji[column] * ji[row];
-            }
+            rows.r[2 * k] = r.re;
+            rows.r[2 * k + 1] = r.im;
         }
-    }
-    for (int k = 0; k < N; ++k) {
-        Prior prior = PriorOf(setting, k);
-        if (prior.spread == 0)
-            continue;
-        double precision = 1 / (prior.spread * prior.spread);
-        h[Lower(k, k)] += precision;
-        g[k] += (p[k] - prior.mean) * precision;
-    }
-    // A held parameter: its row and column left out of every step.
-    for (int k = 0; k < N; ++k) {
-        if (!Fixed(setting, k))
-            continue;
-        for (int j = 0; j < N; ++j)
-            h[j <= k ? Lower(k, j) : Lower(j, k)] = 0;
-        h[Lower(k, k)] = 1;
-        g[k] = 0;
+        if (rows.count == 6)
+            AddRows<6>(&rows, n, h, g);
+        else
+            AddRows<4>(&rows, n, h, g);
     }
 }
 
-// L L' = a, L in place of a; false when a is not positive definite.
-bool Cholesky(double a[BENCH_TRIANGLE])
+// L L' = a over n parameters, L in place of a; false when a is not
+// positive definite.
+bool Cholesky(double a[BENCH_TRIANGLE], int n)
 {
-    for (int i = 0; i < N; ++i) {
+    for (int i = 0; i < n; ++i) {
         for (int j = 0; j <= i; ++j) {
             double sum = a[Lower(i, j)];
             for (int k = 0; k < j; ++k)
@@ -805,18 +915,18 @@ bool Cholesky(double a[BENCH_TRIANGLE])
 }
 
 // x with L L' x = b.
-void CholeskySolve(const double l[BENCH_TRIANGLE], const double b[N], double x[N])
+void CholeskySolve(const double l[BENCH_TRIANGLE], int n, const double b[N], double x[N])
 {
     double y[N];
-    for (int i = 0; i < N; ++i) {
+    for (int i = 0; i < n; ++i) {
         double sum = b[i];
         for (int k = 0; k < i; ++k)
             sum -= l[Lower(i, k)] * y[k];
         y[i] = sum / l[Lower(i, i)];
     }
-    for (int i = N - 1; i >= 0; --i) {
+    for (int i = n - 1; i >= 0; --i) {
         double sum = y[i];
-        for (int k = i + 1; k < N; ++k)
+        for (int k = i + 1; k < n; ++k)
             sum -= l[Lower(k, i)] * x[k];
         x[i] = sum / l[Lower(i, i)];
     }
@@ -840,8 +950,7 @@ double EstimateNoise(const BenchSetting *setting)
         double h1 = at->frequency_hz - before->frequency_hz, h2 = after->frequency_hz - at->frequency_hz;
         double span = h1 + h2;
         double spread = __builtin_sqrt(1 + (h1 * h1 + h2 * h2) / (span * span));
-        Measured mb = MeasuredEntries(setting, before), ma = MeasuredEntries(setting, at),
-                 mf = MeasuredEntries(setting, after);
+        Raw mb = RawEntries(setting, before), ma = RawEntries(setting, at), mf = RawEntries(setting, after);
         for (int k = 0; k < ma.count; ++k) {
             Complex line = (mb.value[k] * h2 + mf.value[k] * h1) * (1 / span);
             Complex e = ma.value[k] - line;
@@ -856,45 +965,165 @@ double EstimateNoise(const BenchSetting *setting)
     return noise > NOISE_FLOOR ? noise : NOISE_FLOOR;
 }
 
-// One Levenberg-Marquardt descent from p, in place; the cost at the end.
-double Descend(const BenchSetting *setting, double *p, double per_noise)
+double Cost(const BenchSetting *setting, const double *p, double per_noise, const Pass *pass)
 {
-    double cost = DataCost(setting, p, per_noise) + PriorCost(setting, p);
+    return DataCost(setting, p, per_noise, pass) + PriorCost(setting, p);
+}
+
+// The data's normal matrix over the active parameters in two halves, the
+// window's points below f and from f up, each with its gradient; the
+// whole cost's is their sum with the priors'.
+struct Halves {
+    double h[2][BENCH_TRIANGLE];
+    double g[2][N];
+};
+
+void AddPriors(const BenchSetting *setting, const double *p, const Active *active, double *h, double *g)
+{
+    for (int a = 0; a < active->count; ++a) {
+        int k = active->index[a];
+        Prior prior = PriorOf(setting, k);
+        if (prior.spread == 0)
+            continue;
+        double precision = 1 / (prior.spread * prior.spread);
+        h[Lower(a, a)] += precision;
+        g[a] += (p[k] - prior.mean) * precision;
+    }
+}
+
+size_t FirstAtOrAbove(const BenchSetting *setting, double frequency_hz)
+{
+    size_t i = 0;
+    while (i < setting->count && FitPoint(setting, i)->frequency_hz < frequency_hz)
+        ++i;
+    return i;
+}
+
+void NormalHalves(const BenchSetting *setting, const double *p, double per_noise, const Active *active, Halves *halves,
+                  double h[BENCH_TRIANGLE], double g[N])
+{
+    size_t middle = FirstAtOrAbove(setting, setting->design_hz);
+    Pass low = {0, middle, 1}, high = {middle, setting->count, 1};
+    NormalOfData(setting, p, per_noise, active, &low, halves->h[0], halves->g[0]);
+    NormalOfData(setting, p, per_noise, active, &high, halves->h[1], halves->g[1]);
+    int n = active->count;
+    for (int i = 0; i < Lower(n, 0); ++i)
+        h[i] = halves->h[0][i] + halves->h[1][i];
+    for (int a = 0; a < n; ++a)
+        g[a] = halves->g[0][a] + halves->g[1][a];
+    AddPriors(setting, p, active, h, g);
+}
+
+// Levenberg-Marquardt rounds from p over a pass's points, in place, until
+// the undamped step would lower the cost by less than settle (p is then
+// within a fraction of a spread of the pass's best) or a step taken
+// lowered it by less, no step lowers it, or most_rounds are done; the
+// cost at the end. The damping follows how well each step's drop was
+// foreseen, so that along a curved valley, where the undamped step
+// foresees far more than it gives, the steps stay short. With halves, the
+// whole pass is taken in its two halves and the last round's matrices
+// are kept there, with its posterior's factor in factor: at the p
+// returned, or one step before it, which moved the cost by less than
+// settle.
+double Descend(const BenchSetting *setting, double *p, double per_noise, const Active *active, const Pass *pass,
+               int most_rounds, double settle, Halves *halves, double factor[BENCH_TRIANGLE])
+{
+    double cost = Cost(setting, p, per_noise, pass);
     if (!IsFinite(cost))
         return cost;
+    int n = active->count;
     double damping = FIRST_DAMPING;
-    double h[BENCH_TRIANGLE], l[BENCH_TRIANGLE];
-    double g[N];
-    for (int round = 0; round < MOST_ROUNDS; ++round) {
-        Normal(setting, p, per_noise, h, g);
-        bool improved = false;
+    // Static, as the noise's values: two triangles would fill a third of
+    // the page's stack.
+    static double h[BENCH_TRIANGLE], l[BENCH_TRIANGLE];
+    double g[N], step[N], trial[N];
+    bool have_factor = false;
+    for (int round = 0; round < most_rounds; ++round) {
+        if (halves != NULL)
+            NormalHalves(setting, p, per_noise, active, halves, h, g);
+        else {
+            NormalOfData(setting, p, per_noise, active, pass, h, g);
+            AddPriors(setting, p, active, h, g);
+        }
+        for (int i = 0; i < Lower(n, 0); ++i)
+            l[i] = h[i];
+        have_factor = Cholesky(l, n);
+        if (have_factor) {
+            if (factor != NULL) {
+                for (int i = 0; i < Lower(n, 0); ++i)
+                    factor[i] = l[i];
+            }
+            CholeskySolve(l, n, g, step);
+            double foreseen = 0;
+            for (int a = 0; a < n; ++a)
+                foreseen += g[a] * step[a];
+            if (foreseen / 2 < settle)
+                return cost;
+        }
+        bool improved = false, settled = false;
         while (damping < MOST_DAMPING) {
-            for (int i = 0; i < BENCH_TRIANGLE; ++i)
+            for (int i = 0; i < Lower(n, 0); ++i)
                 l[i] = h[i];
-            for (int i = 0; i < N; ++i)
+            for (int i = 0; i < n; ++i)
                 l[Lower(i, i)] += damping * h[Lower(i, i)];
-            double step[N], trial[N];
-            if (Cholesky(l)) {
-                CholeskySolve(l, g, step);
+            if (Cholesky(l, n)) {
+                CholeskySolve(l, n, g, step);
+                // (H + d D) s = g foresees a drop of (g.s + d s.D.s) / 2.
+                double foreseen = 0;
+                for (int a = 0; a < n; ++a)
+                    foreseen += g[a] * step[a] + damping * h[Lower(a, a)] * step[a] * step[a];
+                foreseen /= 2;
                 for (int k = 0; k < N; ++k)
-                    trial[k] = p[k] - step[k];
-                double trial_cost = DataCost(setting, trial, per_noise) + PriorCost(setting, trial);
+                    trial[k] = p[k];
+                for (int a = 0; a < n; ++a)
+                    trial[active->index[a]] -= step[a];
+                double trial_cost = Cost(setting, trial, per_noise, pass);
                 if (trial_cost < cost) {
                     double drop = cost - trial_cost;
                     for (int k = 0; k < N; ++k)
                         p[k] = trial[k];
                     cost = trial_cost;
-                    damping *= DAMPING_DOWN;
-                    improved = drop > SETTLED * cost && drop > SETTLED_CHI2;
+                    double gain = drop / foreseen;
+                    if (gain > GOOD_GAIN)
+                        damping *= DAMPING_DOWN;
+                    else if (gain < POOR_GAIN)
+                        damping *= DAMPING_UP;
+                    improved = true;
+                    settled = drop < settle;
                     break;
                 }
             }
             damping *= DAMPING_UP;
         }
-        if (!improved)
+        if (!improved || settled)
             break;
     }
+    if (halves != NULL && !have_factor)
+        return __builtin_inf();
     return cost;
+}
+
+// A coarse pass: every stride-th point, about COARSE_POINTS of them,
+// which finds the valley from any start at a fraction of the cost.
+const size_t COARSE_POINTS = 60;
+
+Pass CoarsePass(const BenchSetting *setting)
+{
+    Pass pass = WholePass(setting);
+    pass.stride = setting->count / COARSE_POINTS > 1 ? setting->count / COARSE_POINTS : 1;
+    return pass;
+}
+
+double VarianceOf(const double factor[BENCH_TRIANGLE], const Active *active, const double gradient[N])
+{
+    double g[N], x[N];
+    for (int a = 0; a < active->count; ++a)
+        g[a] = gradient[active->index[a]];
+    CholeskySolve(factor, active->count, g, x);
+    double variance = 0;
+    for (int a = 0; a < active->count; ++a)
+        variance += g[a] * x[a];
+    return variance;
 }
 
 }  // namespace
@@ -947,6 +1176,10 @@ bool FitBench(const BenchSetting *setting, const double (*starts)[BENCH_PARAMETE
 {
     double noise = EstimateNoise(setting);
     double per_noise = 1 / noise;
+    Active active = ActiveParameters(setting);
+    // Each start finds its valley on the coarse pass; the best of them is
+    // then taken down on every point.
+    Pass coarse = CoarsePass(setting), whole = WholePass(setting);
     double best_cost = __builtin_inf();
     double best[N];
     for (int s = 0; s < start_count; ++s) {
@@ -957,7 +1190,9 @@ bool FitBench(const BenchSetting *setting, const double (*starts)[BENCH_PARAMETE
             p[BENCH_DELAY1] = setting->delay_ps[0] * 1e-12 / DELAY_UNIT_SECONDS;
             p[BENCH_DELAY2] = setting->delay_ps[1] * 1e-12 / DELAY_UNIT_SECONDS;
         }
-        double cost = Descend(setting, p, per_noise);
+        double cost = coarse.stride > 1 ? Descend(setting, p, per_noise, &active, &coarse, MOST_ROUNDS, COARSE_SETTLED,
+                                                  NULL, NULL)
+                                        : Cost(setting, p, per_noise, &whole);
         if (cost < best_cost) {
             best_cost = cost;
             for (int k = 0; k < N; ++k)
@@ -966,14 +1201,18 @@ bool FitBench(const BenchSetting *setting, const double (*starts)[BENCH_PARAMETE
     }
     if (!IsFinite(best_cost))
         return false;
+    // Static: the two halves' matrices would fill the page's stack.
+    static Halves halves;
+    if (!IsFinite(Descend(setting, best, per_noise, &active, &whole, MOST_ROUNDS, SETTLED_CHI2, &halves, fit->factor)))
+        return false;
     for (int k = 0; k < N; ++k)
         fit->p[k] = best[k];
     fit->noise = noise;
-    fit->chi2 = DataCost(setting, best, per_noise);
+    fit->chi2 = DataCost(setting, best, per_noise, &whole);
     fit->prior_chi2 = PriorCost(setting, best);
     double per_point = setting->forward_only ? 4 : 8;
     fit->residual_count = per_point * (double)setting->count;
-    double freedom = fit->residual_count - N;
+    double freedom = fit->residual_count - active.count;
     fit->reduced_chi2 = freedom > 0 ? fit->chi2 / freedom : 0;
     // The differences' share: a full file's S11 - S22 and S21 - S12 against
     // the model's, each of noise 2 sigma^2.
@@ -990,21 +1229,19 @@ bool FitBench(const BenchSetting *setting, const double (*starts)[BENCH_PARAMETE
         }
         fit->asymmetric_count = 4 * (double)setting->count;
     }
-    double g[N];
-    Normal(setting, best, per_noise, fit->factor, g);
-    if (!Cholesky(fit->factor))
-        return false;
+    fit->active_count = active.count;
+    for (int a = 0; a < active.count; ++a)
+        fit->active[a] = active.index[a];
     return true;
 }
 
 double BenchVariance(const BenchFit *fit, const double gradient[BENCH_PARAMETERS])
 {
-    double x[N];
-    CholeskySolve(fit->factor, gradient, x);
-    double variance = 0;
-    for (int k = 0; k < N; ++k)
-        variance += gradient[k] * x[k];
-    return variance;
+    Active active;
+    active.count = fit->active_count;
+    for (int a = 0; a < active.count; ++a)
+        active.index[a] = fit->active[a];
+    return VarianceOf(fit->factor, &active, gradient);
 }
 
 void BenchModelS(const BenchSetting *setting, const double p[BENCH_PARAMETERS], double frequency_hz, double s[3][2])

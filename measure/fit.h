@@ -127,9 +127,11 @@ struct BenchFit {
     // S21 - S12, which a symmetric board's fit leaves at the noise.
     double asymmetric_chi2;
     double asymmetric_count;
-    // The posterior's inverse (the normal matrix with the priors) as its
-    // Cholesky factor's lower triangle, for the variance of any figure's
-    // gradient.
+    // The posterior's inverse (the normal matrix with the priors) over the
+    // parameters fitted (those not held), as its Cholesky factor's lower
+    // triangle, for the variance of any figure's gradient.
+    int active_count;
+    int active[BENCH_PARAMETERS];
     double factor[BENCH_TRIANGLE];
 };
 
