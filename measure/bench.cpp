@@ -31,7 +31,18 @@ const double Q_TOLD_WITHIN = 1.0 / 3;
 // of modelled bench boards (the priors' tails and the noise estimate's
 // own spread are not in it); widened by this much it covers 98 %, which
 // leaves room for boards unlike those.
-const double COVERAGE_FACTOR = 1.4;
+const double COVERAGE_FACTOR = 1.2;
+// The parts' L, C and sqrt(L / C) alike; a port's delay, which the file
+// tells only along a shallow valley where the line is long (S21 tells the
+// two ports' sum, S11 and S22 each port's weakly), as a normal
+// variable's 95 %.
+const double PARTS_COVERAGE_FACTOR = 1.4;
+const double DELAY_COVERAGE_FACTOR = 2;
+// The window's halves disagree when their fits lie more than this many
+// of the noise's spreads apart; the figure's uncertainty then takes in
+// this share of how far apart they are.
+const double HALVES_AGREE_SPREADS = 2;
+const double HALVES_WIDENING = 1;
 // A fitted loss below zero by more than this many of its spreads is no
 // chance of the noise.
 const double NEGATIVE_LOSS_SPREADS = 2;
@@ -204,28 +215,29 @@ double CoilQOfFit(const BenchFit *fit, int loss, double u, bool *negative)
     return inverse_q > 0 ? 1 / inverse_q : __builtin_inf();
 }
 
-// The resonance's uncertainty: the posterior's spread, scaled by the
-// square root of the fit's chi2 per degree of freedom where that is
-// above 1 (the model or the noise estimate falls short), with a floor
-// for what no fit of a file can promise.
-double UncertaintyPercent(const BenchFit *fit, const FittedArm *arm)
-{
-    double variance = BenchVariance(fit, arm->gradient);
-    if (fit->reduced_chi2 > 1)
-        variance *= fit->reduced_chi2;
-    double percent = __builtin_sqrt(variance > 0 ? variance : 0) * PERCENT * COVERAGE_FACTOR;
-    return __builtin_sqrt(percent * percent + UNCERTAINTY_FLOOR_PERCENT * UNCERTAINTY_FLOOR_PERCENT);
-}
-
-// A figure's uncertainty from its relative gradient, scaled as the
-// resonance's is, in percent.
-double ScaledUncertaintyPercent(const BenchFit *fit, const double *gradient)
+// A figure's uncertainty, in percent, from its relative gradient: the
+// posterior's spread, scaled by the square root of the fit's chi2 per
+// degree of freedom where that is above 1 (the model or the noise
+// estimate falls short) and by a factor for the share it is to cover;
+// widened by what the window's two halves disagree on beyond what the
+// noise lets them (the model then leaves something out that one half
+// shows more than the other); with a floor for what no fit of a file can
+// promise.
+double ScaledUncertaintyPercent(const BenchFit *fit, const double *gradient, double factor)
 {
     double variance = BenchVariance(fit, gradient);
     if (fit->reduced_chi2 > 1)
         variance *= fit->reduced_chi2;
-    double percent = __builtin_sqrt(variance > 0 ? variance : 0) * PERCENT * COVERAGE_FACTOR;
-    return __builtin_sqrt(percent * percent + UNCERTAINTY_FLOOR_PERCENT * UNCERTAINTY_FLOOR_PERCENT);
+    double percent = __builtin_sqrt(variance > 0 ? variance : 0) * PERCENT * factor;
+    double apart, spread, beyond = 0;
+    if (BenchHalves(fit, gradient, &apart, &spread) && Absolute(apart) > HALVES_AGREE_SPREADS * spread)
+        beyond = apart * PERCENT * HALVES_WIDENING;
+    return __builtin_sqrt(percent * percent + beyond * beyond + UNCERTAINTY_FLOOR_PERCENT * UNCERTAINTY_FLOOR_PERCENT);
+}
+
+double UncertaintyPercent(const BenchFit *fit, const FittedArm *arm)
+{
+    return ScaledUncertaintyPercent(fit, arm->gradient, COVERAGE_FACTOR);
 }
 
 // The uncertainties of the arm's L, C and sqrt(L / C): ln L is the
@@ -247,9 +259,9 @@ void DescribeArmUncertainties(ArmFigures *arm, const FittedArm *fitted, const Be
         c_gradient[k] = -2 * fitted->gradient[k] - l_gradient[k];
         z_gradient[k] = (l_gradient[k] - c_gradient[k]) / 2;
     }
-    arm->microhenries_uncertainty_percent = ScaledUncertaintyPercent(fit, l_gradient);
-    arm->picofarads_uncertainty_percent = ScaledUncertaintyPercent(fit, c_gradient);
-    arm->impedance_uncertainty_percent = ScaledUncertaintyPercent(fit, z_gradient);
+    arm->microhenries_uncertainty_percent = ScaledUncertaintyPercent(fit, l_gradient, PARTS_COVERAGE_FACTOR);
+    arm->picofarads_uncertainty_percent = ScaledUncertaintyPercent(fit, c_gradient, PARTS_COVERAGE_FACTOR);
+    arm->impedance_uncertainty_percent = ScaledUncertaintyPercent(fit, z_gradient, PARTS_COVERAGE_FACTOR);
 }
 
 // The coil's Q, or its least value where the fit cannot tell 1/Q to a
@@ -560,6 +572,21 @@ void DescribePlan(ArmFigures *arm, const ArmPlan *plan, int k, const BenchFit *f
         arm->advice = ADVICE_LEAVE;
 }
 
+// A line longer than this (in units of 100 ps) is tried on each port.
+const double LONG_LINE_DELAY = 5;
+const double LINE_SHARES[] = {0.05, 0.95, 0.25, 0.75};
+const int MOST_STARTS = 2 + sizeof LINE_SHARES / sizeof LINE_SHARES[0];
+
+// A port's delay is all of what lies between the calibration and the
+// board: its lead's, its line's and its track's.
+const int PORT_DELAYS[2][3] = {{BENCH_LEAD_DELAY1, BENCH_DELAY1, BENCH_TRACK_DELAY1},
+                               {BENCH_LEAD_DELAY2, BENCH_DELAY2, BENCH_TRACK_DELAY2}};
+
+double PortDelayOfFit(const BenchFit *fit, int port)
+{
+    return fit->p[PORT_DELAYS[port][0]] + fit->p[PORT_DELAYS[port][1]] + fit->p[PORT_DELAYS[port][2]];
+}
+
 bool ArmIsPhysical(const FittedArm *arm)
 {
     return IsPositiveFinite(arm->henries) && IsPositiveFinite(arm->farads);
@@ -633,11 +660,22 @@ void AnalyseBench(const Measurement *measurement, const MeasuredDesign *design, 
     unturned.points = straightened;
     TakeOutLines(within.points, within.point_count, delays, setting.flat_loss_free ? attenuator_db : 0, straightened);
     LinearArms linear = FitLinearArms(&unturned, design->resistor_ohms, design_hz);
-    double starts[2][BENCH_PARAMETERS];
+    double starts[MOST_STARTS][BENCH_PARAMETERS];
     int start_count = 0;
     NominalBenchStart(&setting, starts[start_count++]);
     if (LinearStart(&linear, TWO_PI * design_hz, &setting, starts[start_count]))
         ++start_count;
+    // A long line may be on either port: S21 tells the whole delay, and
+    // the split is a valley of its own for each way of sharing it.
+    if (!setting.delays_given && setting.line_delay > LONG_LINE_DELAY) {
+        for (double share : LINE_SHARES) {
+            double *start = starts[start_count++];
+            for (int k = 0; k < BENCH_PARAMETERS; ++k)
+                start[k] = starts[0][k];
+            start[BENCH_DELAY1] = setting.line_delay * share;
+            start[BENCH_DELAY2] = setting.line_delay * (1 - share);
+        }
+    }
     if (setting.flat_loss_free) {
         for (int k = 0; k < start_count; ++k)
             starts[k][BENCH_FLAT_LOSS1] = starts[k][BENCH_FLAT_LOSS2] = attenuator_db / 2;
@@ -689,8 +727,8 @@ void AnalyseBench(const Measurement *measurement, const MeasuredDesign *design, 
         }
     }
     figures->has_arms = true;
-    figures->port_delay_ps[0] = design->delays_given ? design->delay_ps[0] : fit.p[BENCH_DELAY1] * PS_PER_DELAY_UNIT;
-    figures->port_delay_ps[1] = design->delays_given ? design->delay_ps[1] : fit.p[BENCH_DELAY2] * PS_PER_DELAY_UNIT;
+    figures->port_delay_ps[0] = design->delays_given ? design->delay_ps[0] : PortDelayOfFit(&fit, 0) * PS_PER_DELAY_UNIT;
+    figures->port_delay_ps[1] = design->delays_given ? design->delay_ps[1] : PortDelayOfFit(&fit, 1) * PS_PER_DELAY_UNIT;
     figures->delays_given = design->delays_given;
     figures->noise = fit.noise;
     figures->reduced_chi2 = fit.reduced_chi2;
@@ -710,15 +748,16 @@ void AnalyseBench(const Measurement *measurement, const MeasuredDesign *design, 
     DescribeCoilQ(&figures->shunt, &fit, BENCH_LOSS2_A, u2);
     for (int port = 0; port < 2; ++port) {
         double gradient[BENCH_PARAMETERS] = {};
-        gradient[port == 0 ? BENCH_DELAY1 : BENCH_DELAY2] = PS_PER_DELAY_UNIT;
+        for (int k = 0; k < 3; ++k)
+            gradient[PORT_DELAYS[port][k]] = PS_PER_DELAY_UNIT;
         double variance = BenchVariance(&fit, gradient) * (fit.reduced_chi2 > 1 ? fit.reduced_chi2 : 1);
         figures->port_delay_uncertainty_ps[port] =
-            design->delays_given ? 0 : COVERAGE_FACTOR * __builtin_sqrt(variance > 0 ? variance : 0);
+            design->delays_given ? 0 : DELAY_COVERAGE_FACTOR * __builtin_sqrt(variance > 0 ? variance : 0);
     }
 
     bool poor = PoorFit(&fit);
     if (poor && file_ohms > 0 && file_ohms != REFERENCE_OHMS) {
-        BenchFit as_fifty;
+        static BenchFit as_fifty;
         if (FitAsFifty(&setting, starts, start_count, file_ohms, &as_fifty) && !PoorFit(&as_fifty)) {
             AddMeasuredWarning(figures, WARNING_REFERENCE_IMPEDANCE);
             figures->better_reference_ohms = REFERENCE_OHMS;
@@ -774,6 +813,10 @@ void AnalyseBench(const Measurement *measurement, const MeasuredDesign *design, 
         gradient[capacitor_parameter[k]] = 1 / fit.p[capacitor_parameter[k]];
         course_setting.capacitor_sigma_percent[k] = RelativeUncertainty(&fit, gradient) * PERCENT;
     }
+    double gap_gradient[BENCH_PARAMETERS];
+    for (int k = 0; k < BENCH_PARAMETERS; ++k)
+        gap_gradient[k] = bridge.gradient[k] - shunt.gradient[k];
+    course_setting.gap_uncertainty_percent = ScaledUncertaintyPercent(&fit, gap_gradient, COVERAGE_FACTOR);
     static Course course;
     PlanCourse(&course_setting, &course);
     for (int k = 0; k < 2; ++k)

@@ -23,49 +23,66 @@ const double GOLDEN = 0.6180339887498949;
 const int BAND_STEPS = 40;
 const double HALF_POWER = 0.5;
 
-// An arm within twice its resonance's uncertainty of f, and whose
-// capacitor lies within its tolerance of the design's, is left as it is.
-const double LEAVE_WITHIN_UNCERTAINTIES = 2;
+// An arm within its resonance's uncertainty of f, and whose capacitor
+// is not beyond its tolerance of the ideal value by more than twice its
+// own spread, is left as it is.
 const double CAPACITOR_TOLERANCE_PERCENT = 5;
+const double CAPACITOR_SPREADS = 2;
 
-// Courses are ranked by the worst return loss they predict; those within
-// WORST_TIE_DB of the best count alike (a course is never chosen that
-// predicts more than this below another), and of those the lowest through
-// loss at f, alike within THROUGH_TIE_DB, and then the arms nearest f for
-// the least work: a capacitor changed is worth a percent of the
-// resonance's error, a turn 0.3 %, a percent of spread or squeeze a
-// hundredth of a percent. So a board whose worst return loss is set by
-// what no change of the arms mends still has its arms brought to f.
-const double WORST_TIE_DB = 0.2;
-const double THROUGH_TIE_DB = 0.01;
+// A change moves an arm by what the fitted board predicts; the real arm
+// lies within its uncertainty u of where the fit puts it (on 95 % of
+// boards, two spreads). A landing is allowed where even an arm at the
+// edge of that range would not end further from f: for an arm measured r
+// off, from r itself to 2u - r (past f by r - 2u at most once r > 2u,
+// short of it by 2u - r while r < 2u); an arm within u is not moved.
+const double LANDING_UNCERTAINTIES = 2;
+
+// The two arms resonate together on a board that is matched at every
+// frequency: an arm brought in while the other lags parts them, and the
+// board's return loss falls between them. So the gap between the arms'
+// resonances lands as an arm does (LANDING_UNCERTAINTIES, with the
+// uncertainties of both arms), and a gap within its uncertainty moves by
+// GAP_PERCENT at most.
+const double GAP_PERCENT = 0.75;
+
+// Of the courses allowed, the one whose arms land nearest f (the further
+// arm first, then both), for the least work: a capacitor changed is worth
+// a percent of the resonance's error, a turn 0.3 %, a percent of spread or
+// squeeze a hundredth of a percent. Its predicted worst return loss must
+// not fall below the board's now by more than WORST_DROP_DB (the
+// prediction's own spread), else the next is taken, up to MOST_TRIED.
+const double FURTHER_ARM_WEIGHT = 2;
 const double CAPACITOR_COST_PERCENT = 1;
 const double TURN_COST_PERCENT = 0.3;
 const double STRETCH_COST_PERCENT = 0.01;
-// A capacitor taken further from its design value must predict this much
-// more than the best course that does not, the prediction's own spread.
-const double AWAY_MARGIN_DB = 1;
+const double WORST_DROP_DB = 0.4;
+const int MOST_TRIED = 40;
 
 // The stretch a spread or squeeze gives, in whole percents, and how far
 // the turns may move: half the turns wound, as a coil wound far off is
-// not this circuit's.
+// not this circuit's, and at most MOST_TURN_CHANGE either way, beyond
+// which no arm of a board lies.
 const int MOST_STRETCH = (int)MAX_TUNE_PERCENT;
-const int MOST_CANDIDATES = 24;
+const int MOST_TURN_CHANGE = 3;
+const int MOST_CAPACITOR_OPTIONS = 5;
+// Room for them all while the reach is the design report's 5 %; ArmOptions
+// keeps within it whatever the reach.
+const int MOST_OPTIONS = MOST_CAPACITOR_OPTIONS * (2 * MOST_TURN_CHANGE + 1) * 11;
 const int ARMS = 2;
 
-// What a course is ranked by: its predicted worst return loss and through
-// loss at f, how far the arms it changes then resonate from f, and the
-// work it takes.
-struct Ranking {
-    double worst_db;
-    double through_db;
-    double off_percent;
+// One way for one arm, with where it lands the arm (in percent of f, by
+// the fitted arm's L and C) and the work it takes.
+struct Option {
+    ArmPlan plan;
+    double landing_percent;
     double cost_percent;
 };
 
-struct Candidate {
-    ArmPlan plan;
-    bool away;  // takes the capacitor further from its design value
-    Ranking ranking;
+// What a course is judged by: its predicted worst return loss within the
+// file's points, and its through loss at f.
+struct Ranking {
+    double worst_db;
+    double through_db;
 };
 
 // The worse port's |S11|^2 or |S22|^2, and |S21|^2, of the board at f.
@@ -162,27 +179,53 @@ int LargestAt(const double *values)
     return best;
 }
 
-// The board's parameters: the fit's with the bench's lines and error
-// terms taken out.
+// The board's parameters: the fit's with the bench taken out.
 void BoardParameters(const double *fitted, double p[BENCH_PARAMETERS])
 {
-    static const int BENCH_TERMS[] = {BENCH_DELAY1, BENCH_DELAY2,
-                                      BENCH_DIRECTIVITY1_RE, BENCH_DIRECTIVITY1_IM,
-                                      BENCH_DIRECTIVITY2_RE, BENCH_DIRECTIVITY2_IM,
-                                      BENCH_MATCH1_RE, BENCH_MATCH1_IM, BENCH_MATCH2_RE, BENCH_MATCH2_IM};
-    for (int k = 0; k < BENCH_PARAMETERS; ++k)
-        p[k] = fitted[k];
-    for (int term : BENCH_TERMS)
-        p[term] = 0;
+    BenchBoardOnly(fitted, p);
 }
 
-// The worst return loss on the grid and the through loss at f: what a
-// course is ranked by.
-void RankOnGrid(const BenchSetting *setting, const double *board, Ranking *ranking)
+// What the file shows of the board at each of its points: the fit's
+// residuals taken back to the board's connectors (BenchBoardResiduals).
+struct Shown {
+    size_t count;
+    Complex residual[BENCH_MOST_POINTS][2];
+};
+
+void ShownOfFit(const BenchSetting *setting, const double *fitted, Shown *shown)
+{
+    shown->count = setting->count;
+    for (size_t i = 0; i < setting->count; ++i)
+        BenchBoardResiduals(setting, fitted, &setting->points[i], shown->residual[i]);
+}
+
+// The worst return loss from f/3 to 3f of the board with p's arms: at
+// the file's points that of the model with what the fit leaves there
+// added (for the board as fitted, the file's own with the bench taken
+// out; for a change of its arms, the change the model predicts added to
+// that, so that what the model misses of the board falls alike on both
+// and a course is judged by what it changes), and beyond the file's
+// points the model's alone. And the through loss at f.
+void RankOnData(const BenchSetting *setting, const double *board, const Shown *shown, Ranking *ranking)
 {
     double largest = 0;
+    for (size_t i = 0; i < shown->count; ++i) {
+        double s[3][2];
+        BenchModelS(setting, board, setting->points[i].frequency_hz, s);
+        Complex s11 = MakeComplex(s[0][0], s[0][1]) + shown->residual[i][0];
+        Complex s22 = MakeComplex(s[2][0], s[2][1]) + shown->residual[i][1];
+        double reflected = SquaredMagnitude(s11);
+        if (!setting->forward_only && SquaredMagnitude(s22) > reflected)
+            reflected = SquaredMagnitude(s22);
+        if (reflected > largest)
+            largest = reflected;
+    }
+    double low = setting->points[0].frequency_hz, high = setting->points[setting->count - 1].frequency_hz;
     for (int k = 0; k < GRID_POINTS; ++k) {
-        double reflected = ReflectedPower(setting, board, GridHz(setting, k));
+        double hz = GridHz(setting, k);
+        if (hz >= low && hz <= high)
+            continue;
+        double reflected = ReflectedPower(setting, board, hz);
         if (reflected > largest)
             largest = reflected;
     }
@@ -190,41 +233,11 @@ void RankOnGrid(const BenchSetting *setting, const double *board, Ranking *ranki
     ranking->through_db = LossDb(ThroughPower(setting, board, setting->design_hz));
 }
 
-// Of the rankings not yet taken, the best (see WORST_TIE_DB); -1 when
-// every one is taken.
-int BestRanking(const Ranking *const *rankings, int count, const bool *taken)
-{
-    double worst = -__builtin_inf();
-    for (int i = 0; i < count; ++i) {
-        if (!taken[i] && rankings[i]->worst_db > worst)
-            worst = rankings[i]->worst_db;
-    }
-    double through = __builtin_inf();
-    for (int i = 0; i < count; ++i) {
-        if (!taken[i] && rankings[i]->worst_db >= worst - WORST_TIE_DB && rankings[i]->through_db < through)
-            through = rankings[i]->through_db;
-    }
-    int best = -1;
-    double best_cost = __builtin_inf();
-    for (int i = 0; i < count; ++i) {
-        const Ranking *r = rankings[i];
-        if (taken[i] || !(r->worst_db >= worst - WORST_TIE_DB) || !(r->through_db <= through + THROUGH_TIE_DB))
-            continue;
-        double cost = r->off_percent + r->cost_percent;
-        if (cost < best_cost) {
-            best_cost = cost;
-            best = i;
-        }
-    }
-    return best;
-}
-
-// The capacitor the design calls for: the report's choice, else the
-// ideal value.
+// The capacitor the design calls for: the ideal value, which the
+// window's calculation gives.
 double DesignCapacitance(const CourseSetting *setting)
 {
-    double ideal_pf = setting->bench->nominal_farads * PICO_PER_UNIT;
-    return setting->chosen_pf > 0 ? setting->chosen_pf : ideal_pf;
+    return setting->bench->nominal_farads * PICO_PER_UNIT;
 }
 
 int CapacitorParameter(int arm)
@@ -252,28 +265,6 @@ double PlannedCapacitance(const ArmPlan *plan)
     return plan->capacitor_pf[0] + plan->capacitor_pf[1];
 }
 
-// The whole turns and stretch whose winding comes nearest factor times
-// today's, the cheaper on a tie.
-void NearestWinding(int turns_now, double factor, int *turns, int *stretch)
-{
-    int reach = turns_now / 2;
-    double best = __builtin_inf();
-    *turns = turns_now;
-    *stretch = 0;
-    int low = turns_now > 0 ? turns_now - reach : 0, high = turns_now > 0 ? turns_now + reach : 0;
-    for (int n = low < 1 && turns_now > 0 ? 1 : low; n <= high; ++n) {
-        for (int s = -MOST_STRETCH; s <= MOST_STRETCH; ++s) {
-            double off = Absolute(WindingFactor(turns_now, n, s) / factor - 1) * PERCENT;
-            double cost = off + TURN_COST_PERCENT * Absolute(n - turns_now) + STRETCH_COST_PERCENT * Absolute(s);
-            if (cost < best) {
-                best = cost;
-                *turns = n;
-                *stretch = s;
-            }
-        }
-    }
-}
-
 double PlanCost(const ArmPlan *plan, int turns_now)
 {
     double cost = TURN_COST_PERCENT * Absolute(plan->turns - turns_now)
@@ -283,44 +274,32 @@ double PlanCost(const ArmPlan *plan, int turns_now)
     return cost;
 }
 
-void AddCandidate(Candidate *candidates, int *count, const ArmPlan *plan, int turns_now, bool away,
-                  double off_percent)
+// Whether a capacitor of value_pf in place of one measured at
+// measured_pf, within its spread, surely lies nearer the design's: nearer
+// by twice the spread, so that the real one, wherever within it, is
+// further.
+bool SurelyNearer(double value_pf, double measured_pf, double spread_pf, double design_pf)
 {
-    for (int i = 0; i < *count; ++i) {
-        const ArmPlan *other = &candidates[i].plan;
-        if (other->turns == plan->turns && other->stretch_percent == plan->stretch_percent
-            && other->capacitor == plan->capacitor && other->capacitor_pf[0] == plan->capacitor_pf[0]
-            && other->capacitor_pf[1] == plan->capacitor_pf[1])
-            return;
-    }
-    if (*count >= MOST_CANDIDATES)
-        return;
-    Candidate *c = &candidates[(*count)++];
-    c->plan = *plan;
-    c->away = away;
-    c->ranking.cost_percent = PlanCost(plan, turns_now);
-    c->ranking.off_percent = off_percent;
-    c->ranking.worst_db = NOT_A_NUMBER;
-    c->ranking.through_db = NOT_A_NUMBER;
+    return Absolute(value_pf - design_pf) < Absolute(measured_pf - design_pf) - CAPACITOR_SPREADS * spread_pf;
 }
 
-// The capacitors worth trying on an arm: as it is, a standard value or an
-// E12 pair in its place, or a standard value across it, each aimed at the
-// capacitance that brings the arm's C to the design's.
-int CapacitorOptions(const CourseSetting *setting, int arm, ArmPlan *options, bool *away)
+// The capacitors worth trying on an arm: as it is, and, where it is
+// surely off the design's value, a standard value or an E12 pair in its
+// place or a standard value across it, each aimed at the capacitance that
+// brings the arm's C to the design's and surely nearer it.
+int CapacitorOptions(const CourseSetting *setting, int arm, ArmPlan *options)
 {
     const BenchSetting *bench = setting->bench;
     double unit_pf = bench->nominal_farads * PICO_PER_UNIT;
     double measured_pf = setting->p[CapacitorParameter(arm)] * unit_pf;
+    double spread_pf = measured_pf * setting->capacitor_sigma_percent[arm] / PERCENT;
     double target_pf = measured_pf + (unit_pf - setting->effective_pf[arm]);
+    double design_pf = DesignCapacitance(setting);
     int count = 0;
     ArmPlan keep = {setting->turns[arm], 0, CAPACITOR_NONE, {0, 0}};
-    options[count] = keep;
-    away[count++] = false;
+    options[count++] = keep;
     if (!(target_pf > 0))
         return count;
-    double design_pf = DesignCapacitance(setting);
-    double now_off = Absolute(measured_pf - design_pf);
     CapacitorChoice e12 = NearestE12Capacitor(target_pf), e24 = NearestE24Capacitor(target_pf);
     CapacitorPair pair = BestE12Pair(target_pf);
     double singles[2] = {e12.picofarads, e24.picofarads};
@@ -328,23 +307,23 @@ int CapacitorOptions(const CourseSetting *setting, int arm, ArmPlan *options, bo
         ArmPlan plan = keep;
         plan.capacitor = CAPACITOR_REPLACE;
         plan.capacitor_pf[0] = value;
-        options[count] = plan;
-        away[count++] = Absolute(value - design_pf) > now_off;
+        if (SurelyNearer(value, measured_pf, spread_pf, design_pf))
+            options[count++] = plan;
     }
     if (Absolute(pair.error_percent) < Absolute(e12.error_percent) && pair.smaller > 0) {
         ArmPlan plan = keep;
         plan.capacitor = CAPACITOR_REPLACE;
         plan.capacitor_pf[0] = pair.larger;
         plan.capacitor_pf[1] = pair.smaller;
-        options[count] = plan;
-        away[count++] = Absolute(pair.total - design_pf) > now_off;
+        if (SurelyNearer(pair.total, measured_pf, spread_pf, design_pf))
+            options[count++] = plan;
     }
     if (target_pf > measured_pf) {
         ArmPlan plan = keep;
         plan.capacitor = CAPACITOR_ADD_ACROSS;
         plan.capacitor_pf[0] = NearestE12Capacitor(target_pf - measured_pf).picofarads;
-        options[count] = plan;
-        away[count++] = Absolute(measured_pf + plan.capacitor_pf[0] - design_pf) > now_off;
+        if (SurelyNearer(measured_pf + plan.capacitor_pf[0], measured_pf, spread_pf, design_pf))
+            options[count++] = plan;
     }
     return count;
 }
@@ -360,57 +339,100 @@ void ArmInductance(const CourseSetting *setting, int arm, double *henries, doubl
     *henries = c / (w * w);
 }
 
-bool LeftAlone(const CourseSetting *setting, int arm)
+// The arm's resonance, in percent off f.
+double OffPercent(const CourseSetting *setting, int arm)
 {
-    double off = Absolute(setting->resonance_mhz[arm] / setting->design_mhz - 1) * PERCENT;
-    double unit_pf = setting->bench->nominal_farads * PICO_PER_UNIT;
-    double capacitor_off = Absolute(setting->p[CapacitorParameter(arm)] * unit_pf / DesignCapacitance(setting) - 1) * PERCENT;
-    return off <= LEAVE_WITHIN_UNCERTAINTIES * setting->uncertainty_percent[arm]
-           && capacitor_off - LEAVE_WITHIN_UNCERTAINTIES * setting->capacitor_sigma_percent[arm]
-                  <= CAPACITOR_TOLERANCE_PERCENT;
+    return (setting->resonance_mhz[arm] / setting->design_mhz - 1) * PERCENT;
 }
 
-// Every way worth predicting for an arm: each capacitor option with the
-// winding that brings the arm's L to the design's, and the one that puts
-// its resonance on f with that capacitor.
-int ArmCandidates(const CourseSetting *setting, int arm, Candidate *candidates)
+bool LeftAlone(const CourseSetting *setting, int arm)
 {
-    int count = 0;
+    double unit_pf = setting->bench->nominal_farads * PICO_PER_UNIT;
+    double capacitor_off = Absolute(setting->p[CapacitorParameter(arm)] * unit_pf / DesignCapacitance(setting) - 1) * PERCENT;
+    return Absolute(OffPercent(setting, arm)) <= setting->uncertainty_percent[arm]
+           && capacitor_off - CAPACITOR_SPREADS * setting->capacitor_sigma_percent[arm] <= CAPACITOR_TOLERANCE_PERCENT;
+}
+
+// Whether a figure measured r off its aim, within u, may land at landing
+// (see LANDING_UNCERTAINTIES).
+bool Lands(double r, double u, double landing)
+{
+    double side = r < 0 ? -1 : 1;
+    double along = landing * side;  // toward r's side of the aim
+    return along <= Absolute(r) && along >= LANDING_UNCERTAINTIES * u - Absolute(r);
+}
+
+bool LandingAllowed(const CourseSetting *setting, int arm, double landing_percent)
+{
+    return Lands(OffPercent(setting, arm), setting->uncertainty_percent[arm], landing_percent);
+}
+
+// Whether the arms may land gap apart (see GAP_PERCENT).
+bool GapAllowed(const CourseSetting *setting, double gap)
+{
+    double now = OffPercent(setting, 0) - OffPercent(setting, 1);
+    double u = setting->gap_uncertainty_percent;
+    if (Absolute(now) <= u)
+        return Absolute(gap - now) <= GAP_PERCENT;
+    return Lands(now, u, gap) || Absolute(gap - now) <= GAP_PERCENT;
+}
+
+// Every way for an arm: as it is, and, unless it is left alone, each
+// capacitor option with every whole turn change and spread or squeeze
+// within reach whose landing is allowed.
+int ArmOptions(const CourseSetting *setting, int arm, Option *options)
+{
     int turns_now = setting->turns[arm];
     double f = setting->design_mhz;
-    ArmPlan keep = {turns_now, 0, CAPACITOR_NONE, {0, 0}};
-    AddCandidate(candidates, &count, &keep, turns_now, false, Absolute(setting->resonance_mhz[arm] / f - 1) * PERCENT);
+    int count = 0;
+    Option keep = {{turns_now, 0, CAPACITOR_NONE, {0, 0}}, OffPercent(setting, arm), 0};
+    options[count++] = keep;
     if (LeftAlone(setting, arm))
         return count;
-    ArmPlan options[5];
-    bool away[5];
-    int option_count = CapacitorOptions(setting, arm, options, away);
+    ArmPlan capacitors[MOST_CAPACITOR_OPTIONS];
+    int capacitor_count = CapacitorOptions(setting, arm, capacitors);
     double henries, winding;
     ArmInductance(setting, arm, &henries, &winding);
     double fixed = henries - winding;
     double unit_pf = setting->bench->nominal_farads * PICO_PER_UNIT;
     double measured_pf = setting->p[CapacitorParameter(arm)] * unit_pf;
-    double w0 = TWO_PI * f * HZ_PER_MHZ;
-    for (int i = 0; i < option_count; ++i) {
+    int reach = turns_now / 2 < MOST_TURN_CHANGE ? turns_now / 2 : MOST_TURN_CHANGE;
+    for (int i = 0; i < capacitor_count; ++i) {
         double pf = setting->effective_pf[arm];
-        if (options[i].capacitor == CAPACITOR_REPLACE)
-            pf += PlannedCapacitance(&options[i]) - measured_pf;
-        else if (options[i].capacitor == CAPACITOR_ADD_ACROSS)
-            pf += PlannedCapacitance(&options[i]);
+        if (capacitors[i].capacitor == CAPACITOR_REPLACE)
+            pf += PlannedCapacitance(&capacitors[i]) - measured_pf;
+        else if (capacitors[i].capacitor == CAPACITOR_ADD_ACROSS)
+            pf += PlannedCapacitance(&capacitors[i]);
         double farads = pf / PICO_PER_UNIT;
-        double targets[2] = {setting->bench->nominal_henries, 1 / (w0 * w0 * farads)};
-        for (double target : targets) {
-            double factor = (target - fixed) / winding;
-            if (!(factor > 0))
+        for (int n = turns_now - reach; n <= turns_now + reach; ++n) {
+            if (turns_now > 0 && n < 1)
                 continue;
-            ArmPlan plan = options[i];
-            NearestWinding(turns_now, factor, &plan.turns, &plan.stretch_percent);
-            double l = fixed + winding * WindingFactor(turns_now, plan.turns, plan.stretch_percent);
-            double resonance_mhz = 1 / (TWO_PI * __builtin_sqrt(l * farads)) / HZ_PER_MHZ;
-            AddCandidate(candidates, &count, &plan, turns_now, away[i], Absolute(resonance_mhz / f - 1) * PERCENT);
+            for (int stretch = -MOST_STRETCH; stretch <= MOST_STRETCH; ++stretch) {
+                Option option;
+                option.plan = capacitors[i];
+                option.plan.turns = n;
+                option.plan.stretch_percent = stretch;
+                if (n == turns_now && stretch == 0 && option.plan.capacitor == CAPACITOR_NONE)
+                    continue;
+                double l = fixed + winding * WindingFactor(turns_now, n, stretch);
+                double resonance_mhz = 1 / (TWO_PI * __builtin_sqrt(l * farads)) / HZ_PER_MHZ;
+                option.landing_percent = (resonance_mhz / f - 1) * PERCENT;
+                option.cost_percent = PlanCost(&option.plan, turns_now);
+                if (LandingAllowed(setting, arm, option.landing_percent) && count < MOST_OPTIONS)
+                    options[count++] = option;
+            }
         }
     }
     return count;
+}
+
+// A pairing's score: the further arm's landing weighed more, both arms',
+// and the work; lower is better.
+double PairScore(const Option *a, const Option *b)
+{
+    double x = Absolute(a->landing_percent), y = Absolute(b->landing_percent);
+    double further = x > y ? x : y;
+    return FURTHER_ARM_WEIGHT * further + x + y + a->cost_percent + b->cost_percent;
 }
 
 void AddStep(Course *course, const CourseStep *step)
@@ -527,7 +549,7 @@ void ApplyArmPlan(const BenchSetting *setting, int arm, int turns_now, const Arm
 void PlanCourse(const CourseSetting *setting, Course *course)
 {
     static double board[BENCH_PARAMETERS], p[BENCH_PARAMETERS];
-    static Candidate candidates[ARMS][MOST_CANDIDATES];
+    static Option options[ARMS][MOST_OPTIONS];
     BoardParameters(setting->p, board);
     PredictBoard(setting->bench, board, &course->now);
     for (int arm = 0; arm < ARMS; ++arm) {
@@ -542,44 +564,59 @@ void PlanCourse(const CourseSetting *setting, Course *course)
         return;
     int counts[ARMS];
     for (int arm = 0; arm < ARMS; ++arm)
-        counts[arm] = ArmCandidates(setting, arm, candidates[arm]);
-    // The arms together, every pairing: an arm brought to its design
-    // values alone can leave the board worse than both off alike, so each
-    // is judged with the other. Doing nothing is among them, so no course
-    // is chosen that predicts a board worse than the one measured by more
-    // than WORST_TIE_DB; a capacitor taken away from its design value only
-    // where that predicts clearly more than the best course that does not.
-    static Ranking joint[MOST_CANDIDATES * MOST_CANDIDATES];
-    static const Ranking *rankings[MOST_CANDIDATES * MOST_CANDIDATES];
-    static bool taken[MOST_CANDIDATES * MOST_CANDIDATES];
-    static bool away[MOST_CANDIDATES * MOST_CANDIDATES];
-    int count = 0;
-    double best_toward = -__builtin_inf();
-    for (int i = 0; i < counts[0]; ++i) {
-        for (int j = 0; j < counts[1]; ++j) {
-            for (int k = 0; k < BENCH_PARAMETERS; ++k)
-                p[k] = board[k];
-            ApplyArmPlan(setting->bench, 0, setting->turns[0], &candidates[0][i].plan, p);
-            ApplyArmPlan(setting->bench, 1, setting->turns[1], &candidates[1][j].plan, p);
-            Ranking *r = &joint[count];
-            RankOnGrid(setting->bench, p, r);
-            const Ranking *a = &candidates[0][i].ranking, *b = &candidates[1][j].ranking;
-            r->off_percent = a->off_percent + b->off_percent;
-            r->cost_percent = a->cost_percent + b->cost_percent;
-            rankings[count] = r;
-            away[count] = candidates[0][i].away || candidates[1][j].away;
-            if (!away[count] && r->worst_db > best_toward)
-                best_toward = r->worst_db;
-            ++count;
+        counts[arm] = ArmOptions(setting, arm, options[arm]);
+    // The arms together, every pairing that keeps them together: the best
+    // MOST_TRIED of them by their landings, in order, until one predicts
+    // no fall of the worst return loss; doing nothing (the first of each)
+    // is the last resort.
+    static Shown shown;
+    ShownOfFit(setting->bench, setting->p, &shown);
+    Ranking now;
+    RankOnData(setting->bench, board, &shown, &now);
+    double floor_db = now.worst_db - WORST_DROP_DB;
+    int chosen[ARMS] = {0, 0};
+    double last_score = -__builtin_inf();
+    for (int attempt = 0; attempt < MOST_TRIED; ++attempt) {
+        int best_i = -1, best_j = -1;
+        double best_score = __builtin_inf();
+        for (int i = 0; i < counts[0]; ++i) {
+            for (int j = 0; j < counts[1]; ++j) {
+                if (i == 0 && j == 0)
+                    continue;
+                if (!GapAllowed(setting, options[0][i].landing_percent - options[1][j].landing_percent))
+                    continue;
+                double score = PairScore(&options[0][i], &options[1][j]);
+                // Each attempt the next in order: above the last score, or
+                // equal to it and later in the loops.
+                bool after_last = score > last_score
+                                  || (score == last_score && i * counts[1] + j > chosen[0] * counts[1] + chosen[1]);
+                if (after_last && score < best_score) {
+                    best_score = score;
+                    best_i = i;
+                    best_j = j;
+                }
+            }
         }
-    }
-    for (int i = 0; i < count; ++i)
-        taken[i] = !(rankings[i]->worst_db == rankings[i]->worst_db)
-                   || (away[i] && !(rankings[i]->worst_db > best_toward + AWAY_MARGIN_DB));
-    int best = BestRanking(rankings, count, taken);
-    if (best >= 0) {
-        course->plans[0] = candidates[0][best / counts[1]].plan;
-        course->plans[1] = candidates[1][best % counts[1]].plan;
+        if (best_i < 0)
+            break;
+        // Never worse than leaving both: a pairing that scores above doing
+        // nothing is no gain.
+        if (best_score >= PairScore(&options[0][0], &options[1][0]))
+            break;
+        last_score = best_score;
+        chosen[0] = best_i;
+        chosen[1] = best_j;
+        for (int k = 0; k < BENCH_PARAMETERS; ++k)
+            p[k] = board[k];
+        ApplyArmPlan(setting->bench, 0, setting->turns[0], &options[0][best_i].plan, p);
+        ApplyArmPlan(setting->bench, 1, setting->turns[1], &options[1][best_j].plan, p);
+        Ranking ranking;
+        RankOnData(setting->bench, p, &shown, &ranking);
+        if (ranking.worst_db >= floor_db) {
+            course->plans[0] = options[0][best_i].plan;
+            course->plans[1] = options[1][best_j].plan;
+            break;
+        }
     }
     WriteSteps(setting, board, course);
 }

@@ -39,6 +39,9 @@ struct CourseSetting {
     double resonance_mhz[2];
     double uncertainty_percent[2];
     double capacitor_sigma_percent[2];
+    // The uncertainty of the gap between the two arms' resonances (the
+    // bridge's less the shunt's), in percent of f.
+    double gap_uncertainty_percent;
     double effective_pf[2];  // the arm's C, with its capacitor's parasitics
     double chosen_pf;  // the design's capacitor, the report's choice
     bool allowed;

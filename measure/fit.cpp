@@ -82,6 +82,8 @@ constexpr Prior PRIORS[] = {
     {BENCH_TRACK_OHMS2, 1, 0.3},
     {BENCH_TRACK_DELAY1, 0, 2},
     {BENCH_TRACK_DELAY2, 0, 2},
+    {BENCH_LEAD_DELAY1, 0, 2},
+    {BENCH_LEAD_DELAY2, 0, 2},
 };
 
 // The fit reads a parameter's prior as PRIORS[parameter].
@@ -105,7 +107,7 @@ const double FREE_FLAT_LOSS_SPREAD = 10;
 // from the arms (S22 would have told it): its priors are those of a bench
 // whose port 1 is calibrated to the board and whose port 2 is a VNA's
 // receiver, matched to a few per cent.
-const double FORWARD_ONLY_MISMATCH_SPREAD[2] = {0.01, 0.03};
+const double FORWARD_ONLY_MISMATCH_SPREAD[2] = {0.01, 0.015};
 
 Prior PriorOf(const BenchSetting *setting, int k)
 {
@@ -146,6 +148,8 @@ const double MOST_DAMPING = 1e12;
 // (the coarse pass, which the whole one refines, within one).
 const double SETTLED_CHI2 = 0.05;
 const double COARSE_SETTLED = 0.5;
+// The rounds each start is given before the best of them goes on.
+const int START_ROUNDS = 3;
 
 // e^(-j theta): cos and sin from their series at theta / 2^k, small
 // enough that twelve terms are exact to the last bit, then doubled back.
@@ -385,15 +389,16 @@ void SolvePorts(const Element *elements, int count, Complex x[NODES][2])
 // Each port's parameters, from the VNA's side to the board's.
 struct PortParameters {
     int directivity_re, directivity_im, match_re, match_im;  // the constant error box
-    int series, shunt;  // the mismatch at the VNA's end
+    int lead_delay;  // the line before the mismatch
+    int series, shunt;  // the mismatch
     int delay, flat_loss, skin_loss;  // the 50-ohm line
     int track_ohms, track_delay;  // the track at the board
 };
 const PortParameters PORT_PARAMETERS[2] = {
-    {BENCH_DIRECTIVITY1_RE, BENCH_DIRECTIVITY1_IM, BENCH_MATCH1_RE, BENCH_MATCH1_IM, BENCH_SERIES1, BENCH_SHUNT1,
-     BENCH_DELAY1, BENCH_FLAT_LOSS1, BENCH_SKIN_LOSS1, BENCH_TRACK_OHMS1, BENCH_TRACK_DELAY1},
-    {BENCH_DIRECTIVITY2_RE, BENCH_DIRECTIVITY2_IM, BENCH_MATCH2_RE, BENCH_MATCH2_IM, BENCH_SERIES2, BENCH_SHUNT2,
-     BENCH_DELAY2, BENCH_FLAT_LOSS2, BENCH_SKIN_LOSS2, BENCH_TRACK_OHMS2, BENCH_TRACK_DELAY2},
+    {BENCH_DIRECTIVITY1_RE, BENCH_DIRECTIVITY1_IM, BENCH_MATCH1_RE, BENCH_MATCH1_IM, BENCH_LEAD_DELAY1, BENCH_SERIES1,
+     BENCH_SHUNT1, BENCH_DELAY1, BENCH_FLAT_LOSS1, BENCH_SKIN_LOSS1, BENCH_TRACK_OHMS1, BENCH_TRACK_DELAY1},
+    {BENCH_DIRECTIVITY2_RE, BENCH_DIRECTIVITY2_IM, BENCH_MATCH2_RE, BENCH_MATCH2_IM, BENCH_LEAD_DELAY2, BENCH_SERIES2,
+     BENCH_SHUNT2, BENCH_DELAY2, BENCH_FLAT_LOSS2, BENCH_SKIN_LOSS2, BENCH_TRACK_OHMS2, BENCH_TRACK_DELAY2},
 };
 
 // A line's loss: dB to nepers, and the frequency its skin loss is given at.
@@ -419,7 +424,7 @@ Abcd Times(const Abcd &x, const Abcd &y)
 // A port's whole bench as one reciprocal two-port from the VNA (0) to the
 // board (1): its S00, S11 and transmission S01 = S10, with their
 // derivatives by each of the port's parameters.
-const int PORT_PARAMETER_COUNT = 11;
+const int PORT_PARAMETER_COUNT = 12;
 struct PortBox {
     Complex e00, e11, e01;
     int parameter[PORT_PARAMETER_COUNT];
@@ -428,7 +433,7 @@ struct PortBox {
 
 // The sections between the error box and the board, each an ABCD matrix
 // with its derivative by each parameter of its own.
-enum Section { SERIES_SECTION, SHUNT_SECTION, LINE_SECTION, TRACK_SECTION, SECTIONS };
+enum Section { LEAD_SECTION, SERIES_SECTION, SHUNT_SECTION, LINE_SECTION, TRACK_SECTION, SECTIONS };
 const int MOST_SECTION_PARAMETERS = 3;
 struct Sections {
     Abcd m[SECTIONS];
@@ -440,6 +445,15 @@ struct Sections {
 void SectionsOf(const double *p, const PortParameters *port, double w, double frequency_hz, double u, Sections *s)
 {
     Complex zero = MakeComplex(0, 0), one = MakeComplex(1, 0);
+    double rate = w * DELAY_UNIT_SECONDS;
+    // The lead, lossless and of 50 ohms: [[cos, j sin], [j sin, cos]].
+    Complex lead = ExpMinusJ(rate * p[port->lead_delay]);
+    Complex lead_cos = MakeComplex(lead.re, 0), lead_sin = MakeComplex(0, -lead.im);
+    s->m[LEAD_SECTION] = MakeAbcd(lead_cos, lead_sin, lead_sin, lead_cos);
+    s->count[LEAD_SECTION] = 1;
+    s->parameter[LEAD_SECTION][0] = port->lead_delay;
+    Complex by_lead_cos = MakeComplex(lead.im * rate, 0), by_lead_sin = MakeComplex(0, lead.re * rate);
+    s->dm[LEAD_SECTION][0] = MakeAbcd(by_lead_cos, by_lead_sin, by_lead_sin, by_lead_cos);
     Complex series = MakeComplex(0, p[port->series] * u), shunt = MakeComplex(0, p[port->shunt] * u);
     s->m[SERIES_SECTION] = MakeAbcd(one, series, zero, one);
     s->count[SERIES_SECTION] = 1;
@@ -470,7 +484,6 @@ void SectionsOf(const double *p, const PortParameters *port, double w, double fr
     // The track, lossless, of impedance z (over z0) and electrical length
     // phi = w t: [[cos, j z sin], [j sin / z, cos]].
     double z = p[port->track_ohms];
-    double rate = w * DELAY_UNIT_SECONDS;
     Complex turn = ExpMinusJ(rate * p[port->track_delay]);
     double cosine = turn.re, sine = -turn.im;
     s->m[TRACK_SECTION] = MakeAbcd(MakeComplex(cosine, 0), MakeComplex(0, z * sine), MakeComplex(0, sine / z),
@@ -585,6 +598,7 @@ void PortBoxOf(const double *p, const PortParameters *port, double w, double fre
 struct PointModel {
     Complex s[3];
     Complex d[3][N];
+    Complex by_board[2];  // dM11 / dS11 and dM22 / dS22 of the board's own
 };
 
 enum Entry { S11, S21, S22 };
@@ -641,6 +655,8 @@ void EvaluatePoint(const BenchSetting *setting, const double *p, double frequenc
         for (int k = 0; k < INPUTS; ++k)
             dm[entry][k] = dm[entry][k] * tracking[entry];
     }
+    model->by_board[0] = dm[S11][DA];
+    model->by_board[1] = dm[S22][DC];
     for (int entry = 0; entry < 3; ++entry) {
         for (int k = 0; k < N; ++k)
             model->d[entry][k] = MakeComplex(0, 0);
@@ -751,7 +767,9 @@ const TouchstonePoint *FitPoint(const BenchSetting *setting, size_t i)
 
 bool Fixed(const BenchSetting *setting, int k)
 {
-    return setting->delays_given && (k == BENCH_DELAY1 || k == BENCH_DELAY2);
+    // Delays given are the ports' whole lines, the mismatch at their start.
+    return setting->delays_given
+           && (k == BENCH_DELAY1 || k == BENCH_DELAY2 || k == BENCH_LEAD_DELAY1 || k == BENCH_LEAD_DELAY2);
 }
 
 double PriorCost(const BenchSetting *setting, const double *p)
@@ -1114,6 +1132,30 @@ Pass CoarsePass(const BenchSetting *setting)
     return pass;
 }
 
+// Each half's own fit with the priors, one Gauss-Newton step from p:
+// p_half = p - (H_half + P)^-1 (g_half + g_P).
+bool HalfFits(const BenchSetting *setting, const double *p, const Active *active, const Halves *halves, BenchFit *fit)
+{
+    int n = active->count;
+    for (int half = 0; half < 2; ++half) {
+        double *factor = fit->half_factor[half];
+        double g[N], step[N];
+        for (int i = 0; i < Lower(n, 0); ++i)
+            factor[i] = fit->half_data[half][i] = halves->h[half][i];
+        for (int a = 0; a < n; ++a)
+            g[a] = halves->g[half][a];
+        AddPriors(setting, p, active, factor, g);
+        if (!Cholesky(factor, n))
+            return false;
+        CholeskySolve(factor, n, g, step);
+        for (int k = 0; k < N; ++k)
+            fit->half_shift[half][k] = 0;
+        for (int a = 0; a < n; ++a)
+            fit->half_shift[half][active->index[a]] = -step[a];
+    }
+    return true;
+}
+
 double VarianceOf(const double factor[BENCH_TRIANGLE], const Active *active, const double gradient[N])
 {
     double g[N], x[N];
@@ -1177,8 +1219,9 @@ bool FitBench(const BenchSetting *setting, const double (*starts)[BENCH_PARAMETE
     double noise = EstimateNoise(setting);
     double per_noise = 1 / noise;
     Active active = ActiveParameters(setting);
-    // Each start finds its valley on the coarse pass; the best of them is
-    // then taken down on every point.
+    // Each start is taken a few rounds down the coarse pass (all of the
+    // points when there are few), the best of them on to the valley's
+    // floor there, and then down on every point.
     Pass coarse = CoarsePass(setting), whole = WholePass(setting);
     double best_cost = __builtin_inf();
     double best[N];
@@ -1190,15 +1233,15 @@ bool FitBench(const BenchSetting *setting, const double (*starts)[BENCH_PARAMETE
             p[BENCH_DELAY1] = setting->delay_ps[0] * 1e-12 / DELAY_UNIT_SECONDS;
             p[BENCH_DELAY2] = setting->delay_ps[1] * 1e-12 / DELAY_UNIT_SECONDS;
         }
-        double cost = coarse.stride > 1 ? Descend(setting, p, per_noise, &active, &coarse, MOST_ROUNDS, COARSE_SETTLED,
-                                                  NULL, NULL)
-                                        : Cost(setting, p, per_noise, &whole);
+        double cost = Descend(setting, p, per_noise, &active, &coarse, START_ROUNDS, COARSE_SETTLED, NULL, NULL);
         if (cost < best_cost) {
             best_cost = cost;
             for (int k = 0; k < N; ++k)
                 best[k] = p[k];
         }
     }
+    if (IsFinite(best_cost))
+        best_cost = Descend(setting, best, per_noise, &active, &coarse, MOST_ROUNDS, COARSE_SETTLED, NULL, NULL);
     if (!IsFinite(best_cost))
         return false;
     // Static: the two halves' matrices would fill the page's stack.
@@ -1232,6 +1275,7 @@ bool FitBench(const BenchSetting *setting, const double (*starts)[BENCH_PARAMETE
     fit->active_count = active.count;
     for (int a = 0; a < active.count; ++a)
         fit->active[a] = active.index[a];
+    fit->halves_known = HalfFits(setting, best, &active, &halves, fit);
     return true;
 }
 
@@ -1242,6 +1286,60 @@ double BenchVariance(const BenchFit *fit, const double gradient[BENCH_PARAMETERS
     for (int a = 0; a < active.count; ++a)
         active.index[a] = fit->active[a];
     return VarianceOf(fit->factor, &active, gradient);
+}
+
+bool BenchHalves(const BenchFit *fit, const double gradient[BENCH_PARAMETERS], double *difference, double *spread)
+{
+    if (!fit->halves_known)
+        return false;
+    Active active;
+    active.count = fit->active_count;
+    for (int a = 0; a < active.count; ++a)
+        active.index[a] = fit->active[a];
+    double apart = 0;
+    for (int k = 0; k < N; ++k)
+        apart += gradient[k] * (fit->half_shift[0][k] - fit->half_shift[1][k]);
+    double variance = 0;
+    for (int half = 0; half < 2; ++half) {
+        double g[N], x[N];
+        for (int a = 0; a < active.count; ++a)
+            g[a] = gradient[active.index[a]];
+        CholeskySolve(fit->half_factor[half], active.count, g, x);
+        const double *h = fit->half_data[half];
+        for (int i = 0; i < active.count; ++i) {
+            double row = 0;
+            for (int j = 0; j < active.count; ++j)
+                row += h[j <= i ? Lower(i, j) : Lower(j, i)] * x[j];
+            variance += x[i] * row;
+        }
+    }
+    *difference = apart;
+    *spread = __builtin_sqrt(variance > 0 ? variance : 0);
+    return true;
+}
+
+void BenchBoardOnly(const double p[BENCH_PARAMETERS], double board[BENCH_PARAMETERS])
+{
+    for (int k = 0; k < N; ++k)
+        board[k] = p[k];
+    for (const PortParameters &port : PORT_PARAMETERS) {
+        const int neutral[] = {port.directivity_re, port.directivity_im, port.match_re, port.match_im,
+                               port.lead_delay, port.series, port.shunt, port.delay, port.flat_loss, port.skin_loss,
+                               port.track_delay};
+        for (int k : neutral)
+            board[k] = 0;
+        board[port.track_ohms] = 1;
+    }
+}
+
+void BenchBoardResiduals(const BenchSetting *setting, const double p[BENCH_PARAMETERS], const TouchstonePoint *point,
+                         Complex residual[2])
+{
+    static PointModel model;
+    EvaluatePoint<true>(setting, p, point->frequency_hz, &model);
+    residual[0] = DivideOrNan(point->s.m[0][0] - model.s[S11], model.by_board[0]);
+    residual[1] = setting->forward_only ? MakeComplex(0, 0)
+                                        : DivideOrNan(point->s.m[1][1] - model.s[S22], model.by_board[1]);
 }
 
 void BenchModelS(const BenchSetting *setting, const double p[BENCH_PARAMETERS], double frequency_hz, double s[3][2])

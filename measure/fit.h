@@ -18,7 +18,8 @@
 // and at each port what lies between the calibration plane and the board,
 // from the VNA's side: constant error terms of a lossless error box
 // (directivity d, source match m, and the tracking 1 - |m|^2 that a
-// lossless box's reflection leaves); a series reactance then a shunt
+// lossless box's reflection leaves); a lossless 50-ohm line; a series
+// reactance then a shunt
 // susceptance that grow as f (an adapter's or a connector's mismatch,
 // whose reflection grows with frequency); a 50-ohm line of the port's
 // delay whose loss has a flat part (a pad) and one that grows as sqrt(f)
@@ -89,6 +90,11 @@ enum BenchParameter {
     BENCH_TRACK_OHMS2,
     BENCH_TRACK_DELAY1,
     BENCH_TRACK_DELAY2,
+    // Each port's lossless 50-ohm line before its mismatch, from the
+    // calibration plane (100 ps): the mismatch may lie anywhere along the
+    // line.
+    BENCH_LEAD_DELAY1,
+    BENCH_LEAD_DELAY2,
     BENCH_PARAMETERS,
 };
 
@@ -133,6 +139,14 @@ struct BenchFit {
     int active_count;
     int active[BENCH_PARAMETERS];
     double factor[BENCH_TRIANGLE];
+    // The fits of the window's two halves, f/3 to f and f to 3f, each
+    // with the priors, to first order from p: their steps from p and
+    // their posteriors' factors. Halves that disagree beyond their spreads
+    // show what the model leaves out.
+    bool halves_known;
+    double half_shift[2][BENCH_PARAMETERS];
+    double half_factor[2][BENCH_TRIANGLE];
+    double half_data[2][BENCH_TRIANGLE];  // each half's data's normal matrix
 };
 
 // L1's self-capacitance's unit, against the nominal capacitance.
@@ -155,6 +169,27 @@ double EstimateLineDelay(const BenchSetting *setting, const double p[BENCH_PARAM
 
 // g' C g for the posterior covariance C.
 double BenchVariance(const BenchFit *fit, const double gradient[BENCH_PARAMETERS]);
+
+// How far the two halves' fits put a figure of gradient g apart (the low
+// half's less the high half's, g' (p_low - p_high)) and the spread the
+// noise gives that difference were the model whole: with A = H + P each
+// half's posterior and H its data's, the noise moves that half's fit by
+// A^-1 H A^-1 (the priors, shared, move both alike), so the spread is
+// sqrt(x_low' H_low x_low + x_high' H_high x_high), x = A^-1 g; false
+// when the halves are not known.
+bool BenchHalves(const BenchFit *fit, const double gradient[BENCH_PARAMETERS], double *difference, double *spread);
+
+// The parameters with the bench taken out: each port's error box, lines,
+// mismatch and track neutral, so that the model's S is the board's own
+// at its connectors.
+void BenchBoardOnly(const double p[BENCH_PARAMETERS], double board[BENCH_PARAMETERS]);
+
+// What the fit leaves at a point, taken back to the board's connectors:
+// the measured S11 (and S22 of a full file) less the model's, over the
+// model's change by the board's own S11 (S22), to first order. The
+// model's board plus these is the board as the file shows it.
+void BenchBoardResiduals(const BenchSetting *setting, const double p[BENCH_PARAMETERS], const TouchstonePoint *point,
+                         Complex residual[2]);
 
 // The model's S at the measured plane, for a test: S11, S21 (= S12) and
 // S22 as real and imaginary parts, and their derivatives by each

@@ -199,7 +199,7 @@ int PrintBenchModel(const Options *options, const std::vector<TouchstonePoint> &
     ChooseParts(options->frequency_mhz, &report);
     BenchSetting setting = {points.data(), points.size(), options->forward_only, options->frequency_mhz * 1e6,
                             options->resistor_ohms, report.microhenries * 1e-6, report.picofarads * 1e-12,
-                            false, {0, 0}};
+                            false, {0, 0}, false, false, 0};
     for (const TouchstonePoint &point : points) {
         double s[3][2];
         BenchModelS(&setting, p, point.frequency_hz, s);

@@ -789,7 +789,7 @@ class BenchWarnings(unittest.TestCase):
                     self.assertEqual(result.json["port_delay_ps"], given)
 
 
-BENCH_PARAMETERS = 48
+BENCH_PARAMETERS = 50
 
 
 class BenchModel(unittest.TestCase):
@@ -809,10 +809,11 @@ class BenchModel(unittest.TestCase):
         d = rows[:, 7::2] + 1j * rows[:, 8::2]
         return s, d.reshape(len(frequencies), 3, BENCH_PARAMETERS)
 
-    def board_parameters(self, board, mhz, delays_ps, bench=(0,) * 10 + (1, 1, 0, 0)):
+    def board_parameters(self, board, mhz, delays_ps, bench=(0,) * 10 + (1, 1, 0, 0, 0, 0)):
         """The model's parameters for a bench board: its parts, strays and
         error boxes, the lines' delays given, and the bench's own terms
-        (falloff, flat and skin loss, mismatch, track) as given."""
+        (falloff, flat and skin loss, mismatch, track, the lead before the
+        mismatch) as given."""
         l0, c0 = ideal_parts(mhz)
         bridge, shunt = board["bridge"], board["shunt"]
         r = board["resistor_nominal_ohms"]
@@ -844,14 +845,12 @@ class BenchModel(unittest.TestCase):
 
     def test_a_bench_far_from_the_calibration(self):
         # Lossy cables on both ports (skin loss alone), a 3 dB pad on port
-        # 2, a series inductance then a shunt capacitance at port 2's VNA
-        # end and a track of 65 and 72 ohms at the board: each a term of the
-        # model, so the two agree as closely as on the plain bench. Port
-        # 2's calibration line is left out: the model has the mismatch
-        # before the whole line.
+        # 2, a series inductance then a shunt capacitance on port 2 after
+        # the line its calibration left, and a track of 65 and 72 ohms at
+        # the board: each a term of the model, so the two agree as closely
+        # as on the plain bench.
         mhz = 21.2
         rng, board, bb = bench_board(12, mhz)
-        board["bench"]["port_delay_ps"][1] = 0.0
         board["bench"]["extra"] = {
             "kinds": [], "cables": [{"ports": [0, 1], "delay_ps": [400.0, 2500.0], "db_at_100mhz": [0.25, 0.1],
                                      "skin_share": 1.0}],
@@ -860,7 +859,8 @@ class BenchModel(unittest.TestCase):
             "pad": {"db": 3.0, "delay_ps": 90.0}}
         w0 = 2 * math.pi * mhz * 1e6
         delays = [board["bench"]["port_delay_ps"][0] + 400.0, 2500.0 + 90.0]
-        bench = [0, 0, 0, 3.0, 0.25, 0.1, 0, w0 * 60e-9 / 50, 0, w0 * 8e-12 * 50, 65 / 50, 72 / 50, 2.2, 1.8]
+        lead = board["bench"]["port_delay_ps"][1] / 100
+        bench = [0, 0, 0, 3.0, 0.25, 0.1, 0, w0 * 60e-9 / 50, 0, w0 * 8e-12 * 50, 65 / 50, 72 / 50, 2.2, 1.8, 0, lead]
         self.check_against_bench_boards(mhz, board, self.board_parameters(board, mhz, delays, bench))
 
     def test_derivatives(self):
@@ -869,7 +869,7 @@ class BenchModel(unittest.TestCase):
         p = np.array([1.05, 0.97, 0.94, 1.03, 0.004, 0.006, 0.002, 0.005, 0.003, 0.001, 1.3, 0.8, 1.2, 2.1, 1.7,
                       1.1, 2.0, 1.5, 3.2, 0.12, 2.5, 0.08, 1.2, 0.7, 1.004, 0.995, 0.012, -0.01, -0.008, 0.015,
                       -0.02, 0.009, 0.011, -0.013,
-                      0.0011, 0.0007, 0.3, 1.2, 0.15, 0.25, 0.12, -0.08, 0.05, 0.11, 1.3, 0.8, 1.7, 2.4]
+                      0.0011, 0.0007, 0.3, 1.2, 0.15, 0.25, 0.12, -0.08, 0.05, 0.11, 1.3, 0.8, 1.7, 2.4, 0.9, 1.6]
                      )[:BENCH_PARAMETERS] + rng.normal(0, 1e-3, BENCH_PARAMETERS)
         _, d = self.model(9.0, f, p)
         for k in range(BENCH_PARAMETERS):

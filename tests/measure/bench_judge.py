@@ -275,6 +275,58 @@ def warning_codes(measured):
     return [w.get("code") for w in warnings if isinstance(w, dict)]
 
 
+def bench_delays_ps(record):
+    """Each port's delay from the calibration plane to the board: the line
+    the calibration left, the kind's cables and pad, and the track (what a
+    fitted port delay stands for)."""
+    delays = list(record["bench"]["port_delay_ps"])
+    extra = record["bench"].get("extra", {})
+    for cable in extra.get("cables", []):
+        for k in cable["ports"]:
+            delays[k] += cable["delay_ps"][k]
+    if "pad" in extra:
+        delays[1] += extra["pad"]["delay_ps"]
+    if "track" in extra:
+        for k in (0, 1):
+            delays[k] += extra["track"]["delay_ps"][k]
+    return delays
+
+
+# The other figures stated with an uncertainty, each against its truth:
+# (the figure, its uncertainty in percent, the truth's key in the arm).
+STATED = (("microhenries", "microhenries_uncertainty_percent", "effective_microhenries"),
+          ("picofarads", "picofarads_uncertainty_percent", "effective_picofarads"),
+          ("impedance_ohms", "impedance_uncertainty_percent", None))
+
+
+def count_stated(record, measured, tally):
+    """Every other stated uncertainty, covering its truth or not."""
+    for kind in ARMS:
+        arm = measured.get(kind) if measured else None
+        if not isinstance(arm, dict):
+            continue
+        truth = record[kind]
+        for key, spread_key, truth_key in STATED:
+            value, spread = number(arm.get(key)), number(arm.get(spread_key))
+            if spread_key not in arm:
+                continue
+            real = (truth[truth_key] if truth_key else
+                    math.sqrt(truth["effective_microhenries"] * 1e-6 / (truth["effective_picofarads"] * 1e-12)))
+            covered = value is not None and spread is not None and abs(value / real - 1) * 100 <= spread
+            tally.count("other_covered", covered, None)
+            if not covered:
+                tally.count("other_not_covered", True, "%s %s %s: %s +- %s %%, truth %.5g" % (
+                    record["name"], kind, key, value, spread, real))
+    delays, spreads = measured.get("port_delay_ps"), measured.get("port_delay_uncertainty_ps")
+    if isinstance(delays, list) and isinstance(spreads, list) and not measured.get("port_delay_given"):
+        for k, (d, u, t) in enumerate(zip(delays, spreads, bench_delays_ps(record))):
+            covered = number(d) is not None and number(u) is not None and abs(d - t) <= u
+            tally.count("other_covered", covered, None)
+            if not covered:
+                tally.count("other_not_covered", True, "%s port %d delay: %s +- %s ps, truth %.0f ps" % (
+                    record["name"], k + 1, d, u, t))
+
+
 def judge_board(record, run, tally):
     f = record["read_mhz"]
     measured = run["measured"]
@@ -303,6 +355,8 @@ def judge_board(record, run, tally):
                     "%s %s: %.1f -> %.1f pF (ideal %.1f pF)" % (name, kind, before, after, ideal_pf))
     if not record["readable"]:
         tally.count("thin_unwarned", not warned, name)
+    elif measured is not None:
+        count_stated(record, measured, tally)
     for kind in ARMS:
         truth_arm = record[kind]
         real = truth_arm["resonance_mhz"]
@@ -405,6 +459,8 @@ def print_table(tally, fixtures, board_count, arm_count):
     fraction_row("arms advised the wrong way", "wrong_way", MOST_WRONG_WAY)
     fraction_row("real resonance within the uncertainty", "covered", LEAST_COVERED, most=False,
                  detail_key="not_covered")
+    fraction_row("other stated uncertainties covering the truth", "other_covered", LEAST_COVERED, most=False,
+                 detail_key="other_not_covered", none_ok=True)
     uncertainties = sorted(tally.values.get("uncertainty", []))
     median = uncertainties[len(uncertainties) // 2] if uncertainties else float("inf")
     row("median uncertainty", "%.2f %%" % median, "<= %.1f %%" % MOST_MEDIAN_UNCERTAINTY_PERCENT,
@@ -451,7 +507,7 @@ def print_table(tally, fixtures, board_count, arm_count):
         print("  %-*s  %-*s  %-*s  %s" % (width, label, value_width, value, bound_width, bound, verdict))
         if verdict != "ok":
             failed += 1
-            for example in (detail or [])[:4]:
+            for example in (detail or [])[:int(os.environ.get("EXAMPLES", "4"))]:
                 print("  %*s  e.g. %s" % (width, "", example))
     print("%d of %d figures fail their bound" % (failed, len(rows)))
     return failed
