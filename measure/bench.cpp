@@ -539,7 +539,7 @@ double RelativeUncertainty(const BenchFit *fit, const double *gradient)
 // resonates; left alone where the plan changes nothing and the arm lies
 // within what the measurement can tell.
 void DescribePlan(ArmFigures *arm, const ArmPlan *plan, int k, const BenchFit *fit, const BenchSetting *setting,
-                  const CourseSetting *course, const MeasuredDesign *design)
+                  const CourseSetting *course, const MeasuredDesign *design, bool left_alone)
 {
     arm->turns_now = design->turns[k] > 0 ? design->turns[k] : 0;
     arm->turns_advised = plan->turns;
@@ -568,6 +568,8 @@ void DescribePlan(ArmFigures *arm, const ArmPlan *plan, int k, const BenchFit *f
         arm->advice = plan->turns > design->turns[k] ? ADVICE_ADD_TURNS : ADVICE_REMOVE_TURNS;
     else if (plan->stretch_percent != 0)
         arm->advice = plan->stretch_percent > 0 ? ADVICE_SQUEEZE : ADVICE_SPREAD;
+    else if (arm->turns_now == 0 && !left_alone)
+        arm->advice = ADVICE_NONE;  // the inductance to wind is the advice
     else
         arm->advice = ADVICE_LEAVE;
 }
@@ -821,7 +823,7 @@ void AnalyseBench(const Measurement *measurement, const MeasuredDesign *design, 
     PlanCourse(&course_setting, &course);
     for (int k = 0; k < 2; ++k)
     {
-        DescribePlan(arms[k], &course.plans[k], k, &fit, &setting, &course_setting, design);
+        DescribePlan(arms[k], &course.plans[k], k, &fit, &setting, &course_setting, design, course.left_alone[k]);
         arms[k]->within_uncertainty = course.left_alone[k];
     }
     figures->has_course = true;

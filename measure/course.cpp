@@ -53,6 +53,10 @@ const double GAP_PERCENT = 0.75;
 // prediction's own spread), else the next is taken, up to MOST_TRIED.
 const double FURTHER_ARM_WEIGHT = 2;
 const double CAPACITOR_COST_PERCENT = 1;
+// A capacitor surely beyond its tolerance is the cause to mend: a way that
+// keeps it so costs each percent it is beyond, and a way that puts a
+// standard value in its place is then the cheaper.
+const double OFF_CAPACITOR_COST = 1;
 const double TURN_COST_PERCENT = 0.3;
 const double STRETCH_COST_PERCENT = 0.01;
 const double WORST_DROP_DB = 0.4;
@@ -377,15 +381,36 @@ bool GapAllowed(const CourseSetting *setting, double gap)
     return Lands(now, u, gap) || Absolute(gap - now) <= GAP_PERCENT;
 }
 
+// How far the arm's capacitor, as the plan leaves it, lies surely beyond
+// its tolerance of the design's value, in percent.
+double CapacitorBeyondPercent(const CourseSetting *setting, int arm, const ArmPlan *plan)
+{
+    double unit_pf = setting->bench->nominal_farads * PICO_PER_UNIT;
+    double measured_pf = setting->p[CapacitorParameter(arm)] * unit_pf;
+    double pf = measured_pf;
+    double spread = CAPACITOR_SPREADS * setting->capacitor_sigma_percent[arm];
+    if (plan->capacitor == CAPACITOR_REPLACE) {
+        pf = PlannedCapacitance(plan);
+        spread = 0;  // a new capacitor is as its value says
+    } else if (plan->capacitor == CAPACITOR_ADD_ACROSS) {
+        pf += PlannedCapacitance(plan);
+    }
+    double beyond = Absolute(pf / DesignCapacitance(setting) - 1) * PERCENT - spread - CAPACITOR_TOLERANCE_PERCENT;
+    return beyond > 0 ? beyond : 0;
+}
+
 // Every way for an arm: as it is, and, unless it is left alone, each
 // capacitor option with every whole turn change and spread or squeeze
-// within reach whose landing is allowed.
+// within reach whose landing is allowed. Without the turns wound, a
+// spread or squeeze only, and only where it brings the arm within its
+// uncertainty of f: else the inductance to wind is the advice.
 int ArmOptions(const CourseSetting *setting, int arm, Option *options)
 {
     int turns_now = setting->turns[arm];
     double f = setting->design_mhz;
     int count = 0;
     Option keep = {{turns_now, 0, CAPACITOR_NONE, {0, 0}}, OffPercent(setting, arm), 0};
+    keep.cost_percent = OFF_CAPACITOR_COST * CapacitorBeyondPercent(setting, arm, &keep.plan);
     options[count++] = keep;
     if (LeftAlone(setting, arm))
         return count;
@@ -417,8 +442,10 @@ int ArmOptions(const CourseSetting *setting, int arm, Option *options)
                 double l = fixed + winding * WindingFactor(turns_now, n, stretch);
                 double resonance_mhz = 1 / (TWO_PI * __builtin_sqrt(l * farads)) / HZ_PER_MHZ;
                 option.landing_percent = (resonance_mhz / f - 1) * PERCENT;
-                option.cost_percent = PlanCost(&option.plan, turns_now);
-                if (LandingAllowed(setting, arm, option.landing_percent) && count < MOST_OPTIONS)
+                option.cost_percent = PlanCost(&option.plan, turns_now)
+                                      + OFF_CAPACITOR_COST * CapacitorBeyondPercent(setting, arm, &option.plan);
+                bool known = turns_now > 0 || Absolute(option.landing_percent) <= setting->uncertainty_percent[arm];
+                if (known && LandingAllowed(setting, arm, option.landing_percent) && count < MOST_OPTIONS)
                     options[count++] = option;
             }
         }
@@ -617,6 +644,15 @@ void PlanCourse(const CourseSetting *setting, Course *course)
             course->plans[1] = options[1][best_j].plan;
             break;
         }
+    }
+    // An arm kept as it is within twice its uncertainty is kept for what
+    // the measurement can tell.
+    for (int arm = 0; arm < ARMS; ++arm) {
+        const ArmPlan *plan = &course->plans[arm];
+        bool kept = plan->turns == setting->turns[arm] && plan->stretch_percent == 0 && plan->capacitor == CAPACITOR_NONE;
+        if (kept && Absolute(OffPercent(setting, arm)) <= LANDING_UNCERTAINTIES * setting->uncertainty_percent[arm]
+            && CapacitorBeyondPercent(setting, arm, plan) == 0)
+            course->left_alone[arm] = true;
     }
     WriteSteps(setting, board, course);
 }

@@ -130,6 +130,8 @@ void PrintArm(const char *name, const ArmFigures *arm)
         {"impedance_ohms", arm->impedance_ohms},
         {"impedance_error_percent", arm->impedance_error_percent},
         {"coil_q", arm->coil_q},
+        {"coil_q_bound_only", (double)arm->coil_q_bound_only},
+        {"coil_q_least", arm->coil_q_least},
         {"needed_microhenries", arm->needed_microhenries},
         {"inductance_change_percent", arm->inductance_change_percent},
         {"turns_now", (double)arm->turns_now},

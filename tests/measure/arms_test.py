@@ -245,6 +245,11 @@ class NoiselessFit(unittest.TestCase):
                         if q is None:
                             # No loss in the file: none found, or a Q far out of reach.
                             self.assertTrue(math.isinf(got) or got > 300, (arm, got))
+                        elif result[arm + ".coil_q_bound_only"]:
+                            # The bench's cables may have a loss of their
+                            # own: where the file cannot part it from the
+                            # coil's, Q is given as the least it can be.
+                            self.assertLessEqual(result[arm + ".coil_q_least"], q, (arm, got, q))
                         else:
                             # In the bridge, C1's ESR and L1's loss are one
                             # resistance the file cannot part.
