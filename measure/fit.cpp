@@ -765,11 +765,23 @@ const TouchstonePoint *FitPoint(const BenchSetting *setting, size_t i)
     return &setting->points[i];
 }
 
+// Resistors this far from the ports' 50 ohms (either way) put the arms so
+// near the ports, or so far from them, that a mismatch at a port cannot be
+// told from the arms: it is then held at none.
+const double MISMATCH_TOLD_RESISTOR_RATIO = 2.5;
+
+bool MismatchTold(const BenchSetting *setting)
+{
+    double ratio = setting->resistor_ohms / REFERENCE_OHMS;
+    return ratio < MISMATCH_TOLD_RESISTOR_RATIO && ratio > 1 / MISMATCH_TOLD_RESISTOR_RATIO;
+}
+
 bool Fixed(const BenchSetting *setting, int k)
 {
     // Delays given are the ports' whole lines, the mismatch at their start.
-    return setting->delays_given
-           && (k == BENCH_DELAY1 || k == BENCH_DELAY2 || k == BENCH_LEAD_DELAY1 || k == BENCH_LEAD_DELAY2);
+    bool lines = k == BENCH_DELAY1 || k == BENCH_DELAY2 || k == BENCH_LEAD_DELAY1 || k == BENCH_LEAD_DELAY2;
+    bool mismatch = k == BENCH_SERIES1 || k == BENCH_SERIES2 || k == BENCH_SHUNT1 || k == BENCH_SHUNT2;
+    return (setting->delays_given && lines) || (mismatch && !MismatchTold(setting));
 }
 
 double PriorCost(const BenchSetting *setting, const double *p)
