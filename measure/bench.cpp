@@ -101,6 +101,7 @@ struct FittedArm {
     double capacitor_farads;
     double fixed_share;  // of the inductance, that turns do not scale
     double gradient[BENCH_PARAMETERS];
+    double l_gradient[BENCH_PARAMETERS];  // of ln L, the arm's L
 };
 
 double InverseQ(const double *p, int loss, double u)
@@ -112,8 +113,10 @@ double InverseQ(const double *p, int loss, double u)
 // leads Le: the reactance, loss aside, crosses zero where
 //   G(x) = x L C / (1 - x L Cs) + x Le C - 1 = 0, x = w^2,
 // found by Newton's steps from w^2 = 1 / ((L + Le) (C + Cs)); the
-// gradient of ln w by implicit differentiation. The arm's L is the coil's
-// and the leads', its C the one that resonates with that L.
+// gradient of ln w by implicit differentiation. The arm's L and C are
+// those of the same reactance and slope at its resonance: the slope
+// dX/dw = 2 L there gives L = L1 / s^2 + Le, s = 1 - x L1 Cs, and C is the
+// one that resonates with that L.
 FittedArm BridgeOfFit(const BenchFit *fit, const BenchSetting *setting)
 {
     const double *p = fit->p;
@@ -130,7 +133,7 @@ FittedArm BridgeOfFit(const BenchFit *fit, const BenchSetting *setting)
             break;
         x -= (x * l * c / self + x * le * c - 1) / slope;
     }
-    arm.henries = l + le;
+    arm.henries = l / (self * self) + le;
     arm.farads = 1 / (x * arm.henries);
     arm.capacitor_farads = c;
     arm.fixed_share = le / arm.henries;
@@ -139,6 +142,18 @@ FittedArm BridgeOfFit(const BenchFit *fit, const BenchSetting *setting)
     arm.gradient[BENCH_C1] = scale * (x * l / self + x * le) * setting->nominal_farads;
     arm.gradient[BENCH_SELF1] = scale * x * x * l * l * c / (self * self) * SELF_UNIT * setting->nominal_farads;
     arm.gradient[BENCH_ESL1] = scale * x * c * SECONDS_PER_NANOSECOND;
+    // dL = dL1 / s^2 - 2 L1 ds / s^3 + dLe, ds = -(dx L1 Cs + x dL1 Cs + x L1 dCs),
+    // dx = 2 x d ln w.
+    const int parameters[4] = {BENCH_L1, BENCH_C1, BENCH_SELF1, BENCH_ESL1};
+    const double d_l[4] = {setting->nominal_henries, 0, 0, 0};
+    const double d_cs[4] = {0, 0, SELF_UNIT * setting->nominal_farads, 0};
+    const double d_le[4] = {0, 0, 0, SECONDS_PER_NANOSECOND};
+    for (int k = 0; k < 4; ++k) {
+        double dx = 2 * x * arm.gradient[parameters[k]];
+        double ds = -(dx * l * cs + x * d_l[k] * cs + x * l * d_cs[k]);
+        double dl = d_l[k] / (self * self) - 2 * l * ds / (self * self * self) + d_le[k];
+        arm.l_gradient[parameters[k]] = dl / arm.henries;
+    }
     return arm;
 }
 
@@ -147,7 +162,9 @@ FittedArm BridgeOfFit(const BenchFit *fit, const BenchSetting *setting)
 //   F(x) = x L2 (C2 / (1 - x Le C2) + Cs) - 1 = 0, x = w^2,
 // found by Newton's steps from w^2 = 1 / (L2 (C2 + Cs)); the gradient of
 // ln w = ln x / 2 by implicit differentiation, -dF/dp / (2 x dF/dx). The
-// arm's C is the one that resonates with L2 there.
+// arm's L and C are those of the same susceptance and slope at its
+// resonance: dB/dw = 2 C there gives C = Cs + C2 / t^2, t = 1 - x Le C2,
+// and L is the one that resonates with that C.
 FittedArm ShuntOfFit(const BenchFit *fit, const BenchSetting *setting)
 {
     const double *p = fit->p;
@@ -166,8 +183,8 @@ FittedArm ShuntOfFit(const BenchFit *fit, const BenchSetting *setting)
     }
     lead = 1 - x * le * c;
     slope = l * (c / lead + cs) + x * l * c * le * c / (lead * lead);
-    arm.henries = l;
-    arm.farads = 1 / (x * l);
+    arm.farads = cs + c / (lead * lead);
+    arm.henries = 1 / (x * arm.farads);
     arm.capacitor_farads = c;
     arm.fixed_share = 0;
     double scale = -1 / (2 * x * slope);
@@ -175,6 +192,19 @@ FittedArm ShuntOfFit(const BenchFit *fit, const BenchSetting *setting)
     arm.gradient[BENCH_C2] = scale * x * l / (lead * lead) * setting->nominal_farads;
     arm.gradient[BENCH_ESL2] = scale * x * l * x * c * c / (lead * lead) * SECONDS_PER_NANOSECOND;
     arm.gradient[BENCH_SELF2] = scale * x * l * SELF_UNIT * setting->nominal_farads;
+    // dC = dCs + dC2 / t^2 - 2 C2 dt / t^3, dt = -(dx Le C2 + x dLe C2 + x Le dC2);
+    // ln L = -ln x - ln C.
+    const int parameters[4] = {BENCH_L2, BENCH_C2, BENCH_SELF2, BENCH_ESL2};
+    const double d_c[4] = {0, setting->nominal_farads, 0, 0};
+    const double d_cs[4] = {0, 0, SELF_UNIT * setting->nominal_farads, 0};
+    const double d_le[4] = {0, 0, 0, SECONDS_PER_NANOSECOND};
+    for (int k = 0; k < 4; ++k) {
+        double g = arm.gradient[parameters[k]];
+        double dx = 2 * x * g;
+        double dt = -(dx * le * c + x * d_le[k] * c + x * le * d_c[k]);
+        double dc = d_cs[k] + d_c[k] / (lead * lead) - 2 * c * dt / (lead * lead * lead);
+        arm.l_gradient[parameters[k]] = -2 * g - dc / arm.farads;
+    }
     return arm;
 }
 
@@ -243,17 +273,9 @@ double UncertaintyPercent(const BenchFit *fit, const FittedArm *arm)
 // The uncertainties of the arm's L, C and sqrt(L / C): ln L is the
 // winding's and the leads' (the bridge's) or the winding's (the shunt's),
 // and ln C = -2 ln w - ln L, w the resonance.
-void DescribeArmUncertainties(ArmFigures *arm, const FittedArm *fitted, const BenchFit *fit,
-                              const BenchSetting *setting, bool bridge)
+void DescribeArmUncertainties(ArmFigures *arm, const FittedArm *fitted, const BenchFit *fit)
 {
-    double l_gradient[BENCH_PARAMETERS] = {};
-    const double *p = fit->p;
-    if (bridge) {
-        l_gradient[BENCH_L1] = setting->nominal_henries / fitted->henries;
-        l_gradient[BENCH_ESL1] = SECONDS_PER_NANOSECOND / fitted->henries;
-    } else {
-        l_gradient[BENCH_L2] = 1 / p[BENCH_L2];
-    }
+    const double *l_gradient = fitted->l_gradient;
     double c_gradient[BENCH_PARAMETERS], z_gradient[BENCH_PARAMETERS];
     for (int k = 0; k < BENCH_PARAMETERS; ++k) {
         c_gradient[k] = -2 * fitted->gradient[k] - l_gradient[k];
@@ -576,7 +598,7 @@ void DescribePlan(ArmFigures *arm, const ArmPlan *plan, int k, const BenchFit *f
 
 // A line longer than this (in units of 100 ps) is tried on each port.
 const double LONG_LINE_DELAY = 5;
-const double LINE_SHARES[] = {0.05, 0.95, 0.25, 0.75};
+const double LINE_SHARES[] = {0.5, 0.05, 0.95, 0.25, 0.75};
 const int MOST_STARTS = 2 + sizeof LINE_SHARES / sizeof LINE_SHARES[0];
 
 // A port's delay is all of what lies between the calibration and the
@@ -587,6 +609,72 @@ const int PORT_DELAYS[2][3] = {{BENCH_LEAD_DELAY1, BENCH_DELAY1, BENCH_TRACK_DEL
 double PortDelayOfFit(const BenchFit *fit, int port)
 {
     return fit->p[PORT_DELAYS[port][0]] + fit->p[PORT_DELAYS[port][1]] + fit->p[PORT_DELAYS[port][2]];
+}
+
+// What a port's calibration left that is beyond a bench's usual and
+// beyond doubt: a line longer than BENCH_LINE_PS, a line's loss above
+// BENCH_LINE_DB at 100 MHz (a pad aside, which has its own warning), a
+// mismatch above BENCH_MISMATCH at f; each more than BENCH_SPREADS of its
+// spreads from none.
+const double BENCH_LINE_PS = 500;
+const double BENCH_LINE_DB = 0.05;
+const double BENCH_MISMATCH = 0.05;  // -26 dB
+const double BENCH_SPREADS = 3;
+const int BENCH_LOSSES[2][2] = {{BENCH_FLAT_LOSS1, BENCH_SKIN_LOSS1}, {BENCH_FLAT_LOSS2, BENCH_SKIN_LOSS2}};
+const int BENCH_MISMATCHES[2][2] = {{BENCH_SERIES1, BENCH_SHUNT1}, {BENCH_SERIES2, BENCH_SHUNT2}};
+
+// A mismatch that grows with f turns S21's phase as a line does: one of
+// BENCH_MISMATCH at f (a series reactance of twice that over z0) as much
+// as a line of this delay, which no file can tell from one.
+double LumpDelayPs(double design_hz)
+{
+    return BENCH_MISMATCH / (TWO_PI * design_hz) * PICO_PER_UNIT;
+}
+
+double SpreadOf(const BenchFit *fit, const double *gradient)
+{
+    double variance = BenchVariance(fit, gradient);
+    if (fit->reduced_chi2 > 1)
+        variance *= fit->reduced_chi2;
+    return __builtin_sqrt(variance > 0 ? variance : 0);
+}
+
+bool DescribeBench(const BenchFit *fit, const BenchSetting *setting, const MeasuredDesign *design,
+                   MeasuredFigures *figures)
+{
+    bool shown = false;
+    for (int port = 0; port < 2; ++port) {
+        double gradient[BENCH_PARAMETERS] = {};
+        for (int k = 0; k < 3; ++k)
+            gradient[PORT_DELAYS[port][k]] = PS_PER_DELAY_UNIT;
+        double delay = PortDelayOfFit(fit, port) * PS_PER_DELAY_UNIT;
+        double spread = SpreadOf(fit, gradient), lump = LumpDelayPs(setting->design_hz);
+        if (!design->delays_given && delay > BENCH_LINE_PS
+            && delay > BENCH_SPREADS * __builtin_sqrt(spread * spread + lump * lump)) {
+            figures->bench_line_ps[port] = delay;
+            shown = true;
+        }
+        double loss[BENCH_PARAMETERS] = {};
+        loss[BENCH_LOSSES[port][1]] = 1;
+        if (!setting->flat_loss_free)
+            loss[BENCH_LOSSES[port][0]] = 1;
+        double db = fit->p[BENCH_LOSSES[port][1]] + (setting->flat_loss_free ? 0 : fit->p[BENCH_LOSSES[port][0]]);
+        if (db > BENCH_LINE_DB && db > BENCH_SPREADS * SpreadOf(fit, loss)) {
+            figures->bench_line_db[port] = db;
+            shown = true;
+        }
+        // The mismatch's reflection at f, to first order j (x - y) / 2.
+        double x = fit->p[BENCH_MISMATCHES[port][0]], y = fit->p[BENCH_MISMATCHES[port][1]];
+        double mismatch[BENCH_PARAMETERS] = {};
+        mismatch[BENCH_MISMATCHES[port][0]] = 0.5;
+        mismatch[BENCH_MISMATCHES[port][1]] = -0.5;
+        double reflection = Absolute(x - y) / 2;
+        if (reflection > BENCH_MISMATCH && reflection > BENCH_SPREADS * SpreadOf(fit, mismatch)) {
+            figures->bench_mismatch_db[port] = LevelDb(reflection * reflection);
+            shown = true;
+        }
+    }
+    return shown;
 }
 
 bool ArmIsPhysical(const FittedArm *arm)
@@ -623,6 +711,8 @@ void AnalyseBench(const Measurement *measurement, const MeasuredDesign *design, 
     figures->port_delay_ps[0] = figures->port_delay_ps[1] = NOT_A_NUMBER;
     figures->noise = figures->reduced_chi2 = figures->asymmetry_ratio = NOT_A_NUMBER;
     figures->better_reference_ohms = NOT_A_NUMBER;
+    for (int k = 0; k < 2; ++k)
+        figures->bench_line_ps[k] = figures->bench_line_db[k] = figures->bench_mismatch_db[k] = NOT_A_NUMBER;
     if (window.count > 0) {
         figures->window_from_mhz = points[window.first].frequency_hz / HZ_PER_MHZ;
         figures->window_to_mhz = points[window.first + window.count - 1].frequency_hz / HZ_PER_MHZ;
@@ -653,10 +743,16 @@ void AnalyseBench(const Measurement *measurement, const MeasuredDesign *design, 
         double delay = EstimateLineDelay(&setting, nominal);
         setting.line_delay = delay > 0 ? delay : 0;
     }
+    // A long line is taken as shared between the ports for the straight
+    // lines and the start from them.
     double delays[2];
+    bool long_line = !setting.delays_given && setting.line_delay > LONG_LINE_DELAY;
     NominalBenchStart(&setting, nominal);
-    delays[0] = setting.delays_given ? design->delay_ps[0] / PS_PER_DELAY_UNIT : nominal[BENCH_DELAY1];
-    delays[1] = setting.delays_given ? design->delay_ps[1] / PS_PER_DELAY_UNIT : nominal[BENCH_DELAY2];
+    for (int k = 0; k < 2; ++k) {
+        int parameter = k == 0 ? BENCH_DELAY1 : BENCH_DELAY2;
+        delays[k] = setting.delays_given ? design->delay_ps[k] / PS_PER_DELAY_UNIT
+                                         : long_line ? setting.line_delay / 2 : nominal[parameter];
+    }
     static TouchstonePoint straightened[BENCH_MOST_POINTS];
     Measurement unturned = within;
     unturned.points = straightened;
@@ -665,11 +761,15 @@ void AnalyseBench(const Measurement *measurement, const MeasuredDesign *design, 
     double starts[MOST_STARTS][BENCH_PARAMETERS];
     int start_count = 0;
     NominalBenchStart(&setting, starts[start_count++]);
-    if (LinearStart(&linear, TWO_PI * design_hz, &setting, starts[start_count]))
+    if (LinearStart(&linear, TWO_PI * design_hz, &setting, starts[start_count])) {
+        starts[start_count][BENCH_DELAY1] = delays[0];
+        starts[start_count][BENCH_DELAY2] = delays[1];
         ++start_count;
-    // A long line may be on either port: S21 tells the whole delay, and
-    // the split is a valley of its own for each way of sharing it.
-    if (!setting.delays_given && setting.line_delay > LONG_LINE_DELAY) {
+    }
+    // A long line may be on either port: S21 tells the whole delay (or a
+    // mismatch turns its phase alike, as the starts without it have it),
+    // and the split is a valley of its own for each way of sharing it.
+    if (long_line) {
         for (double share : LINE_SHARES) {
             double *start = starts[start_count++];
             for (int k = 0; k < BENCH_PARAMETERS; ++k)
@@ -744,18 +844,21 @@ void AnalyseBench(const Measurement *measurement, const MeasuredDesign *design, 
     figures->shunt.coil_q = CoilQOfFit(&fit, BENCH_LOSS2_A, u2, &negative2);
     figures->bridge.resonance_uncertainty_percent = UncertaintyPercent(&fit, &bridge);
     figures->shunt.resonance_uncertainty_percent = UncertaintyPercent(&fit, &shunt);
-    DescribeArmUncertainties(&figures->bridge, &bridge, &fit, &setting, true);
-    DescribeArmUncertainties(&figures->shunt, &shunt, &fit, &setting, false);
+    DescribeArmUncertainties(&figures->bridge, &bridge, &fit);
+    DescribeArmUncertainties(&figures->shunt, &shunt, &fit);
     DescribeCoilQ(&figures->bridge, &fit, BENCH_LOSS1_A, u1);
     DescribeCoilQ(&figures->shunt, &fit, BENCH_LOSS2_A, u2);
     for (int port = 0; port < 2; ++port) {
         double gradient[BENCH_PARAMETERS] = {};
         for (int k = 0; k < 3; ++k)
             gradient[PORT_DELAYS[port][k]] = PS_PER_DELAY_UNIT;
-        double variance = BenchVariance(&fit, gradient) * (fit.reduced_chi2 > 1 ? fit.reduced_chi2 : 1);
-        figures->port_delay_uncertainty_ps[port] =
-            design->delays_given ? 0 : DELAY_COVERAGE_FACTOR * __builtin_sqrt(variance > 0 ? variance : 0);
+        double spread = DELAY_COVERAGE_FACTOR * SpreadOf(&fit, gradient);
+        double lump = LumpDelayPs(design_hz);
+        figures->port_delay_uncertainty_ps[port] = design->delays_given ? 0 : __builtin_sqrt(spread * spread + lump * lump);
     }
+
+    if (DescribeBench(&fit, &setting, design, figures))
+        AddMeasuredWarning(figures, WARNING_BENCH);
 
     bool poor = PoorFit(&fit);
     if (poor && file_ohms > 0 && file_ohms != REFERENCE_OHMS) {

@@ -120,12 +120,11 @@ Prior PriorOf(const BenchSetting *setting, int k)
         prior.spread = FORWARD_ONLY_MISMATCH_SPREAD[0];
     if (setting->forward_only && (k == BENCH_SERIES2 || k == BENCH_SHUNT2))
         prior.spread = FORWARD_ONLY_MISMATCH_SPREAD[1];
-    // The lines' delays where the file's S21 shows them: half each, and
-    // either port may hold all of it.
+    // The lines' delays where the file's S21 shows a long one: either port
+    // may hold all of it, or a mismatch turn S21's phase instead.
     if (k == BENCH_DELAY1 || k == BENCH_DELAY2) {
-        double half = setting->line_delay / 2;
-        prior.mean = half > prior.mean ? half : prior.mean;
-        prior.spread = half > prior.spread ? half : prior.spread;
+        double whole = setting->line_delay;
+        prior.spread = whole > prior.spread ? whole : prior.spread;
     }
     return prior;
 }

@@ -116,8 +116,8 @@ struct BenchSetting {
     // A pad's flat loss on the ports, which the board's parts cannot
     // give: its prior as good as none.
     bool flat_loss_free;
-    // The lines' delays as the file's S21 shows them, each port's prior
-    // centred on half of it and as wide (in units of 100 ps).
+    // The lines' whole delay as the file's S21 shows it (in units of 100
+    // ps): each port's prior as wide.
     double line_delay;
 };
 
