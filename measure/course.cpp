@@ -41,9 +41,9 @@ const double LANDING_UNCERTAINTIES = 2;
 // frequency: an arm brought in while the other lags parts them, and the
 // board's return loss falls between them. So the gap between the arms'
 // resonances lands as an arm does (LANDING_UNCERTAINTIES, with the
-// uncertainties of both arms), and a gap within its uncertainty moves by
+// gap's own uncertainty), and a gap within its uncertainty moves by
 // GAP_PERCENT at most.
-const double GAP_PERCENT = 0.75;
+const double GAP_PERCENT = 1.0;
 
 // Of the courses allowed, the one whose arms land nearest f (the further
 // arm first, then both), for the least work: a capacitor changed is worth
@@ -366,6 +366,11 @@ bool Lands(double r, double u, double landing)
     return along <= Absolute(r) && along >= LANDING_UNCERTAINTIES * u - Absolute(r);
 }
 
+// The gap's uncertainty counted at this share: the two arms' errors go
+// much of the way together (one bench shifts both), which the gap's own
+// spread, taken as the two arms' apart, overstates.
+const double GAP_UNCERTAINTIES = 0.7;
+
 bool LandingAllowed(const CourseSetting *setting, int arm, double landing_percent)
 {
     return Lands(OffPercent(setting, arm), setting->uncertainty_percent[arm], landing_percent);
@@ -376,6 +381,7 @@ bool GapAllowed(const CourseSetting *setting, double gap)
 {
     double now = OffPercent(setting, 0) - OffPercent(setting, 1);
     double u = setting->gap_uncertainty_percent;
+    u *= GAP_UNCERTAINTIES;
     if (Absolute(now) <= u)
         return Absolute(gap - now) <= GAP_PERCENT;
     return Lands(now, u, gap) || Absolute(gap - now) <= GAP_PERCENT;
