@@ -366,9 +366,9 @@ bool Lands(double r, double u, double landing)
     return along <= Absolute(r) && along >= LANDING_UNCERTAINTIES * u - Absolute(r);
 }
 
-// The gap's uncertainty counted at this share: the two arms' errors go
-// much of the way together (one bench shifts both), which the gap's own
-// spread, taken as the two arms' apart, overstates.
+// The gap's uncertainty counted at this share: on modelled boards this
+// parts the arms no more often than their return loss allows, while a
+// full share holds back arms that could be brought in.
 const double GAP_UNCERTAINTIES = 0.7;
 
 bool LandingAllowed(const CourseSetting *setting, int arm, double landing_percent)
@@ -602,11 +602,11 @@ void PlanCourse(const CourseSetting *setting, Course *course)
     // MOST_TRIED of them by their landings, in order, until one predicts
     // no fall of the worst return loss; doing nothing (the first of each)
     // is the last resort.
+    // What the file shows of the board, worked out once a pairing is to be
+    // judged.
     static Shown shown;
-    ShownOfFit(setting->bench, setting->p, &shown);
-    Ranking now;
-    RankOnData(setting->bench, board, &shown, &now);
-    double floor_db = now.worst_db - WORST_DROP_DB;
+    bool shown_known = false;
+    double floor_db = 0;
     int chosen[ARMS] = {0, 0};
     double last_score = -__builtin_inf();
     for (int attempt = 0; attempt < MOST_TRIED; ++attempt) {
@@ -643,6 +643,13 @@ void PlanCourse(const CourseSetting *setting, Course *course)
             p[k] = board[k];
         ApplyArmPlan(setting->bench, 0, setting->turns[0], &options[0][best_i].plan, p);
         ApplyArmPlan(setting->bench, 1, setting->turns[1], &options[1][best_j].plan, p);
+        if (!shown_known) {
+            ShownOfFit(setting->bench, setting->p, &shown);
+            Ranking now;
+            RankOnData(setting->bench, board, &shown, &now);
+            floor_db = now.worst_db - WORST_DROP_DB;
+            shown_known = true;
+        }
         Ranking ranking;
         RankOnData(setting->bench, p, &shown, &ranking);
         if (ranking.worst_db >= floor_db) {

@@ -147,8 +147,16 @@ const double MOST_DAMPING = 1e12;
 // (the coarse pass, which the whole one refines, within one).
 const double SETTLED_CHI2 = 0.05;
 const double COARSE_SETTLED = 0.5;
+// On every point, a fit whose next step would lower the cost by less than
+// this (a spread and a half from its best, along the step) takes that step
+// and keeps the matrices from before it: the step moves the figures
+// within their spreads, and the matrices hardly.
+const double ONE_STEP_CHI2 = 1;
+// A start whose coarse fit reaches the noise (this many times the
+// residuals' count, priors and all) is taken without trying the rest.
+const double START_GOOD = 1.5;
 // The rounds each start is given before the best of them goes on.
-const int START_ROUNDS = 3;
+const int START_ROUNDS = 2;
 
 // e^(-j theta): cos and sin from their series at theta / 2^k, small
 // enough that twelve terms are exact to the last bit, then doubled back.
@@ -1088,6 +1096,20 @@ double Descend(const BenchSetting *setting, double *p, double per_noise, const A
                 foreseen += g[a] * step[a];
             if (foreseen / 2 < settle)
                 return cost;
+            // Near enough to the best that its matrices are as good as the
+            // best's: the undamped step, and done.
+            if (halves != NULL && foreseen / 2 < ONE_STEP_CHI2) {
+                for (int k = 0; k < N; ++k)
+                    trial[k] = p[k];
+                for (int a = 0; a < n; ++a)
+                    trial[active->index[a]] -= step[a];
+                double trial_cost = Cost(setting, trial, per_noise, pass);
+                if (trial_cost < cost) {
+                    for (int k = 0; k < N; ++k)
+                        p[k] = trial[k];
+                    return trial_cost;
+                }
+            }
         }
         bool improved = false, settled = false;
         while (damping < MOST_DAMPING) {
@@ -1134,7 +1156,7 @@ double Descend(const BenchSetting *setting, double *p, double per_noise, const A
 
 // A coarse pass: every stride-th point, about COARSE_POINTS of them,
 // which finds the valley from any start at a fraction of the cost.
-const size_t COARSE_POINTS = 60;
+const size_t COARSE_POINTS = 40;
 
 Pass CoarsePass(const BenchSetting *setting)
 {
@@ -1165,6 +1187,14 @@ bool HalfFits(const BenchSetting *setting, const double *p, const Active *active
             fit->half_shift[half][active->index[a]] = -step[a];
     }
     return true;
+}
+
+// The residuals a pass holds the model to: real and imaginary parts of each
+// entry of each of its points.
+double CoarseResiduals(const BenchSetting *setting, const Pass *pass)
+{
+    double points = (double)((pass->end - pass->first + pass->stride - 1) / pass->stride);
+    return points * (setting->forward_only ? 4 : 6);
 }
 
 double VarianceOf(const double factor[BENCH_TRIANGLE], const Active *active, const double gradient[N])
@@ -1250,6 +1280,8 @@ bool FitBench(const BenchSetting *setting, const double (*starts)[BENCH_PARAMETE
             for (int k = 0; k < N; ++k)
                 best[k] = p[k];
         }
+        if (best_cost < START_GOOD * CoarseResiduals(setting, &coarse))
+            break;
     }
     if (IsFinite(best_cost))
         best_cost = Descend(setting, best, per_noise, &active, &coarse, MOST_ROUNDS, COARSE_SETTLED, NULL, NULL);

@@ -210,8 +210,9 @@ EOF
 # the two in alternate runs; the two files must be byte for byte the same.
 floor_program=$work/s2p_writer_floor
 "${CXX:-clang++}" -std=c++17 -O2 -I. -o "$floor_program" tests/benchmarks/s2p_writer_floor.cpp \
-  "$host_build/libvantrel_report.a" "$host_build/libvantrel_design.a" "$host_build/libvantrel_rf.a" \
-  "$host_build/libvantrel_core.a" "$host_build/libvantrel_num.a" -lfmt
+  "$host_build/libvantrel_session.a" "$host_build/libvantrel_report.a" "$host_build/libvantrel_plot.a" \
+  "$host_build/libvantrel_measure.a" "$host_build/libvantrel_touchstone.a" "$host_build/libvantrel_circuit.a" \
+  "$host_build/libvantrel_design.a" "$host_build/libvantrel_core.a" "$host_build/libvantrel_num.a" -lfmt
 /usr/bin/python3 - "$host_build/vantrel-parts" "$floor_program" "$work" "${1:-5}" <<'EOF'
 import filecmp
 import os
