@@ -1097,18 +1097,18 @@ double Descend(const BenchSetting *setting, double *p, double per_noise, const A
             if (foreseen / 2 < settle)
                 return cost;
             // Near enough to the best that its matrices are as good as the
-            // best's: the undamped step, and done.
+            // best's: the undamped step where it lowers the cost, and done.
             if (halves != NULL && foreseen / 2 < ONE_STEP_CHI2) {
                 for (int k = 0; k < N; ++k)
                     trial[k] = p[k];
                 for (int a = 0; a < n; ++a)
                     trial[active->index[a]] -= step[a];
                 double trial_cost = Cost(setting, trial, per_noise, pass);
-                if (trial_cost < cost) {
-                    for (int k = 0; k < N; ++k)
-                        p[k] = trial[k];
-                    return trial_cost;
-                }
+                if (!(trial_cost < cost))
+                    return cost;  // a curved valley: where it is, as near
+                for (int k = 0; k < N; ++k)
+                    p[k] = trial[k];
+                return trial_cost;
             }
         }
         bool improved = false, settled = false;
