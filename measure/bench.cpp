@@ -735,12 +735,23 @@ void AnalyseBench(const Measurement *measurement, const MeasuredDesign *design, 
         AddMeasuredWarning(figures, WARNING_ATTENUATOR);
         setting.flat_loss_free = true;
     }
-    // The lines' delay as S21's phase shows it, and the arms' straight
-    // lines on the points with those lines taken out.
-    double nominal[BENCH_PARAMETERS];
+    // The lines' delay as S21's phase shows it against the model's, the
+    // arms as their straight lines have them (else the design's), and the
+    // arms' straight lines again on the points with a long line taken out.
+    // Of the two, the one that comes nearer the points with its delay.
+    double nominal[BENCH_PARAMETERS], reference[BENCH_PARAMETERS];
     NominalBenchStart(&setting, nominal);
+    LinearArms linear = FitLinearArms(&within, design->resistor_ohms, design_hz);
+    bool linear_known = LinearStart(&linear, TWO_PI * design_hz, &setting, reference);
     if (!setting.delays_given) {
         double delay = EstimateLineDelay(&setting, nominal);
+        if (linear_known) {
+            double other = EstimateLineDelay(&setting, reference);
+            nominal[BENCH_DELAY1] = nominal[BENCH_DELAY2] = delay / 2;
+            reference[BENCH_DELAY1] = reference[BENCH_DELAY2] = other / 2;
+            if (BenchDistance(&setting, reference) < BenchDistance(&setting, nominal))
+                delay = other;
+        }
         setting.line_delay = delay > 0 ? delay : 0;
     }
     // A long line is taken as shared between the ports for the straight
@@ -753,11 +764,14 @@ void AnalyseBench(const Measurement *measurement, const MeasuredDesign *design, 
         delays[k] = setting.delays_given ? design->delay_ps[k] / PS_PER_DELAY_UNIT
                                          : long_line ? setting.line_delay / 2 : nominal[parameter];
     }
-    static TouchstonePoint straightened[BENCH_MOST_POINTS];
-    Measurement unturned = within;
-    unturned.points = straightened;
-    TakeOutLines(within.points, within.point_count, delays, setting.flat_loss_free ? attenuator_db : 0, straightened);
-    LinearArms linear = FitLinearArms(&unturned, design->resistor_ohms, design_hz);
+    if (long_line || setting.flat_loss_free || setting.delays_given) {
+        static TouchstonePoint straightened[BENCH_MOST_POINTS];
+        Measurement unturned = within;
+        unturned.points = straightened;
+        TakeOutLines(within.points, within.point_count, delays, setting.flat_loss_free ? attenuator_db : 0,
+                     straightened);
+        linear = FitLinearArms(&unturned, design->resistor_ohms, design_hz);
+    }
     double starts[MOST_STARTS][BENCH_PARAMETERS];
     int start_count = 0;
     NominalBenchStart(&setting, starts[start_count++]);

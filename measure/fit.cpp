@@ -152,9 +152,12 @@ const double COARSE_SETTLED = 0.5;
 // and keeps the matrices from before it: the step moves the figures
 // within their spreads, and the matrices hardly.
 const double ONE_STEP_CHI2 = 1;
-// A start whose coarse fit reaches the noise (this many times the
-// residuals' count, priors and all) is taken without trying the rest.
+// A start whose coarse fit reaches the noise (its residuals' chi2 within
+// this many times their count) with the parasitics at a board's sizes
+// (their priors' chi2 below a board's, see bench.cpp) is taken without
+// trying the rest.
 const double START_GOOD = 1.5;
+const double START_GOOD_PRIOR = 10;
 // The rounds each start is given before the best of them goes on.
 const int START_ROUNDS = 2;
 
@@ -1255,6 +1258,12 @@ double EstimateLineDelay(const BenchSetting *setting, const double p[BENCH_PARAM
     return -(sum_wphase - sum_w * sum_phase / count) / spread;
 }
 
+double BenchDistance(const BenchSetting *setting, const double p[BENCH_PARAMETERS])
+{
+    Pass whole = WholePass(setting);
+    return DataCost(setting, p, 1, &whole);
+}
+
 bool FitBench(const BenchSetting *setting, const double (*starts)[BENCH_PARAMETERS], int start_count, BenchFit *fit)
 {
     double noise = EstimateNoise(setting);
@@ -1280,7 +1289,8 @@ bool FitBench(const BenchSetting *setting, const double (*starts)[BENCH_PARAMETE
             for (int k = 0; k < N; ++k)
                 best[k] = p[k];
         }
-        if (best_cost < START_GOOD * CoarseResiduals(setting, &coarse))
+        double prior_cost = PriorCost(setting, p);
+        if (cost < START_GOOD * CoarseResiduals(setting, &coarse) + prior_cost && prior_cost < START_GOOD_PRIOR)
             break;
     }
     if (IsFinite(best_cost))

@@ -167,6 +167,10 @@ void NominalBenchStart(const BenchSetting *setting, double p[BENCH_PARAMETERS]);
 // the phase of the measured S21 over the model's at p with no lines.
 double EstimateLineDelay(const BenchSetting *setting, const double p[BENCH_PARAMETERS]);
 
+// How far the model at p lies from the points: the sum of the squared
+// differences of the entries measured, for telling starts apart.
+double BenchDistance(const BenchSetting *setting, const double p[BENCH_PARAMETERS]);
+
 // g' C g for the posterior covariance C.
 double BenchVariance(const BenchFit *fit, const double gradient[BENCH_PARAMETERS]);
 
