@@ -26,8 +26,12 @@ in an arm), they are done in order and the older fields are not read:
 - part C1 or C2, action replace: a new capacitor of `value` (or
   `picofarads`) pF; action add_across: that many pF across the one there;
 - part R1 or R2, action replace: a resistor of `value` (or `ohms`) ohms;
-- leave, none, check: nothing; any other step counts as one the judge
-  cannot follow.
+- leave, none, check, sweep_again: nothing;
+- and in the command's own words: action wind_coil, the coil wound from
+  `turns_from` to `turns_to` turns then spread or squeezed by
+  `stretch_percent`; replace_capacitor or add_capacitor with
+  `picofarads` (a value or a pair's two, in parallel);
+- any other step counts as one the judge cannot follow.
 
 Without steps, each arm's `advice` with `turns_advised` (a change of
 turns) and `inductance_change_percent` (the spread or squeeze after it),
@@ -194,8 +198,25 @@ def follow_step(parts, step):
     part = str(step.get("part", "")).upper()
     action = str(step.get("action", "")).lower()
     value = number(step.get("value"))
-    if action in ("leave", "none", "check", "keep", ""):
-        return "%s left" % part
+    if action in ("leave", "none", "check", "keep", "", "sweep_again"):
+        return "%s left" % part if part else "swept again"
+    # The command's own words: a coil wound from turns_from to turns_to,
+    # then spread or squeezed by stretch_percent; a capacitor replaced by,
+    # or added across, the value (or the pair's two) in picofarads.
+    if action == "wind_coil" and part in ("L1", "L2") and parts.get(part):
+        turns, stretch = number(step.get("turns_to")), number(step.get("stretch_percent"))
+        if turns is None or turns < 1 or stretch is None:
+            return None
+        rewind(parts, part, turns)
+        parts[part]["microhenries"] *= 1 + stretch / 100
+        return "%s to %g turns %+g %%" % (part, turns, stretch)
+    if action in ("replace_capacitor", "add_capacitor") and part in ("C1", "C2") and parts.get(part):
+        values = step.get("picofarads")
+        values = values if isinstance(values, list) else [values]
+        if not values or any(number(v) is None for v in values):
+            return None
+        step = dict(step, action="replace" if action == "replace_capacitor" else "add_across", picofarads=sum(values))
+        action = step["action"]
     if part in ("L1", "L2") and parts.get(part):
         if "turns" in action or any(k in step for k in ("turns", "turns_after", "turns_change")):
             turns = number(step.get("turns", step.get("turns_after")))

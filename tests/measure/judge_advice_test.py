@@ -91,6 +91,29 @@ class Following(unittest.TestCase):
         self.assertAlmostEqual(after["L1"]["microhenries"] / (self.l1 * ((n + 1) / n) ** 2), 1, places=12)
         self.assertEqual(len(unfollowable), 2)
 
+    def test_the_commands_own_steps(self):
+        """The steps as vantrel-parts writes them: a coil wound to its new
+        turns then stretched, a capacitor or an E12 pair in place or across."""
+        n = self.turns
+        steps = [{"part": "C1", "action": "replace_capacitor", "picofarads": [180, 47], "measured_picofarads": 240.1},
+                 {"part": "C2", "action": "add_capacitor", "picofarads": [12], "measured_picofarads": 200.0},
+                 {"part": "L1", "action": "wind_coil", "turns_from": n, "turns_to": n - 1, "stretch_percent": 3},
+                 {"part": "L2", "action": "wind_coil", "turns_from": n, "turns_to": n, "stretch_percent": -4},
+                 {"part": None, "action": "sweep_again"}]
+        after, done, unfollowable, from_steps = judge_advice.follow_advice(
+            self.parts, {"steps": steps, "bridge": self.arm(advice="squeeze", inductance_change_percent=5),
+                         "shunt": self.arm()})
+        self.assertEqual((unfollowable, from_steps, len(done)), ([], True, 5))
+        self.assertEqual((after["C1"]["picofarads"], after["C1"]["added_pf"]), (227, 0.0))
+        self.assertEqual(after["C2"]["added_pf"], 12)
+        self.assertAlmostEqual(after["L1"]["microhenries"] / (self.l1 * ((n - 1) / n) ** 2 * 1.03), 1, places=12)
+        self.assertEqual(after["L1"]["turns"], n - 1)
+        self.assertAlmostEqual(after["L2"]["microhenries"] / (self.l2 * 0.96), 1, places=12)
+        # A wind_coil step without its turns or stretch cannot be followed.
+        _, _, unfollowable, _ = judge_advice.follow_advice(
+            self.parts, {"steps": [{"part": "L1", "action": "wind_coil", "turns_to": n}]})
+        self.assertEqual(len(unfollowable), 1)
+
     def test_resonance_after(self):
         """A bare arm (no parasitics) lands where 1 / sqrt(L C) puts it."""
         parts = copy.deepcopy(self.parts)
