@@ -195,7 +195,7 @@ def rewind(parts, coil, turns):
 def follow_step(parts, step):
     """One step done on the parts; a text saying what, or None when the
     judge cannot follow it."""
-    part = str(step.get("part", "")).upper()
+    part = str(step.get("part") or "").upper()
     action = str(step.get("action", "")).lower()
     value = number(step.get("value"))
     if action in ("leave", "none", "check", "keep", "", "sweep_again"):
