@@ -918,7 +918,6 @@ void AnalyseBench(const Measurement *measurement, const MeasuredDesign *design, 
     course_setting.bench = &setting;
     course_setting.p = fit.p;
     course_setting.design_mhz = design->frequency_mhz;
-    course_setting.chosen_pf = design->chosen_picofarads;
     course_setting.allowed = allowed;
     ArmFigures *arms[2] = {&figures->bridge, &figures->shunt};
     const FittedArm *fitted[2] = {&bridge, &shunt};

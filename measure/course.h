@@ -43,7 +43,6 @@ struct CourseSetting {
     // bridge's less the shunt's), in percent of f.
     double gap_uncertainty_percent;
     double effective_pf[2];  // the arm's C, with its capacitor's parasitics
-    double chosen_pf;  // the design's capacitor, the report's choice
     bool allowed;
 };
 

@@ -26,7 +26,13 @@ const double SELF_UNIT = BENCH_SELF_UNIT;
 // coil's self-resonance lies above six times f, so its self-capacitance
 // is below a thirty-sixth of C. The junction's stray lies across C2 and
 // the file cannot tell the two apart: its prior alone says how much of
-// the capacitance there is the board's rather than the arm's.
+// the capacitance there is the board's rather than the arm's. Between the
+// calibration and the board: a core's loss above its band a few hundredths
+// at 3f, an adapter's flat loss a few hundredths of a dB and a cable's
+// skin loss a few tenths at 100 MHz, a mismatch of a few per cent at f
+// (an adapter's, growing with f; -20 dB is two spreads), a track of 50
+// ohms give or take 15 and a couple of hundred ps, as the lead before a
+// mismatch.
 struct Prior {
     BenchParameter parameter;
     double mean;
