@@ -737,7 +737,8 @@ void AnalyseBench(const Measurement *measurement, const MeasuredDesign *design, 
     }
     // The lines' delay as S21's phase shows it against the model's, the
     // arms as their straight lines have them (else the design's), and the
-    // arms' straight lines again on the points with a long line taken out.
+    // arms' straight lines again on the points with the lines (and a pad)
+    // taken out.
     // Of the two, the one that comes nearer the points with its delay.
     double nominal[BENCH_PARAMETERS], reference[BENCH_PARAMETERS];
     NominalBenchStart(&setting, nominal);
@@ -764,14 +765,11 @@ void AnalyseBench(const Measurement *measurement, const MeasuredDesign *design, 
         delays[k] = setting.delays_given ? design->delay_ps[k] / PS_PER_DELAY_UNIT
                                          : long_line ? setting.line_delay / 2 : nominal[parameter];
     }
-    if (long_line || setting.flat_loss_free || setting.delays_given) {
-        static TouchstonePoint straightened[BENCH_MOST_POINTS];
-        Measurement unturned = within;
-        unturned.points = straightened;
-        TakeOutLines(within.points, within.point_count, delays, setting.flat_loss_free ? attenuator_db : 0,
-                     straightened);
-        linear = FitLinearArms(&unturned, design->resistor_ohms, design_hz);
-    }
+    static TouchstonePoint straightened[BENCH_MOST_POINTS];
+    Measurement unturned = within;
+    unturned.points = straightened;
+    TakeOutLines(within.points, within.point_count, delays, setting.flat_loss_free ? attenuator_db : 0, straightened);
+    linear = FitLinearArms(&unturned, design->resistor_ohms, design_hz);
     double starts[MOST_STARTS][BENCH_PARAMETERS];
     int start_count = 0;
     NominalBenchStart(&setting, starts[start_count++]);

@@ -159,11 +159,11 @@ const double COARSE_SETTLED = 0.5;
 // within their spreads, and the matrices hardly.
 const double ONE_STEP_CHI2 = 1;
 // A start whose coarse fit reaches the noise (its residuals' chi2 within
-// this many times their count) with the parasitics at a board's sizes
-// (their priors' chi2 below a board's, see bench.cpp) is taken without
-// trying the rest.
+// this many times their count) with the parasitics within a board's
+// sizes (their priors' chi2 well below what bench.cpp calls not this
+// circuit) is taken without trying the rest.
 const double START_GOOD = 1.5;
-const double START_GOOD_PRIOR = 10;
+const double START_GOOD_PRIOR = 30;
 // The rounds each start is given before the best of them goes on.
 const int START_ROUNDS = 2;
 
