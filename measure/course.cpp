@@ -158,18 +158,10 @@ int LargestAt(const double *values)
     return best;
 }
 
-// The board's parameters: the fit's with the bench's lines and error
-// terms taken out.
+// The board's parameters: the fit's with the bench taken out.
 void BoardParameters(const double *fitted, double p[BENCH_PARAMETERS])
 {
-    static const int BENCH_TERMS[] = {BENCH_DELAY1, BENCH_DELAY2,
-                                      BENCH_DIRECTIVITY1_RE, BENCH_DIRECTIVITY1_IM,
-                                      BENCH_DIRECTIVITY2_RE, BENCH_DIRECTIVITY2_IM,
-                                      BENCH_MATCH1_RE, BENCH_MATCH1_IM, BENCH_MATCH2_RE, BENCH_MATCH2_IM};
-    for (int k = 0; k < BENCH_PARAMETERS; ++k)
-        p[k] = fitted[k];
-    for (int term : BENCH_TERMS)
-        p[term] = 0;
+    BenchBoardOnly(fitted, p);
 }
 
 // The worst return loss on the grid and the through loss at f: what a
