@@ -937,15 +937,11 @@ void AnalyseArms(const Measurement *measurement, const MeasuredDesign *design, M
     course_setting.allowed = allowed;
     ArmFigures *arms[2] = {&figures->bridge, &figures->shunt};
     const FittedArm *fitted[2] = {&bridge, &shunt};
-    int capacitor_parameter[2] = {BENCH_C1, BENCH_C2};
     for (int k = 0; k < 2; ++k) {
         course_setting.turns[k] = design->turns[k];
         course_setting.resonance_mhz[k] = arms[k]->resonance_mhz;
         course_setting.uncertainty_percent[k] = arms[k]->resonance_uncertainty_percent;
         course_setting.effective_pf[k] = fitted[k]->farads * PICO_PER_UNIT;
-        double gradient[BENCH_PARAMETERS] = {};
-        gradient[capacitor_parameter[k]] = 1 / fit.p[capacitor_parameter[k]];
-        course_setting.capacitor_sigma_percent[k] = RelativeUncertainty(&fit, gradient) * PERCENT;
     }
     static Course course;
     PlanCourse(&course_setting, &course);
