@@ -819,13 +819,21 @@ struct Pass {
     size_t stride;
 };
 
+// One over each model entry's noise (S11, S21, S22): a VNA's noise grows
+// with |S| (its trace noise is a share of the level), so a reflection a
+// few hundredths in size is known far better than the transmission near
+// 1, and each is weighed by its own.
+struct Noise {
+    double per[3];
+};
+
 Pass WholePass(const BenchSetting *setting)
 {
     Pass pass = {0, setting->count, 1};
     return pass;
 }
 
-double DataCost(const BenchSetting *setting, const double *p, double per_noise, const Pass *pass)
+double DataCost(const BenchSetting *setting, const double *p, const Noise *noise, const Pass *pass)
 {
     double cost = 0;
     for (size_t i = pass->first; i < pass->end; i += pass->stride) {
@@ -833,10 +841,12 @@ double DataCost(const BenchSetting *setting, const double *p, double per_noise, 
         PointModel model;
         EvaluatePoint<false>(setting, p, point->frequency_hz, &model);
         Measured m = MeasuredEntries(setting, point);
-        double point_cost = m.constant;
-        for (int k = 0; k < m.count; ++k)
-            point_cost += SquaredMagnitude(m.value[k] - model.s[m.entry[k]]) * m.weight[k];
-        cost += point_cost * (per_noise * per_noise);
+        double point_cost = m.constant * (noise->per[S21] * noise->per[S21]);
+        for (int k = 0; k < m.count; ++k) {
+            double per = noise->per[m.entry[k]];
+            point_cost += SquaredMagnitude(m.value[k] - model.s[m.entry[k]]) * m.weight[k] * (per * per);
+        }
+        cost += point_cost;
     }
     return cost;
 }
@@ -903,7 +913,7 @@ void AddRows(const Rows *rows, int n, double *h, double *g)
 
 // The normal matrix and gradient of a pass's data over the active
 // parameters.
-void NormalOfData(const BenchSetting *setting, const double *p, double per_noise, const Active *active,
+void NormalOfData(const BenchSetting *setting, const double *p, const Noise *noise, const Active *active,
                   const Pass *pass, double h[BENCH_TRIANGLE], double g[N])
 {
     int n = active->count;
@@ -919,7 +929,7 @@ void NormalOfData(const BenchSetting *setting, const double *p, double per_noise
         Measured m = MeasuredEntries(setting, point);
         rows.count = 2 * m.count;
         for (int k = 0; k < m.count; ++k) {
-            double scale = per_noise * __builtin_sqrt(m.weight[k]);
+            double scale = noise->per[m.entry[k]] * __builtin_sqrt(m.weight[k]);
             const Complex *d = model.d[m.entry[k]];
             Complex r = (model.s[m.entry[k]] - m.value[k]) * scale;
             double *jr = rows.j[2 * k], *ji = rows.j[2 * k + 1];
@@ -977,42 +987,69 @@ void CholeskySolve(const double l[BENCH_TRIANGLE], int n, const double b[N], dou
     }
 }
 
-// The file's noise: at each point, each measured part's distance from the
-// straight line through its neighbours, over the spread that white noise
-// gives that distance; the median of their sizes over that of a normal
-// variable's. A sweep of few points also counts its curvature, and the
-// estimate is then on the safe side.
-double EstimateNoise(const BenchSetting *setting)
+// The file's noise, each model entry's apart (S11, S21 with S12, S22; S22
+// as S11 where the file has none): at each point, each measured part's
+// distance from the cubic through its two neighbours on either side, over
+// the spread that white noise gives that distance; the median of their
+// sizes over that of a normal variable's. A cubic follows a response's
+// curvature, which a straight line would count as noise: a file free of
+// noise then reads as such in every entry, and one whose noise grows with
+// |S| reads each entry's own. A sweep of few points still counts some of
+// its shape, and the estimate is then on the safe side.
+void EstimateNoise(const BenchSetting *setting, double noise[3])
 {
-    const size_t most = BENCH_MOST_POINTS * 8;
+    const size_t most = BENCH_MOST_POINTS * 4;
     // Static: too large for the page's stack of 64 KiB; one fit runs at a
     // time.
-    static double values[most];
-    size_t n = 0;
-    for (size_t i = 1; i + 1 < setting->count && n + 8 <= most; ++i) {
-        const TouchstonePoint *before = FitPoint(setting, i - 1), *at = FitPoint(setting, i),
-                              *after = FitPoint(setting, i + 1);
-        double h1 = at->frequency_hz - before->frequency_hz, h2 = after->frequency_hz - at->frequency_hz;
-        double span = h1 + h2;
-        double spread = __builtin_sqrt(1 + (h1 * h1 + h2 * h2) / (span * span));
-        Raw mb = RawEntries(setting, before), ma = RawEntries(setting, at), mf = RawEntries(setting, after);
-        for (int k = 0; k < ma.count; ++k) {
-            Complex line = (mb.value[k] * h2 + mf.value[k] * h1) * (1 / span);
-            Complex e = ma.value[k] - line;
-            values[n++] = Absolute(e.re) / spread;
-            values[n++] = Absolute(e.im) / spread;
+    static double values[3][most];
+    size_t n[3] = {0, 0, 0};
+    const int entry_of_raw[4] = {S11, S21, S21, S22};
+    for (size_t i = 2; i + 2 < setting->count; ++i) {
+        const size_t around[4] = {i - 2, i - 1, i + 1, i + 2};
+        double x0 = FitPoint(setting, i)->frequency_hz, x[4], w[4];
+        for (int j = 0; j < 4; ++j)
+            x[j] = FitPoint(setting, around[j])->frequency_hz;
+        double spread2 = 1;
+        for (int j = 0; j < 4; ++j) {
+            w[j] = 1;
+            for (int m = 0; m < 4; ++m) {
+                if (m != j)
+                    w[j] *= (x0 - x[m]) / (x[j] - x[m]);
+            }
+            spread2 += w[j] * w[j];
+        }
+        double spread = __builtin_sqrt(spread2);
+        Raw at = RawEntries(setting, FitPoint(setting, i));
+        Raw near[4];
+        for (int j = 0; j < 4; ++j)
+            near[j] = RawEntries(setting, FitPoint(setting, around[j]));
+        for (int k = 0; k < at.count; ++k) {
+            int entry = entry_of_raw[k];
+            if (n[entry] + 2 > most)
+                continue;
+            Complex cubic = near[0].value[k] * w[0] + near[1].value[k] * w[1] + near[2].value[k] * w[2]
+                            + near[3].value[k] * w[3];
+            Complex e = at.value[k] - cubic;
+            values[entry][n[entry]++] = Absolute(e.re) / spread;
+            values[entry][n[entry]++] = Absolute(e.im) / spread;
         }
     }
-    if (n == 0)
-        return NOISE_FLOOR;
-    std::nth_element(values, values + n / 2, values + n);
-    double noise = values[n / 2] / MEDIAN_OF_NORMAL;
-    return noise > NOISE_FLOOR ? noise : NOISE_FLOOR;
+    for (int entry = 0; entry < 3; ++entry) {
+        size_t count = n[entry];
+        double value = NOISE_FLOOR;
+        if (count > 0) {
+            std::nth_element(values[entry], values[entry] + count / 2, values[entry] + count);
+            value = values[entry][count / 2] / MEDIAN_OF_NORMAL;
+        }
+        noise[entry] = value > NOISE_FLOOR ? value : NOISE_FLOOR;
+    }
+    if (n[S22] == 0)
+        noise[S22] = noise[S11];
 }
 
-double Cost(const BenchSetting *setting, const double *p, double per_noise, const Pass *pass)
+double Cost(const BenchSetting *setting, const double *p, const Noise *noise, const Pass *pass)
 {
-    return DataCost(setting, p, per_noise, pass) + PriorCost(setting, p);
+    return DataCost(setting, p, noise, pass) + PriorCost(setting, p);
 }
 
 // The data's normal matrix over the active parameters in two halves, the
@@ -1044,13 +1081,13 @@ size_t FirstAtOrAbove(const BenchSetting *setting, double frequency_hz)
     return i;
 }
 
-void NormalHalves(const BenchSetting *setting, const double *p, double per_noise, const Active *active, Halves *halves,
+void NormalHalves(const BenchSetting *setting, const double *p, const Noise *noise, const Active *active, Halves *halves,
                   double h[BENCH_TRIANGLE], double g[N])
 {
     size_t middle = FirstAtOrAbove(setting, setting->design_hz);
     Pass low = {0, middle, 1}, high = {middle, setting->count, 1};
-    NormalOfData(setting, p, per_noise, active, &low, halves->h[0], halves->g[0]);
-    NormalOfData(setting, p, per_noise, active, &high, halves->h[1], halves->g[1]);
+    NormalOfData(setting, p, noise, active, &low, halves->h[0], halves->g[0]);
+    NormalOfData(setting, p, noise, active, &high, halves->h[1], halves->g[1]);
     int n = active->count;
     for (int i = 0; i < Lower(n, 0); ++i)
         h[i] = halves->h[0][i] + halves->h[1][i];
@@ -1070,10 +1107,10 @@ void NormalHalves(const BenchSetting *setting, const double *p, double per_noise
 // are kept there, with its posterior's factor in factor: at the p
 // returned, or one step before it, which moved the cost by less than
 // settle.
-double Descend(const BenchSetting *setting, double *p, double per_noise, const Active *active, const Pass *pass,
+double Descend(const BenchSetting *setting, double *p, const Noise *noise, const Active *active, const Pass *pass,
                int most_rounds, double settle, Halves *halves, double factor[BENCH_TRIANGLE])
 {
-    double cost = Cost(setting, p, per_noise, pass);
+    double cost = Cost(setting, p, noise, pass);
     if (!IsFinite(cost))
         return cost;
     int n = active->count;
@@ -1085,9 +1122,9 @@ double Descend(const BenchSetting *setting, double *p, double per_noise, const A
     bool have_factor = false;
     for (int round = 0; round < most_rounds; ++round) {
         if (halves != NULL)
-            NormalHalves(setting, p, per_noise, active, halves, h, g);
+            NormalHalves(setting, p, noise, active, halves, h, g);
         else {
-            NormalOfData(setting, p, per_noise, active, pass, h, g);
+            NormalOfData(setting, p, noise, active, pass, h, g);
             AddPriors(setting, p, active, h, g);
         }
         for (int i = 0; i < Lower(n, 0); ++i)
@@ -1111,7 +1148,7 @@ double Descend(const BenchSetting *setting, double *p, double per_noise, const A
                     trial[k] = p[k];
                 for (int a = 0; a < n; ++a)
                     trial[active->index[a]] -= step[a];
-                double trial_cost = Cost(setting, trial, per_noise, pass);
+                double trial_cost = Cost(setting, trial, noise, pass);
                 if (!(trial_cost < cost))
                     return cost;  // a curved valley: where it is, as near
                 for (int k = 0; k < N; ++k)
@@ -1136,7 +1173,7 @@ double Descend(const BenchSetting *setting, double *p, double per_noise, const A
                     trial[k] = p[k];
                 for (int a = 0; a < n; ++a)
                     trial[active->index[a]] -= step[a];
-                double trial_cost = Cost(setting, trial, per_noise, pass);
+                double trial_cost = Cost(setting, trial, noise, pass);
                 if (trial_cost < cost) {
                     double drop = cost - trial_cost;
                     for (int k = 0; k < N; ++k)
@@ -1266,13 +1303,15 @@ double EstimateLineDelay(const BenchSetting *setting, const double p[BENCH_PARAM
 double BenchDistance(const BenchSetting *setting, const double p[BENCH_PARAMETERS])
 {
     Pass whole = WholePass(setting);
-    return DataCost(setting, p, 1, &whole);
+    Noise unit = {{1, 1, 1}};
+    return DataCost(setting, p, &unit, &whole);
 }
 
 bool FitBench(const BenchSetting *setting, const double (*starts)[BENCH_PARAMETERS], int start_count, BenchFit *fit)
 {
-    double noise = EstimateNoise(setting);
-    double per_noise = 1 / noise;
+    double entry_noise[3];
+    EstimateNoise(setting, entry_noise);
+    Noise noise = {{1 / entry_noise[S11], 1 / entry_noise[S21], 1 / entry_noise[S22]}};
     Active active = ActiveParameters(setting);
     // Each start is taken a few rounds down the coarse pass (all of the
     // points when there are few), the best of them on to the valley's
@@ -1288,7 +1327,7 @@ bool FitBench(const BenchSetting *setting, const double (*starts)[BENCH_PARAMETE
             p[BENCH_DELAY1] = setting->delay_ps[0] * SECONDS_PER_PICOSECOND / BENCH_DELAY_UNIT_SECONDS;
             p[BENCH_DELAY2] = setting->delay_ps[1] * SECONDS_PER_PICOSECOND / BENCH_DELAY_UNIT_SECONDS;
         }
-        double cost = Descend(setting, p, per_noise, &active, &coarse, START_ROUNDS, COARSE_SETTLED, NULL, NULL);
+        double cost = Descend(setting, p, &noise, &active, &coarse, START_ROUNDS, COARSE_SETTLED, NULL, NULL);
         if (cost < best_cost) {
             best_cost = cost;
             for (int k = 0; k < N; ++k)
@@ -1299,24 +1338,24 @@ bool FitBench(const BenchSetting *setting, const double (*starts)[BENCH_PARAMETE
             break;
     }
     if (IsFinite(best_cost))
-        best_cost = Descend(setting, best, per_noise, &active, &coarse, MOST_ROUNDS, COARSE_SETTLED, NULL, NULL);
+        best_cost = Descend(setting, best, &noise, &active, &coarse, MOST_ROUNDS, COARSE_SETTLED, NULL, NULL);
     if (!IsFinite(best_cost))
         return false;
     // Static: the two halves' matrices would fill the page's stack.
     static Halves halves;
-    if (!IsFinite(Descend(setting, best, per_noise, &active, &whole, MOST_ROUNDS, SETTLED_CHI2, &halves, fit->factor)))
+    if (!IsFinite(Descend(setting, best, &noise, &active, &whole, MOST_ROUNDS, SETTLED_CHI2, &halves, fit->factor)))
         return false;
     for (int k = 0; k < N; ++k)
         fit->p[k] = best[k];
-    fit->noise = noise;
-    fit->chi2 = DataCost(setting, best, per_noise, &whole);
+    fit->noise = entry_noise[S21];
+    fit->chi2 = DataCost(setting, best, &noise, &whole);
     fit->prior_chi2 = PriorCost(setting, best);
     double per_point = setting->forward_only ? 4 : 8;
     fit->residual_count = per_point * (double)setting->count;
     double freedom = fit->residual_count - active.count;
     fit->reduced_chi2 = freedom > 0 ? fit->chi2 / freedom : 0;
     // The differences' share: a full file's S11 - S22 and S21 - S12 against
-    // the model's, each of noise 2 sigma^2.
+    // the model's, of noise sigma11^2 + sigma22^2 and 2 sigma21^2.
     fit->asymmetric_chi2 = 0;
     fit->asymmetric_count = 0;
     if (!setting->forward_only) {
@@ -1326,7 +1365,9 @@ bool FitBench(const BenchSetting *setting, const double (*starts)[BENCH_PARAMETE
             EvaluatePoint<false>(setting, best, point->frequency_hz, &model);
             Complex reflection = (point->s.m[0][0] - point->s.m[1][1]) - (model.s[S11] - model.s[S22]);
             Complex transmission = point->s.m[1][0] - point->s.m[0][1];
-            fit->asymmetric_chi2 += (SquaredMagnitude(reflection) + SquaredMagnitude(transmission)) * (0.5 * per_noise * per_noise);
+            double reflection_noise = entry_noise[S11] * entry_noise[S11] + entry_noise[S22] * entry_noise[S22];
+            fit->asymmetric_chi2 += SquaredMagnitude(reflection) / reflection_noise
+                                    + SquaredMagnitude(transmission) * (0.5 * noise.per[S21] * noise.per[S21]);
         }
         fit->asymmetric_count = 4 * (double)setting->count;
     }
