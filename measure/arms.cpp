@@ -27,11 +27,12 @@ const double UNCERTAINTY_FLOOR_PERCENT = 0.5;
 // A coil's Q is told when the uncertainty of 1/Q (its spread widened as
 // the resonance's is) lies within a third of it; else only its least.
 const double Q_TOLD_WITHIN = 1.0 / 3;
-// The posterior's spread alone covers the real resonance on about 94 %
-// of modelled bench boards (the priors' tails and the noise estimate's
-// own spread are not in it); widened by this much it covers 98 %, which
-// leaves room for boards unlike those.
-const double COVERAGE_FACTOR = 1.2;
+// The posterior's spread alone falls short of the real resonance on a
+// few in a hundred modelled bench boards (the priors' tails and the noise
+// estimate's own spread are not in it); widened by this much it covers 98
+// % of them on every bench but a mismatched port 2 read forward only,
+// which leaves room for boards unlike those.
+const double COVERAGE_FACTOR = 1.3;
 // The parts' L, C and sqrt(L / C) alike; a port's delay, which the file
 // tells only along a shallow valley where the line is long (S21 tells the
 // two ports' sum, S11 and S22 each port's weakly), as a normal

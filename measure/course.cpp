@@ -41,6 +41,10 @@ const double WORST_TIE_DB = 0.2;
 // together keep the board matched at every frequency, and one brought to
 // f while the other stays off parts them.
 const double GAP_WEIGHT = 2;
+// An arm's sqrt(L/C) off the design's counts a quarter of its resonance's
+// error: the resonance on f is what the board most needs, and where the
+// capacitor is within its tolerance the winding alone can bring it there.
+const double IMPEDANCE_WEIGHT = 0.25;
 const double THROUGH_TIE_DB = 0.01;
 const double CAPACITOR_COST_PERCENT = 1;
 const double TURN_COST_PERCENT = 0.3;
@@ -661,8 +665,8 @@ void PlanCourse(const CourseSetting *setting, Course *course)
             RankOnData(setting->bench, p, &shown, r);
             const Ranking *a = &candidates[0][i].ranking, *b = &candidates[1][j].ranking;
             r->off_percent = Absolute(a->landing_percent) + Absolute(b->landing_percent)
-                             + GAP_WEIGHT * Absolute(a->landing_percent - b->landing_percent) + a->off_percent
-                             + b->off_percent;
+                             + GAP_WEIGHT * Absolute(a->landing_percent - b->landing_percent)
+                             + IMPEDANCE_WEIGHT * (a->off_percent + b->off_percent);
             r->cost_percent = a->cost_percent + b->cost_percent;
             rankings[count] = r;
             taken[count] = !(r->worst_db == r->worst_db);

@@ -501,8 +501,10 @@ class Advice(unittest.TestCase):
         # text must start
         ("L1 wound a turn over", ((16 / 15) ** 2, 1, 1, 1), 16,
          ["  steps         1. L1: take off 1 turn (16 -> 15 turns): worst return ", "                2. sweep again"]),
+        # A turn added leaves L 0.9 % short, so a squeeze of 1 % after it
+        # is as right as none.
         ("L1 wound a turn short", ((14 / 15) ** 2, 1, 1, 1), 15,
-         ["  steps         1. L1: add 1 turn (15 -> 16 turns): worst return ", "                2. sweep again"]),
+         ["  steps         1. L1: add 1 turn", "                2. sweep again"]),
         ("L1 14 % high", (1.14, 1, 1.02, 1), 15, []),
         ("L1 13 % low", (0.87, 1, 0.985, 1), 15, []),
         ("both 5 % off, opposite ways", (1.05, 1, 0.955, 1), 15, []),
@@ -641,10 +643,10 @@ class Report(unittest.TestCase):
         self.assertLessEqual(abs(shown / truth - 1) * 100, percent + 100 * rounding / abs(truth) + 1e-9,
                              "%s: %g +- %g %% against %g" % (what, shown, percent, truth))
 
-    def check_board(self, figures, parts, worst_db=1.0):
+    def check_board(self, figures, parts, worst_db=1.0, reflection_within=0.005):
         """A board line's figures against the model board's own: a return
-        loss within worst_db, and as a reflection within 0.005 (a return
-        loss of 40 dB is a reflection of 0.01)."""
+        loss within worst_db, and as a reflection within reflection_within
+        (a return loss of 40 dB is a reflection of 0.01)."""
         truth = board_response(parts, self.MHZ)
         worst, _, through, ret, low, high = figures
 
@@ -652,7 +654,7 @@ class Report(unittest.TestCase):
             return 10 ** (-db / 20)
         self.assertLess(abs(worst - truth["worst"]), worst_db, (figures, truth))
         for shown, real in ((worst, truth["worst"]), (ret, truth["return"])):
-            self.assertLess(abs(reflection(shown) - reflection(real)), 0.005, (figures, truth))
+            self.assertLess(abs(reflection(shown) - reflection(real)), reflection_within, (figures, truth))
         self.assertLess(abs(through - truth["through"]), 0.02, (figures, truth))
         self.assertLess(abs(low / truth["band"][0] - 1), 0.01, (figures, truth))
         self.assertLess(abs(high / truth["band"][1] - 1), 0.01, (figures, truth))
@@ -719,8 +721,13 @@ class Report(unittest.TestCase):
         for step in steps[:-1]:
             self.assertRegex(step, r": worst return %s dB$" % NUMBER)
         self.check_board(number_list("  fitted board  " + BOARD_WORDS, lines[10 + board]), self.parts)
+        # The file's directivity of 0.019, forward only, is told from the
+        # board's own reflection by its shape across the band alone, and
+        # the ports' mismatch and lines take a share of it: with the steps
+        # done, where the board reflects 0.003 at f, within 0.008.
         followed = follow_steps(self.parts, result.json["steps"])
-        self.check_board(number_list("  if followed   " + BOARD_WORDS, lines[10 + board + 1]), followed, 3.0)
+        self.check_board(number_list("  if followed   " + BOARD_WORDS, lines[10 + board + 1]), followed, 3.0,
+                         reflection_within=0.008)
         # No line without its words: an arm on f has no steps to follow.
         on_f = self.analyse_board(factors=(1, 1, 1, 1)).text
         self.assertIn("  fitted board  worst return ", on_f)
@@ -894,6 +901,33 @@ class StatedFigures(unittest.TestCase):
                 for key in ("resonance", "microhenries", "picofarads", "impedance"):
                     key += "_uncertainty_percent"
                     self.assertGreater(b[arm][key] / a[arm][key], 0.8 * wider, (forward_only, arm, key))
+
+    def test_noise_that_grows_with_the_level(self):
+        """A VNA's trace noise, a share of each entry's own level over a low
+        floor: the reflection, a few hundredths, is known far better than
+        the transmission near 1, and read so the resonance's uncertainty
+        stays near what the file tells (a median below 1 %, where one noise
+        for every entry gave 3 %) and still covers the truth on 9 arms in
+        10."""
+        f = sweep(self.MHZ, 0.3, 3.3)
+        covered, uncertainties = 0, []
+        for forward_only in (True, False):
+            cells = [(0, 0), (1, 0)] if forward_only else [(0, 0), (1, 0), (0, 1), (1, 1)]
+            for seed in range(12):
+                rng = np.random.default_rng(100 + seed)
+                parts = self.parts(rng)
+                s, _, _ = circuit_s(parts, f)
+                for row, column in cells:
+                    share = np.exp(rng.normal(0, 0.002, len(f)) + 1j * rng.normal(0, math.radians(0.1), len(f)))
+                    s[:, row, column] = s[:, row, column] * share + noise_of(rng, len(f), 3e-5)
+                result = PROBE.analyse(self.MHZ, f, s, forward_only=forward_only, turns=15)
+                truth = true_figures(parts, self.MHZ)
+                for arm in ("bridge", "shunt"):
+                    error = 100 * relative(result[arm + ".resonance_mhz"], truth[arm]["resonance_mhz"])
+                    uncertainties.append(result[arm + ".resonance_uncertainty_percent"])
+                    covered += error <= uncertainties[-1]
+        self.assertGreaterEqual(covered, 0.9 * len(uncertainties))
+        self.assertLess(float(np.median(uncertainties)), 1.0)
 
     def test_residuals_at_the_noise_on_the_models_own_file(self):
         """White noise on a file of the circuit itself: what is left after
