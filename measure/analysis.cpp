@@ -47,11 +47,19 @@ void DescribeSweep(const Measurement *measurement, MeasuredFigures *figures)
     figures->worst_return_loss_db = __builtin_inf();
     figures->worst_return_loss_mhz = figures->from_mhz;
     double largest_power = 0;
+    // The largest difference squared, and one root at the end: a root at
+    // every point of a long file costs more than the rest of the pass.
+    double asymmetry_power = 0;
     for (size_t i = 0; i < count; ++i) {
         if (full) {
-            double asymmetry = Asymmetry(points[i].s);
-            if (asymmetry > figures->asymmetry)
-                figures->asymmetry = asymmetry;
+            const Matrix2 &m = points[i].s;
+            double reflection = SquaredMagnitude(Subtract(m.m[0][0], m.m[1][1]));
+            double transmission = SquaredMagnitude(Subtract(m.m[1][0], m.m[0][1]));
+            double power = reflection > transmission ? reflection : transmission;
+            if (power > asymmetry_power) {
+                asymmetry_power = power;
+                figures->asymmetry = Asymmetry(m);
+            }
         }
         double power = SquaredMagnitude(ReportedS(measurement, points[i].s).m[0][0]);
         if (power > largest_power)

@@ -6,6 +6,8 @@
 #include "stages.h"
 
 #include "design/parts.h"
+#include "num/decibels.h"
+#include "num/elementary.h"
 #include "num/ieee.h"
 #include "num/units.h"
 #include "measure/bench_model.h"
@@ -25,11 +27,23 @@ const double UNCERTAINTY_FLOOR_PERCENT = 0.5;
 // A coil's Q is told when the uncertainty of 1/Q (its spread widened as
 // the resonance's is) lies within a third of it; else only its least.
 const double Q_TOLD_WITHIN = 1.0 / 3;
-// The posterior's spread alone covers the real resonance on about 94 %
-// of modelled bench boards (the priors' tails and the noise estimate's
-// own spread are not in it); widened by this much it covers 98 %, which
-// leaves room for boards unlike those.
-const double COVERAGE_FACTOR = 1.4;
+// The posterior's spread alone falls short of the real resonance on a
+// few in a hundred modelled bench boards (the priors' tails and the noise
+// estimate's own spread are not in it); widened by this much it covers 98
+// % of them on every bench but a mismatched port 2 read forward only,
+// which leaves room for boards unlike those.
+const double COVERAGE_FACTOR = 1.3;
+// The parts' L, C and sqrt(L / C) alike; a port's delay, which the file
+// tells only along a shallow valley where the line is long (S21 tells the
+// two ports' sum, S11 and S22 each port's weakly), as a normal
+// variable's 95 %.
+const double PARTS_COVERAGE_FACTOR = 1.4;
+const double DELAY_COVERAGE_FACTOR = 2;
+// The window's halves disagree when their fits lie more than this many
+// of the noise's spreads apart; the figure's uncertainty then takes in
+// this share of how far apart they are.
+const double HALVES_AGREE_SPREADS = 2;
+const double HALVES_WIDENING = 1;
 // A fitted loss below zero by more than this many of its spreads is no
 // chance of the noise.
 const double NEGATIVE_LOSS_SPREADS = 2;
@@ -68,7 +82,7 @@ bool LinearStart(const LinearArms *model, double w0, const BenchSetting *setting
     double c2 = model->shunt_capacitive / w0, l2 = 1 / (model->shunt_inductive * w0);
     if (!IsPositiveFinite(l1) || !IsPositiveFinite(c1) || !IsPositiveFinite(l2) || !IsPositiveFinite(c2))
         return false;
-    NominalBenchStart(p);
+    NominalBenchStart(setting, p);
     p[BENCH_L1] = l1 / setting->nominal_henries;
     p[BENCH_C1] = c1 / setting->nominal_farads;
     p[BENCH_L2] = l2 / setting->nominal_henries;
@@ -85,6 +99,7 @@ struct FittedArm {
     double capacitor_farads;
     double fixed_share;  // of the inductance, that turns do not scale
     double gradient[BENCH_PARAMETERS];
+    double l_gradient[BENCH_PARAMETERS];  // of ln L, the arm's L
 };
 
 double InverseQ(const double *p, int loss, double u)
@@ -96,8 +111,10 @@ double InverseQ(const double *p, int loss, double u)
 // leads Le: the reactance, loss aside, crosses zero where
 //   G(x) = x L C / (1 - x L Cs) + x Le C - 1 = 0, x = w^2,
 // found by Newton's steps from w^2 = 1 / ((L + Le) (C + Cs)); the
-// gradient of ln w by implicit differentiation. The arm's L is the coil's
-// and the leads', its C the one that resonates with that L.
+// gradient of ln w by implicit differentiation. The arm's L and C are
+// those of the same reactance and slope at its resonance: the slope
+// dX/dw = 2 L there gives L = L1 / s^2 + Le, s = 1 - x L1 Cs, and C is the
+// one that resonates with that L.
 FittedArm BridgeOfFit(const BenchFit *fit, const BenchSetting *setting)
 {
     const double *p = fit->p;
@@ -114,7 +131,7 @@ FittedArm BridgeOfFit(const BenchFit *fit, const BenchSetting *setting)
             break;
         x -= (x * l * c / self + x * le * c - 1) / slope;
     }
-    arm.henries = l + le;
+    arm.henries = l / (self * self) + le;
     arm.farads = 1 / (x * arm.henries);
     arm.capacitor_farads = c;
     arm.fixed_share = le / arm.henries;
@@ -123,6 +140,18 @@ FittedArm BridgeOfFit(const BenchFit *fit, const BenchSetting *setting)
     arm.gradient[BENCH_C1] = scale * (x * l / self + x * le) * setting->nominal_farads;
     arm.gradient[BENCH_SELF1] = scale * x * x * l * l * c / (self * self) * BENCH_SELF_UNIT * setting->nominal_farads;
     arm.gradient[BENCH_ESL1] = scale * x * c * BENCH_LEADS_UNIT_HENRIES;
+    // dL = dL1 / s^2 - 2 L1 ds / s^3 + dLe, ds = -(dx L1 Cs + x dL1 Cs + x L1 dCs),
+    // dx = 2 x d ln w.
+    const int parameters[4] = {BENCH_L1, BENCH_C1, BENCH_SELF1, BENCH_ESL1};
+    const double d_l[4] = {setting->nominal_henries, 0, 0, 0};
+    const double d_cs[4] = {0, 0, BENCH_SELF_UNIT * setting->nominal_farads, 0};
+    const double d_le[4] = {0, 0, 0, BENCH_LEADS_UNIT_HENRIES};
+    for (int k = 0; k < 4; ++k) {
+        double dx = 2 * x * arm.gradient[parameters[k]];
+        double ds = -(dx * l * cs + x * d_l[k] * cs + x * l * d_cs[k]);
+        double dl = d_l[k] / (self * self) - 2 * l * ds / (self * self * self) + d_le[k];
+        arm.l_gradient[parameters[k]] = dl / arm.henries;
+    }
     return arm;
 }
 
@@ -131,7 +160,9 @@ FittedArm BridgeOfFit(const BenchFit *fit, const BenchSetting *setting)
 //   F(x) = x L2 (C2 / (1 - x Le C2) + Cs) - 1 = 0, x = w^2,
 // found by Newton's steps from w^2 = 1 / (L2 (C2 + Cs)); the gradient of
 // ln w = ln x / 2 by implicit differentiation, -dF/dp / (2 x dF/dx). The
-// arm's C is the one that resonates with L2 there.
+// arm's L and C are those of the same susceptance and slope at its
+// resonance: dB/dw = 2 C there gives C = Cs + C2 / t^2, t = 1 - x Le C2,
+// and L is the one that resonates with that C.
 FittedArm ShuntOfFit(const BenchFit *fit, const BenchSetting *setting)
 {
     const double *p = fit->p;
@@ -150,8 +181,8 @@ FittedArm ShuntOfFit(const BenchFit *fit, const BenchSetting *setting)
     }
     lead = 1 - x * le * c;
     slope = l * (c / lead + cs) + x * l * c * le * c / (lead * lead);
-    arm.henries = l;
-    arm.farads = 1 / (x * l);
+    arm.farads = cs + c / (lead * lead);
+    arm.henries = 1 / (x * arm.farads);
     arm.capacitor_farads = c;
     arm.fixed_share = 0;
     double scale = -1 / (2 * x * slope);
@@ -159,6 +190,19 @@ FittedArm ShuntOfFit(const BenchFit *fit, const BenchSetting *setting)
     arm.gradient[BENCH_C2] = scale * x * l / (lead * lead) * setting->nominal_farads;
     arm.gradient[BENCH_ESL2] = scale * x * l * x * c * c / (lead * lead) * BENCH_LEADS_UNIT_HENRIES;
     arm.gradient[BENCH_SELF2] = scale * x * l * BENCH_SELF_UNIT * setting->nominal_farads;
+    // dC = dCs + dC2 / t^2 - 2 C2 dt / t^3, dt = -(dx Le C2 + x dLe C2 + x Le dC2);
+    // ln L = -ln x - ln C.
+    const int parameters[4] = {BENCH_L2, BENCH_C2, BENCH_SELF2, BENCH_ESL2};
+    const double d_c[4] = {0, setting->nominal_farads, 0, 0};
+    const double d_cs[4] = {0, 0, BENCH_SELF_UNIT * setting->nominal_farads, 0};
+    const double d_le[4] = {0, 0, 0, BENCH_LEADS_UNIT_HENRIES};
+    for (int k = 0; k < 4; ++k) {
+        double g = arm.gradient[parameters[k]];
+        double dx = 2 * x * g;
+        double dt = -(dx * le * c + x * d_le[k] * c + x * le * d_c[k]);
+        double dc = d_cs[k] + d_c[k] / (lead * lead) - 2 * c * dt / (lead * lead * lead);
+        arm.l_gradient[parameters[k]] = -2 * g - dc / arm.farads;
+    }
     return arm;
 }
 
@@ -199,52 +243,45 @@ double CoilQOfFit(const BenchFit *fit, int loss, double u, bool *negative)
     return inverse_q > 0 ? 1 / inverse_q : __builtin_inf();
 }
 
-// The resonance's uncertainty: the posterior's spread, scaled by the
-// square root of the fit's chi2 per degree of freedom where that is
-// above 1 (the model or the noise estimate falls short), with a floor
-// for what no fit of a file can promise.
-double UncertaintyPercent(const BenchFit *fit, const FittedArm *arm)
-{
-    double variance = BenchVariance(fit, arm->gradient);
-    if (fit->reduced_chi2 > 1)
-        variance *= fit->reduced_chi2;
-    double percent = __builtin_sqrt(variance > 0 ? variance : 0) * PERCENT * COVERAGE_FACTOR;
-    return __builtin_sqrt(percent * percent + UNCERTAINTY_FLOOR_PERCENT * UNCERTAINTY_FLOOR_PERCENT);
-}
-
-// A figure's uncertainty from its relative gradient, scaled as the
-// resonance's is, in percent.
-double ScaledUncertaintyPercent(const BenchFit *fit, const double *gradient)
+// A figure's uncertainty, in percent, from its relative gradient: the
+// posterior's spread, scaled by the square root of the fit's chi2 per
+// degree of freedom where that is above 1 (the model or the noise
+// estimate falls short) and by a factor for the share it is to cover;
+// widened by what the window's two halves disagree on beyond what the
+// noise lets them (the model then leaves something out that one half
+// shows more than the other); with a floor for what no fit of a file can
+// promise.
+double ScaledUncertaintyPercent(const BenchFit *fit, const double *gradient, double factor)
 {
     double variance = BenchVariance(fit, gradient);
     if (fit->reduced_chi2 > 1)
         variance *= fit->reduced_chi2;
-    double percent = __builtin_sqrt(variance > 0 ? variance : 0) * PERCENT * COVERAGE_FACTOR;
-    return __builtin_sqrt(percent * percent + UNCERTAINTY_FLOOR_PERCENT * UNCERTAINTY_FLOOR_PERCENT);
+    double percent = __builtin_sqrt(variance > 0 ? variance : 0) * PERCENT * factor;
+    double apart, spread, beyond = 0;
+    if (BenchHalves(fit, gradient, &apart, &spread) && Absolute(apart) > HALVES_AGREE_SPREADS * spread)
+        beyond = apart * PERCENT * HALVES_WIDENING;
+    return __builtin_sqrt(percent * percent + beyond * beyond + UNCERTAINTY_FLOOR_PERCENT * UNCERTAINTY_FLOOR_PERCENT);
+}
+
+double UncertaintyPercent(const BenchFit *fit, const FittedArm *arm)
+{
+    return ScaledUncertaintyPercent(fit, arm->gradient, COVERAGE_FACTOR);
 }
 
 // The uncertainties of the arm's L, C and sqrt(L / C): ln L is the
 // winding's and the leads' (the bridge's) or the winding's (the shunt's),
 // and ln C = -2 ln w - ln L, w the resonance.
-void DescribeArmUncertainties(ArmFigures *arm, const FittedArm *fitted, const BenchFit *fit,
-                              const BenchSetting *setting, bool bridge)
+void DescribeArmUncertainties(ArmFigures *arm, const FittedArm *fitted, const BenchFit *fit)
 {
-    double l_gradient[BENCH_PARAMETERS] = {};
-    const double *p = fit->p;
-    if (bridge) {
-        l_gradient[BENCH_L1] = setting->nominal_henries / fitted->henries;
-        l_gradient[BENCH_ESL1] = BENCH_LEADS_UNIT_HENRIES / fitted->henries;
-    } else {
-        l_gradient[BENCH_L2] = 1 / p[BENCH_L2];
-    }
+    const double *l_gradient = fitted->l_gradient;
     double c_gradient[BENCH_PARAMETERS], z_gradient[BENCH_PARAMETERS];
     for (int k = 0; k < BENCH_PARAMETERS; ++k) {
         c_gradient[k] = -2 * fitted->gradient[k] - l_gradient[k];
         z_gradient[k] = (l_gradient[k] - c_gradient[k]) / 2;
     }
-    arm->microhenries_uncertainty_percent = ScaledUncertaintyPercent(fit, l_gradient);
-    arm->picofarads_uncertainty_percent = ScaledUncertaintyPercent(fit, c_gradient);
-    arm->impedance_uncertainty_percent = ScaledUncertaintyPercent(fit, z_gradient);
+    arm->microhenries_uncertainty_percent = ScaledUncertaintyPercent(fit, l_gradient, PARTS_COVERAGE_FACTOR);
+    arm->picofarads_uncertainty_percent = ScaledUncertaintyPercent(fit, c_gradient, PARTS_COVERAGE_FACTOR);
+    arm->impedance_uncertainty_percent = ScaledUncertaintyPercent(fit, z_gradient, PARTS_COVERAGE_FACTOR);
 }
 
 // The coil's Q, or its least value where the fit cannot tell 1/Q to a
@@ -338,6 +375,28 @@ size_t AverageWindow(const TouchstonePoint *points, size_t count, TouchstonePoin
     return BENCH_MOST_POINTS;
 }
 
+// The points with the lines of the delays given (in units of 100 ps) and
+// a flat loss (dB, half at each port) taken out: each S_ij turned back by
+// the lines at its ports.
+void TakeOutLines(const TouchstonePoint *points, size_t count, const double delays[2], double loss_db,
+                  TouchstonePoint *out)
+{
+    double gain = Exp10(loss_db / 2 / DB_PER_DECADE_OF_MAGNITUDE);
+    for (size_t i = 0; i < count; ++i) {
+        out[i] = points[i];
+        double w = TWO_PI * points[i].frequency_hz * BENCH_DELAY_UNIT_SECONDS;
+        Complex turn[2];
+        for (int k = 0; k < 2; ++k) {
+            double degrees = w * delays[k] * (180 / PI);
+            turn[k] = Scale(MakeComplex(CosDegrees(degrees), SinDegrees(degrees)), gain);
+        }
+        for (int row = 0; row < 2; ++row) {
+            for (int column = 0; column < 2; ++column)
+                out[i].s.m[row][column] = Multiply(points[i].s.m[row][column], Multiply(turn[row], turn[column]));
+        }
+    }
+}
+
 BenchSetting SettingOfPoints(const TouchstonePoint *points, size_t count, bool forward_only,
                              const MeasuredDesign *design)
 {
@@ -353,6 +412,8 @@ BenchSetting SettingOfPoints(const TouchstonePoint *points, size_t count, bool f
     setting.delay_ps[0] = design->delay_ps[0];
     setting.delay_ps[1] = design->delay_ps[1];
     setting.resistors_free = false;
+    setting.flat_loss_free = false;
+    setting.line_delay = 0;
     return setting;
 }
 
@@ -549,6 +610,87 @@ void DescribePlan(ArmFigures *arm, const ArmPlan *plan, int k, const BenchFit *f
         arm->advice = ADVICE_LEAVE;
 }
 
+// A line longer than this (in units of 100 ps) is tried on each port.
+const double LONG_LINE_DELAY = 5;
+const double LINE_SHARES[] = {0.5, 0.05, 0.95, 0.25, 0.75};
+const int MOST_STARTS = 2 + sizeof LINE_SHARES / sizeof LINE_SHARES[0];
+
+// A port's delay is all of what lies between the calibration and the
+// board: its lead's, its line's and its track's.
+const int PORT_DELAYS[2][3] = {{BENCH_LEAD_DELAY1, BENCH_DELAY1, BENCH_TRACK_DELAY1},
+                               {BENCH_LEAD_DELAY2, BENCH_DELAY2, BENCH_TRACK_DELAY2}};
+
+double PortDelayOfFit(const BenchFit *fit, int port)
+{
+    return fit->p[PORT_DELAYS[port][0]] + fit->p[PORT_DELAYS[port][1]] + fit->p[PORT_DELAYS[port][2]];
+}
+
+// What a port's calibration left that is beyond a bench's usual and
+// beyond doubt: a line longer than BENCH_LINE_PS, a line's loss above
+// BENCH_LINE_DB at 100 MHz (a pad aside, which has its own warning), a
+// mismatch above BENCH_MISMATCH at f; each more than BENCH_SPREADS of its
+// spreads from none.
+const double BENCH_LINE_PS = 500;
+const double BENCH_LINE_DB = 0.05;
+const double BENCH_MISMATCH = 0.05;  // -26 dB
+const double BENCH_SPREADS = 3;
+const int BENCH_LOSSES[2][2] = {{BENCH_FLAT_LOSS1, BENCH_SKIN_LOSS1}, {BENCH_FLAT_LOSS2, BENCH_SKIN_LOSS2}};
+const int BENCH_MISMATCHES[2][2] = {{BENCH_SERIES1, BENCH_SHUNT1}, {BENCH_SERIES2, BENCH_SHUNT2}};
+
+// A mismatch that grows with f turns S21's phase as a line does: one of
+// BENCH_MISMATCH at f (a series reactance of twice that over z0) as much
+// as a line of this delay, which no file can tell from one.
+double LumpDelayPs(double design_hz)
+{
+    return BENCH_MISMATCH / (TWO_PI * design_hz) * PICO_PER_UNIT;
+}
+
+double SpreadOf(const BenchFit *fit, const double *gradient)
+{
+    double variance = BenchVariance(fit, gradient);
+    if (fit->reduced_chi2 > 1)
+        variance *= fit->reduced_chi2;
+    return __builtin_sqrt(variance > 0 ? variance : 0);
+}
+
+bool DescribeBench(const BenchFit *fit, const BenchSetting *setting, const MeasuredDesign *design,
+                   MeasuredFigures *figures)
+{
+    bool shown = false;
+    for (int port = 0; port < 2; ++port) {
+        double gradient[BENCH_PARAMETERS] = {};
+        for (int k = 0; k < 3; ++k)
+            gradient[PORT_DELAYS[port][k]] = BENCH_DELAY_UNIT_PS;
+        double delay = PortDelayOfFit(fit, port) * BENCH_DELAY_UNIT_PS;
+        double spread = SpreadOf(fit, gradient), lump = LumpDelayPs(setting->design_hz);
+        if (!design->delays_given && delay > BENCH_LINE_PS
+            && delay > BENCH_SPREADS * __builtin_sqrt(spread * spread + lump * lump)) {
+            figures->bench_line_ps[port] = delay;
+            shown = true;
+        }
+        double loss[BENCH_PARAMETERS] = {};
+        loss[BENCH_LOSSES[port][1]] = 1;
+        if (!setting->flat_loss_free)
+            loss[BENCH_LOSSES[port][0]] = 1;
+        double db = fit->p[BENCH_LOSSES[port][1]] + (setting->flat_loss_free ? 0 : fit->p[BENCH_LOSSES[port][0]]);
+        if (db > BENCH_LINE_DB && db > BENCH_SPREADS * SpreadOf(fit, loss)) {
+            figures->bench_line_db[port] = db;
+            shown = true;
+        }
+        // The mismatch's reflection at f, to first order j (x - y) / 2.
+        double x = fit->p[BENCH_MISMATCHES[port][0]], y = fit->p[BENCH_MISMATCHES[port][1]];
+        double mismatch[BENCH_PARAMETERS] = {};
+        mismatch[BENCH_MISMATCHES[port][0]] = 0.5;
+        mismatch[BENCH_MISMATCHES[port][1]] = -0.5;
+        double reflection = Absolute(x - y) / 2;
+        if (reflection > BENCH_MISMATCH && reflection > BENCH_SPREADS * SpreadOf(fit, mismatch)) {
+            figures->bench_mismatch_db[port] = LevelDb(reflection * reflection);
+            shown = true;
+        }
+    }
+    return shown;
+}
+
 bool ArmIsPhysical(const FittedArm *arm)
 {
     return IsPositiveFinite(arm->henries) && IsPositiveFinite(arm->farads);
@@ -584,6 +726,8 @@ void AnalyseArms(const Measurement *measurement, const MeasuredDesign *design, M
     figures->port_delay_ps[0] = figures->port_delay_ps[1] = NOT_A_NUMBER;
     figures->noise = figures->reduced_chi2 = figures->asymmetry_ratio = NOT_A_NUMBER;
     figures->better_reference_ohms = NOT_A_NUMBER;
+    for (int k = 0; k < 2; ++k)
+        figures->bench_line_ps[k] = figures->bench_line_db[k] = figures->bench_mismatch_db[k] = NOT_A_NUMBER;
     if (window.count > 0) {
         figures->window_from_mhz = points[window.first].frequency_hz / HZ_PER_MHZ;
         figures->window_to_mhz = points[window.first + window.count - 1].frequency_hz / HZ_PER_MHZ;
@@ -598,19 +742,73 @@ void AnalyseArms(const Measurement *measurement, const MeasuredDesign *design, M
     within.points = averaged;
     within.point_count = AverageWindow(points + window.first, window.count, averaged);
     within.forward_only = forward_only;
+    BenchSetting setting = SettingOfPoints(within.points, within.point_count, forward_only, design);
+    // A pad on a port: its flat loss is the bench's, fitted with the rest.
     double attenuator_db;
     if (ShowsAttenuator(within.points, within.point_count, design_hz, &attenuator_db)) {
         figures->attenuator_db = attenuator_db;
         AddMeasuredWarning(figures, WARNING_ATTENUATOR);
-        return;
+        setting.flat_loss_free = true;
     }
+    // The lines' delay as S21's phase shows it against the model's, the
+    // arms as their straight lines have them (else the design's), and the
+    // arms' straight lines again on the points with the lines (and a pad)
+    // taken out.
+    // Of the two, the one that comes nearer the points with its delay.
+    double nominal[BENCH_PARAMETERS], reference[BENCH_PARAMETERS];
+    NominalBenchStart(&setting, nominal);
     LinearArms linear = FitLinearArms(&within, design->resistor_ohms, design_hz);
-    BenchSetting setting = SettingOfPoints(within.points, within.point_count, forward_only, design);
-    double starts[2][BENCH_PARAMETERS];
+    bool linear_known = LinearStart(&linear, TWO_PI * design_hz, &setting, reference);
+    if (!setting.delays_given) {
+        double delay = EstimateLineDelay(&setting, nominal);
+        if (linear_known) {
+            double other = EstimateLineDelay(&setting, reference);
+            nominal[BENCH_DELAY1] = nominal[BENCH_DELAY2] = delay / 2;
+            reference[BENCH_DELAY1] = reference[BENCH_DELAY2] = other / 2;
+            if (BenchDistance(&setting, reference) < BenchDistance(&setting, nominal))
+                delay = other;
+        }
+        setting.line_delay = delay > 0 ? delay : 0;
+    }
+    // A long line is taken as shared between the ports for the straight
+    // lines and the start from them.
+    double delays[2];
+    bool long_line = !setting.delays_given && setting.line_delay > LONG_LINE_DELAY;
+    NominalBenchStart(&setting, nominal);
+    for (int k = 0; k < 2; ++k) {
+        int parameter = k == 0 ? BENCH_DELAY1 : BENCH_DELAY2;
+        delays[k] = setting.delays_given ? design->delay_ps[k] / BENCH_DELAY_UNIT_PS
+                                         : long_line ? setting.line_delay / 2 : nominal[parameter];
+    }
+    static TouchstonePoint straightened[BENCH_MOST_POINTS];
+    Measurement unturned = within;
+    unturned.points = straightened;
+    TakeOutLines(within.points, within.point_count, delays, setting.flat_loss_free ? attenuator_db : 0, straightened);
+    linear = FitLinearArms(&unturned, design->resistor_ohms, design_hz);
+    double starts[MOST_STARTS][BENCH_PARAMETERS];
     int start_count = 0;
-    NominalBenchStart(starts[start_count++]);
-    if (LinearStart(&linear, TWO_PI * design_hz, &setting, starts[start_count]))
+    NominalBenchStart(&setting, starts[start_count++]);
+    if (LinearStart(&linear, TWO_PI * design_hz, &setting, starts[start_count])) {
+        starts[start_count][BENCH_DELAY1] = delays[0];
+        starts[start_count][BENCH_DELAY2] = delays[1];
         ++start_count;
+    }
+    // A long line may be on either port: S21 tells the whole delay (or a
+    // mismatch turns its phase alike, as the starts without it have it),
+    // and the split is a valley of its own for each way of sharing it.
+    if (long_line) {
+        for (double share : LINE_SHARES) {
+            double *start = starts[start_count++];
+            for (int k = 0; k < BENCH_PARAMETERS; ++k)
+                start[k] = starts[0][k];
+            start[BENCH_DELAY1] = setting.line_delay * share;
+            start[BENCH_DELAY2] = setting.line_delay * (1 - share);
+        }
+    }
+    if (setting.flat_loss_free) {
+        for (int k = 0; k < start_count; ++k)
+            starts[k][BENCH_FLAT_LOSS1] = starts[k][BENCH_FLAT_LOSS2] = attenuator_db / 2;
+    }
     if (FindFault(&within, design, figures)) {
         AddMeasuredWarning(figures, WARNING_OPEN_OR_SHORT);
         return;
@@ -646,8 +844,8 @@ void AnalyseArms(const Measurement *measurement, const MeasuredDesign *design, M
         return;
     }
     figures->has_arms = true;
-    figures->port_delay_ps[0] = design->delays_given ? design->delay_ps[0] : fit.p[BENCH_DELAY1] * BENCH_DELAY_UNIT_PS;
-    figures->port_delay_ps[1] = design->delays_given ? design->delay_ps[1] : fit.p[BENCH_DELAY2] * BENCH_DELAY_UNIT_PS;
+    figures->port_delay_ps[0] = design->delays_given ? design->delay_ps[0] : PortDelayOfFit(&fit, 0) * BENCH_DELAY_UNIT_PS;
+    figures->port_delay_ps[1] = design->delays_given ? design->delay_ps[1] : PortDelayOfFit(&fit, 1) * BENCH_DELAY_UNIT_PS;
     figures->delays_given = design->delays_given;
     figures->noise = fit.noise;
     figures->reduced_chi2 = fit.reduced_chi2;
@@ -661,21 +859,25 @@ void AnalyseArms(const Measurement *measurement, const MeasuredDesign *design, M
     figures->shunt.coil_q = CoilQOfFit(&fit, BENCH_LOSS2_A, u2, &negative2);
     figures->bridge.resonance_uncertainty_percent = UncertaintyPercent(&fit, &bridge);
     figures->shunt.resonance_uncertainty_percent = UncertaintyPercent(&fit, &shunt);
-    DescribeArmUncertainties(&figures->bridge, &bridge, &fit, &setting, true);
-    DescribeArmUncertainties(&figures->shunt, &shunt, &fit, &setting, false);
+    DescribeArmUncertainties(&figures->bridge, &bridge, &fit);
+    DescribeArmUncertainties(&figures->shunt, &shunt, &fit);
     DescribeCoilQ(&figures->bridge, &fit, BENCH_LOSS1_A, u1);
     DescribeCoilQ(&figures->shunt, &fit, BENCH_LOSS2_A, u2);
     for (int port = 0; port < 2; ++port) {
         double gradient[BENCH_PARAMETERS] = {};
-        gradient[port == 0 ? BENCH_DELAY1 : BENCH_DELAY2] = BENCH_DELAY_UNIT_PS;
-        double variance = BenchVariance(&fit, gradient) * (fit.reduced_chi2 > 1 ? fit.reduced_chi2 : 1);
-        figures->port_delay_uncertainty_ps[port] =
-            design->delays_given ? 0 : COVERAGE_FACTOR * __builtin_sqrt(variance > 0 ? variance : 0);
+        for (int k = 0; k < 3; ++k)
+            gradient[PORT_DELAYS[port][k]] = BENCH_DELAY_UNIT_PS;
+        double spread = DELAY_COVERAGE_FACTOR * SpreadOf(&fit, gradient);
+        double lump = LumpDelayPs(design_hz);
+        figures->port_delay_uncertainty_ps[port] = design->delays_given ? 0 : __builtin_sqrt(spread * spread + lump * lump);
     }
+
+    if (DescribeBench(&fit, &setting, design, figures))
+        AddMeasuredWarning(figures, WARNING_BENCH);
 
     bool poor = PoorFit(&fit);
     if (poor && file_ohms > 0 && file_ohms != REFERENCE_OHMS) {
-        BenchFit as_fifty;
+        static BenchFit as_fifty;
         if (FitAsFifty(&setting, starts, start_count, file_ohms, &as_fifty) && !PoorFit(&as_fifty)) {
             AddMeasuredWarning(figures, WARNING_REFERENCE_IMPEDANCE);
             figures->better_reference_ohms = REFERENCE_OHMS;
@@ -736,15 +938,11 @@ void AnalyseArms(const Measurement *measurement, const MeasuredDesign *design, M
     course_setting.allowed = allowed;
     ArmFigures *arms[2] = {&figures->bridge, &figures->shunt};
     const FittedArm *fitted[2] = {&bridge, &shunt};
-    int capacitor_parameter[2] = {BENCH_C1, BENCH_C2};
     for (int k = 0; k < 2; ++k) {
         course_setting.turns[k] = design->turns[k];
         course_setting.resonance_mhz[k] = arms[k]->resonance_mhz;
         course_setting.uncertainty_percent[k] = arms[k]->resonance_uncertainty_percent;
         course_setting.effective_pf[k] = fitted[k]->farads * PICO_PER_UNIT;
-        double gradient[BENCH_PARAMETERS] = {};
-        gradient[capacitor_parameter[k]] = 1 / fit.p[capacitor_parameter[k]];
-        course_setting.capacitor_sigma_percent[k] = RelativeUncertainty(&fit, gradient) * PERCENT;
     }
     static Course course;
     PlanCourse(&course_setting, &course);

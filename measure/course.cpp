@@ -37,6 +37,14 @@ const double HALF_POWER = 0.5;
 // hundredth of a percent. So a board whose worst return loss is set by
 // what no change of the arms mends still has its arms brought to f.
 const double WORST_TIE_DB = 0.2;
+// The arms' gap counts twice an arm's own error: arms that resonate
+// together keep the board matched at every frequency, and one brought to
+// f while the other stays off parts them.
+const double GAP_WEIGHT = 2;
+// An arm's sqrt(L/C) off the design's counts a quarter of its resonance's
+// error: the resonance on f is what the board most needs, and where the
+// capacitor is within its tolerance the winding alone can bring it there.
+const double IMPEDANCE_WEIGHT = 0.25;
 const double THROUGH_TIE_DB = 0.01;
 const double CAPACITOR_COST_PERCENT = 1;
 const double TURN_COST_PERCENT = 0.3;
@@ -54,9 +62,11 @@ const int ARMS = 2;
 // work it takes.
 struct Ranking {
     double worst_db;
+    double shown_worst_db;  // within the file's points alone
     double through_db;
     double off_percent;
     double cost_percent;
+    double landing_percent;  // a way's: where its arm then resonates against f
 };
 
 struct Candidate {
@@ -158,27 +168,61 @@ int LargestAt(const double *values)
     return best;
 }
 
-// The board's parameters: the fit's with the bench's lines and error
-// terms taken out.
+// The board's parameters: the fit's with the bench taken out.
 void BoardParameters(const double *fitted, double p[BENCH_PARAMETERS])
 {
-    static const int BENCH_TERMS[] = {BENCH_DELAY1, BENCH_DELAY2,
-                                      BENCH_DIRECTIVITY1_RE, BENCH_DIRECTIVITY1_IM,
-                                      BENCH_DIRECTIVITY2_RE, BENCH_DIRECTIVITY2_IM,
-                                      BENCH_MATCH1_RE, BENCH_MATCH1_IM, BENCH_MATCH2_RE, BENCH_MATCH2_IM};
-    for (int k = 0; k < BENCH_PARAMETERS; ++k)
-        p[k] = fitted[k];
-    for (int term : BENCH_TERMS)
-        p[term] = 0;
+    BenchBoardOnly(fitted, p);
 }
 
-// The worst return loss on the grid and the through loss at f: what a
-// course is ranked by.
-void RankOnGrid(const BenchSetting *setting, const double *board, Ranking *ranking)
+// What the file shows beyond the fitted board at the window's points,
+// taken back to the board's connectors: the board it shows is the fitted
+// one plus these, so a course is judged on the board as measured, with
+// what the model leaves out, and not on the model alone. Every
+// SHOWN_STRIDE-th point of the fit's: the course is ranked on a few
+// dozen, the steps' figures on the grid.
+const size_t SHOWN_STRIDE = 4;
+const size_t MOST_SHOWN = BENCH_MOST_POINTS / SHOWN_STRIDE + 1;
+
+struct Shown {
+    size_t count;
+    double hz[MOST_SHOWN];
+    Complex residual[MOST_SHOWN][2];
+};
+
+void ShownOfFit(const BenchSetting *setting, const double *fitted, Shown *shown)
+{
+    shown->count = 0;
+    for (size_t i = 0; i < setting->count && shown->count < MOST_SHOWN; i += SHOWN_STRIDE) {
+        shown->hz[shown->count] = setting->points[i].frequency_hz;
+        BenchBoardResiduals(setting, fitted, &setting->points[i], shown->residual[shown->count]);
+        ++shown->count;
+    }
+}
+
+// The worst return loss from f/3 to 3f of the board as measured with the
+// course's change, and the through loss at f: at the window's points the
+// file's own with the change added, beyond them the model's grid.
+void RankOnData(const BenchSetting *setting, const double *board, const Shown *shown, Ranking *ranking)
 {
     double largest = 0;
+    for (size_t i = 0; i < shown->count; ++i) {
+        double s[3][2];
+        BenchModelS(setting, board, shown->hz[i], s);
+        Complex s11 = MakeComplex(s[0][0], s[0][1]) + shown->residual[i][0];
+        Complex s22 = MakeComplex(s[2][0], s[2][1]) + shown->residual[i][1];
+        double reflected = SquaredMagnitude(s11);
+        if (!setting->forward_only && SquaredMagnitude(s22) > reflected)
+            reflected = SquaredMagnitude(s22);
+        if (reflected > largest)
+            largest = reflected;
+    }
+    ranking->shown_worst_db = LossDb(largest);
+    double low = setting->points[0].frequency_hz, high = setting->points[setting->count - 1].frequency_hz;
     for (int k = 0; k < GRID_POINTS; ++k) {
-        double reflected = ReflectedPower(setting, board, GridHz(setting, k));
+        double hz = GridHz(setting, k);
+        if (hz >= low && hz <= high)
+            continue;
+        double reflected = ReflectedPower(setting, board, hz);
         if (reflected > largest)
             largest = reflected;
     }
@@ -195,16 +239,27 @@ int BestRanking(const Ranking *const *rankings, int count, const bool *taken)
         if (!taken[i] && rankings[i]->worst_db > worst)
             worst = rankings[i]->worst_db;
     }
+    // Of those alike, the best where the file has points: beyond them the
+    // model alone speaks, and a sweep narrower than f/3 to 3f can leave the
+    // worst of every course out there, where the arms change little.
+    double shown = -__builtin_inf();
+    for (int i = 0; i < count; ++i) {
+        if (!taken[i] && rankings[i]->worst_db >= worst - WORST_TIE_DB && rankings[i]->shown_worst_db > shown)
+            shown = rankings[i]->shown_worst_db;
+    }
     double through = __builtin_inf();
     for (int i = 0; i < count; ++i) {
-        if (!taken[i] && rankings[i]->worst_db >= worst - WORST_TIE_DB && rankings[i]->through_db < through)
-            through = rankings[i]->through_db;
+        const Ranking *r = rankings[i];
+        if (!taken[i] && r->worst_db >= worst - WORST_TIE_DB && r->shown_worst_db >= shown - WORST_TIE_DB
+            && r->through_db < through)
+            through = r->through_db;
     }
     int best = -1;
     double best_cost = __builtin_inf();
     for (int i = 0; i < count; ++i) {
         const Ranking *r = rankings[i];
-        if (taken[i] || !(r->worst_db >= worst - WORST_TIE_DB) || !(r->through_db <= through + THROUGH_TIE_DB))
+        if (taken[i] || !(r->worst_db >= worst - WORST_TIE_DB) || !(r->shown_worst_db >= shown - WORST_TIE_DB)
+            || !(r->through_db <= through + THROUGH_TIE_DB))
             continue;
         double cost = r->off_percent + r->cost_percent;
         if (cost < best_cost) {
@@ -215,9 +270,9 @@ int BestRanking(const Ranking *const *rankings, int count, const bool *taken)
     return best;
 }
 
-// The capacitor the design calls for: the report's choice, else the
-// ideal value.
-double DesignCapacitance(const CourseSetting *setting)
+// The capacitor the report chose, else the ideal value: a capacitor is
+// within its tolerance or beyond it of the one the builder was told to fit.
+double ChosenCapacitance(const CourseSetting *setting)
 {
     double ideal_pf = setting->bench->nominal_farads * PICO_PER_UNIT;
     return setting->chosen_pf > 0 ? setting->chosen_pf : ideal_pf;
@@ -281,7 +336,8 @@ double PlanCost(const ArmPlan *plan, int turns_now)
     return cost;
 }
 
-void AddCandidate(Candidate *candidates, int *count, const ArmPlan *plan, int turns_now, double off_percent)
+void AddCandidate(Candidate *candidates, int *count, const ArmPlan *plan, int turns_now, double landing_percent,
+                  double impedance_percent)
 {
     for (int i = 0; i < *count; ++i) {
         const ArmPlan *other = &candidates[i].plan;
@@ -295,7 +351,8 @@ void AddCandidate(Candidate *candidates, int *count, const ArmPlan *plan, int tu
     Candidate *c = &candidates[(*count)++];
     c->plan = *plan;
     c->ranking.cost_percent = PlanCost(plan, turns_now);
-    c->ranking.off_percent = off_percent;
+    c->ranking.landing_percent = landing_percent;
+    c->ranking.off_percent = impedance_percent;
     c->ranking.worst_db = NOT_A_NUMBER;
     c->ranking.through_db = NOT_A_NUMBER;
 }
@@ -309,6 +366,18 @@ void AddCapacitorOption(ArmPlan *options, int *count, const ArmPlan *plan, doubl
 {
     if (Absolute(total_pf - design_pf) < now_off)
         options[(*count)++] = *plan;
+}
+
+// Whether the arm's capacitor lies beyond its tolerance of the design's:
+// only then is it the part to change. A capacitor within it is left,
+// however the board would predict, since the fit's C stands beside strays
+// and leads that their priors alone tell apart from it, and changing it
+// on a guess moves it from its value as often as toward it.
+bool CapacitorBeyond(const CourseSetting *setting, int arm)
+{
+    double unit_pf = setting->bench->nominal_farads * PICO_PER_UNIT;
+    double measured_pf = setting->p[CapacitorParameter(arm)] * unit_pf;
+    return Absolute(measured_pf / ChosenCapacitance(setting) - 1) * PERCENT > CAPACITOR_TOLERANCE_PERCENT;
 }
 
 // The capacitors worth trying on an arm: as it is, a standard value or an
@@ -325,8 +394,12 @@ int CapacitorOptions(const CourseSetting *setting, int arm, ArmPlan *options)
     options[count++] = keep;
     if (!(target_pf > 0))
         return count;
-    double design_pf = DesignCapacitance(setting);
+    // A new capacitor aims at the ideal value, the design's own: the
+    // report's choice is only the nearest standard one.
+    double design_pf = unit_pf;
     double now_off = Absolute(measured_pf - design_pf);
+    if (!CapacitorBeyond(setting, arm))
+        return count;
     CapacitorChoice e12 = NearestE12Capacitor(target_pf), e24 = NearestE24Capacitor(target_pf);
     CapacitorPair pair = BestE12Pair(target_pf);
     double singles[2] = {e12.picofarads, e24.picofarads};
@@ -366,11 +439,17 @@ void ArmInductance(const CourseSetting *setting, int arm, double *henries, doubl
 bool LeftAlone(const CourseSetting *setting, int arm)
 {
     double off = Absolute(setting->resonance_mhz[arm] / setting->design_mhz - 1) * PERCENT;
-    double unit_pf = setting->bench->nominal_farads * PICO_PER_UNIT;
-    double capacitor_off = Absolute(setting->p[CapacitorParameter(arm)] * unit_pf / DesignCapacitance(setting) - 1) * PERCENT;
-    return off <= LEAVE_WITHIN_UNCERTAINTIES * setting->uncertainty_percent[arm]
-           && capacitor_off - LEAVE_WITHIN_UNCERTAINTIES * setting->capacitor_sigma_percent[arm]
-                  <= CAPACITOR_TOLERANCE_PERCENT;
+    return off <= LEAVE_WITHIN_UNCERTAINTIES * setting->uncertainty_percent[arm] && !CapacitorBeyond(setting, arm);
+}
+
+// How far an arm of L and C lies from the design's sqrt(L/C), in
+// percent: with its resonance, what keeps the bridged-T at constant
+// resistance, so that of courses alike in their response the one that
+// mends the part that is off is taken.
+double ImpedanceOffPercent(const CourseSetting *setting, double henries, double farads)
+{
+    const BenchSetting *bench = setting->bench;
+    return Absolute(__builtin_sqrt(henries * bench->nominal_farads / (farads * bench->nominal_henries)) - 1) * PERCENT;
 }
 
 // Every way worth predicting for an arm: each capacitor option with the
@@ -382,13 +461,15 @@ int ArmCandidates(const CourseSetting *setting, int arm, Candidate *candidates)
     int turns_now = setting->turns[arm];
     double f = setting->design_mhz;
     ArmPlan keep = {turns_now, 0, CAPACITOR_NONE, {0, 0}, 0};
-    AddCandidate(candidates, &count, &keep, turns_now, Absolute(setting->resonance_mhz[arm] / f - 1) * PERCENT);
+    double now_landing = (setting->resonance_mhz[arm] / f - 1) * PERCENT;
+    double henries, winding;
+    ArmInductance(setting, arm, &henries, &winding);
+    AddCandidate(candidates, &count, &keep, turns_now, now_landing,
+                 ImpedanceOffPercent(setting, henries, setting->effective_pf[arm] / PICO_PER_UNIT));
     if (LeftAlone(setting, arm))
         return count;
     ArmPlan options[5];
     int option_count = CapacitorOptions(setting, arm, options);
-    double henries, winding;
-    ArmInductance(setting, arm, &henries, &winding);
     double fixed = henries - winding;
     double unit_pf = setting->bench->nominal_farads * PICO_PER_UNIT;
     double measured_pf = setting->p[CapacitorParameter(arm)] * unit_pf;
@@ -416,7 +497,12 @@ int ArmCandidates(const CourseSetting *setting, int arm, Candidate *candidates)
             double l = fixed + winding * (plan.rewind_factor > 0 ? plan.rewind_factor
                                                                   : WindingFactor(turns_now, plan.turns, plan.stretch_percent));
             double resonance_mhz = 1 / (TWO_PI * __builtin_sqrt(l * farads)) / HZ_PER_MHZ;
-            AddCandidate(candidates, &count, &plan, turns_now, Absolute(resonance_mhz / f - 1) * PERCENT);
+            // Never a way that lands the arm further from f than it is:
+            // the board's response may predict better for it, but only by
+            // what the fit leaves out.
+            double landing = (resonance_mhz / f - 1) * PERCENT;
+            if (Absolute(landing) < Absolute(now_landing))
+                AddCandidate(candidates, &count, &plan, turns_now, landing, ImpedanceOffPercent(setting, l, farads));
         }
     }
     return count;
@@ -566,6 +652,8 @@ void PlanCourse(const CourseSetting *setting, Course *course)
     static Ranking joint[MOST_CANDIDATES * MOST_CANDIDATES];
     static const Ranking *rankings[MOST_CANDIDATES * MOST_CANDIDATES];
     static bool taken[MOST_CANDIDATES * MOST_CANDIDATES];
+    static Shown shown;
+    ShownOfFit(setting->bench, setting->p, &shown);
     int count = 0;
     for (int i = 0; i < counts[0]; ++i) {
         for (int j = 0; j < counts[1]; ++j) {
@@ -574,9 +662,11 @@ void PlanCourse(const CourseSetting *setting, Course *course)
             ApplyArmPlan(setting->bench, 0, setting->turns[0], &candidates[0][i].plan, p);
             ApplyArmPlan(setting->bench, 1, setting->turns[1], &candidates[1][j].plan, p);
             Ranking *r = &joint[count];
-            RankOnGrid(setting->bench, p, r);
+            RankOnData(setting->bench, p, &shown, r);
             const Ranking *a = &candidates[0][i].ranking, *b = &candidates[1][j].ranking;
-            r->off_percent = a->off_percent + b->off_percent;
+            r->off_percent = Absolute(a->landing_percent) + Absolute(b->landing_percent)
+                             + GAP_WEIGHT * Absolute(a->landing_percent - b->landing_percent)
+                             + IMPEDANCE_WEIGHT * (a->off_percent + b->off_percent);
             r->cost_percent = a->cost_percent + b->cost_percent;
             rankings[count] = r;
             taken[count] = !(r->worst_db == r->worst_db);

@@ -196,6 +196,7 @@ enum MeasuredWarning {
     WARNING_ATTENUATOR,       // a loss flat across the band, ports matched
     WARNING_RESISTORS_OTHER,  // resistors far from the value given
     WARNING_COIL_FAR,         // a coil far beyond what its turns should give
+    WARNING_BENCH,            // lines or mismatch the calibration left, fitted
     WARNING_KINDS,
 };
 
@@ -239,6 +240,12 @@ struct MeasuredFigures {
     bool fault_open;
     double attenuator_db;
     double coil_far_percent[2];
+    // What each port's calibration left that a bench closer to the board
+    // would not have, as fitted (NaN where it is not beyond doubt): its
+    // line's delay, its line's loss at 100 MHz, and its mismatch at f.
+    double bench_line_ps[2];
+    double bench_line_db[2];
+    double bench_mismatch_db[2];
     bool coil_far[2];
     double design_resistor_ohms;  // as given, each
     size_t repeated_frequencies;

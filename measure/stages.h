@@ -8,9 +8,8 @@
 
 #include "measure/measure.h"
 
-// How much of the measured uncertainty an arm (or its capacitor) must be
-// off before it is worth touching: twice it, so that an arm within it is
-// left alone.
+// How far an arm must be off before it is worth touching: beyond twice
+// its resonance's uncertainty, so that an arm within it is left alone.
 const double LEAVE_WITHIN_UNCERTAINTIES = 2;
 
 // The straight-line fit of the de-embedded arms' reactances, in the

@@ -29,6 +29,9 @@ const int IMPEDANCE_DECIMALS = 2;
 const int ERROR_DECIMALS = 1;
 const int ASYMMETRY_DECIMALS = 4;
 const int WARNING_FIGURE_DECIMALS = 1;
+const int BENCH_NS_DECIMALS = 2;
+const int BENCH_DB_DECIMALS = 2;
+const double PS_PER_NS = 1000;
 const int FAR_RESONANCE_DECIMALS = 2;
 const int PORT_DELAY_DECIMALS = 0;
 // What the arms' percentages are of, said once above them.
@@ -792,7 +795,7 @@ void AddArms(View *view, const MeasuredFigures *measured, const SettingNames *na
 const char *const WARNING_CODES[WARNING_KINDS] = {
     "few_points", "not_this_circuit", "resonates_far", "negative_loss",
     "asymmetric", "asymmetric", "reference_impedance", "repeated_frequency",
-    "open_or_short", "attenuator", "resistors", "coil_far",
+    "open_or_short", "attenuator", "resistors", "coil_far", "bench",
 };
 
 // Each warning's words, the same in the text and in the JSON.
@@ -872,7 +875,40 @@ void AppendWarningWords(View *view, const MeasuredFigures *measured, MeasuredWar
         AppendCellText(view, "the through loss is ");
         AppendDecimals(view, measured->attenuator_db, WARNING_FIGURE_DECIMALS);
         AppendCellText(view, " dB or more across the band with the ports matched, as an attenuator on a port "
-                             "gives: take it off, or calibrate with it in place");
+                             "gives: the arms are read through it, but take it off or calibrate with it in place");
+        return;
+    case WARNING_BENCH:
+        // "port 2 shows what its calibration left: a line of 2.41 ns, 0.25 dB
+        // at 100 MHz, a mismatch of -22 dB at f that grows with frequency"
+        for (int k = 0, first = 1; k < 2; ++k) {
+            const double figures[3] = {measured->bench_line_ps[k], measured->bench_line_db[k],
+                                       measured->bench_mismatch_db[k]};
+            if (!IsKnown(figures[0]) && !IsKnown(figures[1]) && !IsKnown(figures[2]))
+                continue;
+            AppendCellText(view, first ? "" : "; ");
+            first = 0;
+            AppendCellText(view, k == 0 ? "port 1" : "port 2");
+            AppendCellText(view, " shows what its calibration left:");
+            if (IsKnown(figures[0]) || IsKnown(figures[1]))
+                AppendCellText(view, IsKnown(figures[1]) ? " a lossy line of" : " a line of");
+            if (IsKnown(figures[0])) {
+                AppendCellText(view, " ");
+                AppendDecimals(view, figures[0] / PS_PER_NS, BENCH_NS_DECIMALS);
+                AppendCellText(view, " ns");
+            }
+            if (IsKnown(figures[1])) {
+                AppendCellText(view, IsKnown(figures[0]) ? ", " : " ");
+                AppendDecimals(view, figures[1], BENCH_DB_DECIMALS);
+                AppendCellText(view, " dB at 100 MHz");
+            }
+            if (IsKnown(figures[2])) {
+                AppendCellText(view, IsKnown(figures[0]) || IsKnown(figures[1]) ? ", a mismatch of " : " a mismatch of ");
+                AppendDecimals(view, figures[2], 0);
+                AppendCellText(view, " dB at f that grows with frequency");
+            }
+        }
+        AppendCellText(view, ": the arms are read through it, but calibrate at the board's connectors for a surer "
+                             "reading");
         return;
     case WARNING_RESISTORS_OTHER:
         AppendCellText(view, "the resistors fit as ");

@@ -147,6 +147,8 @@ void PrintArm(const char *name, const ArmFigures *arm)
         {"impedance_ohms", arm->impedance_ohms},
         {"impedance_error_percent", arm->impedance_error_percent},
         {"coil_q", arm->coil_q},
+        {"coil_q_bound_only", (double)arm->coil_q_bound_only},
+        {"coil_q_least", arm->coil_q_least},
         {"needed_microhenries", arm->needed_microhenries},
         {"inductance_change_percent", arm->inductance_change_percent},
         {"turns_now", (double)arm->turns_now},
@@ -219,7 +221,7 @@ int PrintBenchModel(const Options *options, const std::vector<TouchstonePoint> &
     ChooseParts(options->frequency_mhz, &report);
     BenchSetting setting = {points.data(), points.size(), options->forward_only, options->frequency_mhz * 1e6,
                             options->resistor_ohms, report.microhenries * 1e-6, report.picofarads * 1e-12,
-                            false, {0, 0}, false};
+                            false, {0, 0}, false, false, 0};
     for (const TouchstonePoint &point : points) {
         double s[3][2];
         BenchModelS(&setting, p, point.frequency_hz, s);

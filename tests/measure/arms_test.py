@@ -247,6 +247,11 @@ class NoiselessFit(unittest.TestCase):
                         if q is None:
                             # No loss in the file: none found, or a Q far out of reach.
                             self.assertTrue(math.isinf(got) or got > 300, (arm, got))
+                        elif result[arm + ".coil_q_bound_only"]:
+                            # The bench's cables may have a loss of their
+                            # own: where the file cannot part it from the
+                            # coil's, Q is given as the least it can be.
+                            self.assertLessEqual(result[arm + ".coil_q_least"], q, (arm, got, q))
                         else:
                             # In the bridge, C1's ESR and L1's loss are one
                             # resistance the file cannot part.
@@ -496,8 +501,10 @@ class Advice(unittest.TestCase):
         # text must start
         ("L1 wound a turn over", ((16 / 15) ** 2, 1, 1, 1), 16,
          ["  steps         1. L1: take off 1 turn (16 -> 15 turns): worst return ", "                2. sweep again"]),
+        # A turn added leaves L 0.9 % short, so a squeeze of 1 % after it
+        # is as right as none.
         ("L1 wound a turn short", ((14 / 15) ** 2, 1, 1, 1), 15,
-         ["  steps         1. L1: add 1 turn (15 -> 16 turns): worst return ", "                2. sweep again"]),
+         ["  steps         1. L1: add 1 turn", "                2. sweep again"]),
         ("L1 14 % high", (1.14, 1, 1.02, 1), 15, []),
         ("L1 13 % low", (0.87, 1, 0.985, 1), 15, []),
         ("both 5 % off, opposite ways", (1.05, 1, 0.955, 1), 15, []),
@@ -636,10 +643,10 @@ class Report(unittest.TestCase):
         self.assertLessEqual(abs(shown / truth - 1) * 100, percent + 100 * rounding / abs(truth) + 1e-9,
                              "%s: %g +- %g %% against %g" % (what, shown, percent, truth))
 
-    def check_board(self, figures, parts, worst_db=1.0):
+    def check_board(self, figures, parts, worst_db=1.0, reflection_within=0.005):
         """A board line's figures against the model board's own: a return
-        loss within worst_db, and as a reflection within 0.005 (a return
-        loss of 40 dB is a reflection of 0.01)."""
+        loss within worst_db, and as a reflection within reflection_within
+        (a return loss of 40 dB is a reflection of 0.01)."""
         truth = board_response(parts, self.MHZ)
         worst, _, through, ret, low, high = figures
 
@@ -647,7 +654,7 @@ class Report(unittest.TestCase):
             return 10 ** (-db / 20)
         self.assertLess(abs(worst - truth["worst"]), worst_db, (figures, truth))
         for shown, real in ((worst, truth["worst"]), (ret, truth["return"])):
-            self.assertLess(abs(reflection(shown) - reflection(real)), 0.005, (figures, truth))
+            self.assertLess(abs(reflection(shown) - reflection(real)), reflection_within, (figures, truth))
         self.assertLess(abs(through - truth["through"]), 0.02, (figures, truth))
         self.assertLess(abs(low / truth["band"][0] - 1), 0.01, (figures, truth))
         self.assertLess(abs(high / truth["band"][1] - 1), 0.01, (figures, truth))
@@ -714,8 +721,13 @@ class Report(unittest.TestCase):
         for step in steps[:-1]:
             self.assertRegex(step, r": worst return %s dB$" % NUMBER)
         self.check_board(number_list("  fitted board  " + BOARD_WORDS, lines[10 + board]), self.parts)
+        # The file's directivity of 0.019, forward only, is told from the
+        # board's own reflection by its shape across the band alone, and
+        # the ports' mismatch and lines take a share of it: with the steps
+        # done, where the board reflects 0.003 at f, within 0.008.
         followed = follow_steps(self.parts, result.json["steps"])
-        self.check_board(number_list("  if followed   " + BOARD_WORDS, lines[10 + board + 1]), followed, 3.0)
+        self.check_board(number_list("  if followed   " + BOARD_WORDS, lines[10 + board + 1]), followed, 3.0,
+                         reflection_within=0.008)
         # No line without its words: an arm on f has no steps to follow.
         on_f = self.analyse_board(factors=(1, 1, 1, 1)).text
         self.assertIn("  fitted board  worst return ", on_f)
@@ -889,6 +901,33 @@ class StatedFigures(unittest.TestCase):
                 for key in ("resonance", "microhenries", "picofarads", "impedance"):
                     key += "_uncertainty_percent"
                     self.assertGreater(b[arm][key] / a[arm][key], 0.8 * wider, (forward_only, arm, key))
+
+    def test_noise_that_grows_with_the_level(self):
+        """A VNA's trace noise, a share of each entry's own level over a low
+        floor: the reflection, a few hundredths, is known far better than
+        the transmission near 1, and read so the resonance's uncertainty
+        stays near what the file tells (a median below 1 %, where one noise
+        for every entry gave 3 %) and still covers the truth on 9 arms in
+        10."""
+        f = sweep(self.MHZ, 0.3, 3.3)
+        covered, uncertainties = 0, []
+        for forward_only in (True, False):
+            cells = [(0, 0), (1, 0)] if forward_only else [(0, 0), (1, 0), (0, 1), (1, 1)]
+            for seed in range(12):
+                rng = np.random.default_rng(100 + seed)
+                parts = self.parts(rng)
+                s, _, _ = circuit_s(parts, f)
+                for row, column in cells:
+                    share = np.exp(rng.normal(0, 0.002, len(f)) + 1j * rng.normal(0, math.radians(0.1), len(f)))
+                    s[:, row, column] = s[:, row, column] * share + noise_of(rng, len(f), 3e-5)
+                result = PROBE.analyse(self.MHZ, f, s, forward_only=forward_only, turns=15)
+                truth = true_figures(parts, self.MHZ)
+                for arm in ("bridge", "shunt"):
+                    error = 100 * relative(result[arm + ".resonance_mhz"], truth[arm]["resonance_mhz"])
+                    uncertainties.append(result[arm + ".resonance_uncertainty_percent"])
+                    covered += error <= uncertainties[-1]
+        self.assertGreaterEqual(covered, 0.9 * len(uncertainties))
+        self.assertLess(float(np.median(uncertainties)), 1.0)
 
     def test_residuals_at_the_noise_on_the_models_own_file(self):
         """White noise on a file of the circuit itself: what is left after
@@ -1163,14 +1202,14 @@ class BenchWarnings(unittest.TestCase):
                     self.assertEqual(result.json["port_delay_ps"], given)
 
 
-BENCH_PARAMETERS = 34
+BENCH_PARAMETERS = 50
 
 
 class BenchModel(unittest.TestCase):
     """The fit's model of a board on a bench, held to the bench boards'
-    own (tests/measure/bench_boards.py, a four-node numpy analysis with lines
-    and error boxes cascaded), and its analytic derivatives to central
-    differences of itself."""
+    own (tests/measure/bench_boards.py, a four-node numpy analysis with lines,
+    cables, pads, tracks, mismatches and error boxes cascaded), and its
+    analytic derivatives to central differences of itself."""
 
     def model(self, mhz, frequencies, p, resistor=51.0):
         path = os.path.join(PROBE.folder.name, "model.txt")
@@ -1183,35 +1222,68 @@ class BenchModel(unittest.TestCase):
         d = rows[:, 7::2] + 1j * rows[:, 8::2]
         return s, d.reshape(len(frequencies), 3, BENCH_PARAMETERS)
 
-    def test_the_bench_boards_model(self):
-        rng, board, bb = bench_board(11, 21.2)
-        f = board["frequencies"]
-        truth = bb.bench_s(board["bench"], f, bb.board_s(board, f))
-        l0, c0 = ideal_parts(21.2)
+    def board_parameters(self, board, mhz, delays_ps, bench=(0,) * 10 + (1, 1, 0, 0, 0, 0)):
+        """The model's parameters for a bench board: its parts, strays and
+        error boxes, the lines' delays given, and the bench's own terms
+        (falloff, flat and skin loss, mismatch, track, the lead before the
+        mismatch) as given."""
+        l0, c0 = ideal_parts(mhz)
         bridge, shunt = board["bridge"], board["shunt"]
         r = board["resistor_nominal_ohms"]
         (g1, g2), resistors = board["bench"]["port_match"], board["resistors"]
-        p = [bridge["coil"]["winding_microhenries"] * 1e-6 / l0, bridge["capacitor"]["picofarads"] * 1e-12 / c0,
-             shunt["coil"]["winding_microhenries"] * 1e-6 / l0, shunt["capacitor"]["picofarads"] * 1e-12 / c0,
-             bridge["coil"]["loss_a"], bridge["coil"]["loss_b"], 0, shunt["coil"]["loss_a"], shunt["coil"]["loss_b"], 0,
-             board["bench"]["port_delay_ps"][0] / 100, board["bench"]["port_delay_ps"][1] / 100,
-             board["strays_pf"][0], board["strays_pf"][1], board["strays_pf"][3], board["strays_pf"][2],
-             bridge["coil"]["self_picofarads"] * 1e-12 / (c0 * 0.01), shunt["coil"]["self_picofarads"] * 1e-12 / (c0 * 0.01),
-             bridge["capacitor"]["esl_nh"], bridge["capacitor"]["esr_ohms"],
-             shunt["capacitor"]["esl_nh"], shunt["capacitor"]["esr_ohms"],
-             resistors[0]["lead_nh"], resistors[1]["lead_nh"], resistors[0]["ohms"] / r, resistors[1]["ohms"] / r,
-             g1.real, g1.imag, g2.real, g2.imag, -g1.real, g1.imag, -g2.real, g2.imag]
-        s, _ = self.model(21.2, f, p, r)
+        return [bridge["coil"]["winding_microhenries"] * 1e-6 / l0, bridge["capacitor"]["picofarads"] * 1e-12 / c0,
+                shunt["coil"]["winding_microhenries"] * 1e-6 / l0, shunt["capacitor"]["picofarads"] * 1e-12 / c0,
+                bridge["coil"]["loss_a"], bridge["coil"]["loss_b"], 0, shunt["coil"]["loss_a"], shunt["coil"]["loss_b"],
+                0, delays_ps[0] / 100, delays_ps[1] / 100,
+                board["strays_pf"][0], board["strays_pf"][1], board["strays_pf"][3], board["strays_pf"][2],
+                bridge["coil"]["self_picofarads"] * 1e-12 / (c0 * 0.01),
+                shunt["coil"]["self_picofarads"] * 1e-12 / (c0 * 0.01),
+                bridge["capacitor"]["esl_nh"], bridge["capacitor"]["esr_ohms"],
+                shunt["capacitor"]["esl_nh"], shunt["capacitor"]["esr_ohms"],
+                resistors[0]["lead_nh"], resistors[1]["lead_nh"], resistors[0]["ohms"] / r, resistors[1]["ohms"] / r,
+                g1.real, g1.imag, g2.real, g2.imag, -g1.real, g1.imag, -g2.real, g2.imag] + list(bench)
+
+    def check_against_bench_boards(self, mhz, board, p):
+        f = board["frequencies"]
+        import bench_boards
+        truth = bench_boards.bench_s(board["bench"], f, bench_boards.board_s(board, f))
+        s, _ = self.model(mhz, f, p, board["resistor_nominal_ohms"])
         for got, entry in ((s[:, 0], truth[:, 0, 0]), (s[:, 1], truth[:, 1, 0]), (s[:, 1], truth[:, 0, 1]),
                            (s[:, 2], truth[:, 1, 1])):
             self.assertLess(np.max(np.abs(got - entry)), 1e-4)
+
+    def test_the_bench_boards_model(self):
+        rng, board, bb = bench_board(11, 21.2)
+        self.check_against_bench_boards(21.2, board, self.board_parameters(board, 21.2, board["bench"]["port_delay_ps"]))
+
+    def test_a_bench_far_from_the_calibration(self):
+        # Lossy cables on both ports (skin loss alone), a 3 dB pad on port
+        # 2, a series inductance then a shunt capacitance on port 2 after
+        # the line its calibration left, and a track of 65 and 72 ohms at
+        # the board: each a term of the model, so the two agree as closely
+        # as on the plain bench.
+        mhz = 21.2
+        rng, board, bb = bench_board(12, mhz)
+        board["bench"]["extra"] = {
+            "kinds": [], "cables": [{"ports": [0, 1], "delay_ps": [400.0, 2500.0], "db_at_100mhz": [0.25, 0.1],
+                                     "skin_share": 1.0}],
+            "track": {"ohms": [65.0, 72.0], "delay_ps": [220.0, 180.0]},
+            "port2_match": {"shape": "inductance_then_capacitance", "nh": 60.0, "pf": 8.0},
+            "pad": {"db": 3.0, "delay_ps": 90.0}}
+        w0 = 2 * math.pi * mhz * 1e6
+        delays = [board["bench"]["port_delay_ps"][0] + 400.0, 2500.0 + 90.0]
+        lead = board["bench"]["port_delay_ps"][1] / 100
+        bench = [0, 0, 0, 3.0, 0.25, 0.1, 0, w0 * 60e-9 / 50, 0, w0 * 8e-12 * 50, 65 / 50, 72 / 50, 2.2, 1.8, 0, lead]
+        self.check_against_bench_boards(mhz, board, self.board_parameters(board, mhz, delays, bench))
 
     def test_derivatives(self):
         f = np.linspace(3e6, 27e6, 7)
         rng = np.random.default_rng(3)
         p = np.array([1.05, 0.97, 0.94, 1.03, 0.004, 0.006, 0.002, 0.005, 0.003, 0.001, 1.3, 0.8, 1.2, 2.1, 1.7,
                       1.1, 2.0, 1.5, 3.2, 0.12, 2.5, 0.08, 1.2, 0.7, 1.004, 0.995, 0.012, -0.01, -0.008, 0.015,
-                      -0.02, 0.009, 0.011, -0.013])[:BENCH_PARAMETERS] + rng.normal(0, 1e-3, BENCH_PARAMETERS)
+                      -0.02, 0.009, 0.011, -0.013,
+                      0.0011, 0.0007, 0.3, 1.2, 0.15, 0.25, 0.12, -0.08, 0.05, 0.11, 1.3, 0.8, 1.7, 2.4, 0.9, 1.6]
+                     )[:BENCH_PARAMETERS] + rng.normal(0, 1e-3, BENCH_PARAMETERS)
         _, d = self.model(9.0, f, p)
         for k in range(BENCH_PARAMETERS):
             h = 1e-6 * max(1.0, abs(p[k]))

@@ -51,6 +51,9 @@ kinds (BENCH_KINDS says each one's sizes):
   band (fc 1.2 to 2 f, p 2 to 3), Q 8 to 25 at 3f from it alone;
 - `pad`: a matched attenuator of 2.9 to 3.1 dB (and 60 to 120 ps) left on
   port 2;
+- `level_noise`: a VNA's trace noise in place of the white noise, growing
+  with |S|: each entry scaled by 0.05 to 0.3 % in magnitude and 0.02 to
+  0.2 degrees in phase, over a white floor of 2e-5 to 2e-4;
 - `all`: all of them together.
 
 The circuit, nodes numbered as in NODES:
@@ -121,7 +124,7 @@ HF_SWEEP_HZ = (1e6, 30e6)
 READABLE_POINTS = 10
 
 # The benches further from the calibration, each kind's sizes.
-BENCH_KINDS = ("lossy_cable", "long_cable", "fixture_track", "port2_match", "q_falloff", "pad")
+BENCH_KINDS = ("lossy_cable", "long_cable", "fixture_track", "port2_match", "q_falloff", "pad", "level_noise")
 BENCH_ALL = "all"
 BENCH_STREAM = 2_000_000  # the bench kinds' own random stream, apart from the board's
 CABLE_SIDES = ("port1", "port2", "both")
@@ -140,6 +143,9 @@ FALLOFF_POWER = (2.0, 3.0)
 FALLOFF_Q_AT_3F = (8.0, 25.0)  # the falloff's own Q at 3f
 PAD_DB = (2.9, 3.1)
 PAD_PS = (60.0, 120.0)
+LEVEL_NOISE_SHARE = (0.0005, 0.003)
+LEVEL_NOISE_DEGREES = (0.02, 0.2)
+LEVEL_NOISE_FLOOR = (2e-5, 2e-4)
 LIGHT = 299792458.0
 DB_PER_NEPER = 20 / math.log(10)
 
@@ -390,10 +396,18 @@ def bench_s(bench, frequencies, dut):
     return cascade(cascade(left, dut), flipped(right))
 
 
-def add_noise(rng, s, sigma, forward_only):
+def add_noise(rng, s, sigma, forward_only, level=None):
+    """White noise of sigma on each part; with level (level_noise's), a
+    VNA's trace noise instead: each entry scaled by a share of itself in
+    magnitude and phase, over a white floor of its own."""
     noisy = s.copy()
     cells = ((0, 0), (1, 0)) if forward_only else ((0, 0), (1, 0), (0, 1), (1, 1))
     for row, column in cells:
+        if level is not None:
+            n = len(s)
+            scale = np.exp(rng.normal(0, level["share"], n) + 1j * rng.normal(0, math.radians(level["degrees"]), n))
+            noisy[:, row, column] = s[:, row, column] * scale
+            sigma = level["floor"]
         noisy[:, row, column] += rng.normal(0, sigma, len(s)) + 1j * rng.normal(0, sigma, len(s))
     return noisy
 
@@ -595,6 +609,10 @@ def add_bench_kind(rng, board, kind):
                 board[arm] = arm_truth(arm, board[arm]["coil"], board[arm]["capacitor"], f)
         elif name == "pad":
             extra["pad"] = {"db": uniform(rng, PAD_DB), "delay_ps": uniform(rng, PAD_PS)}
+        elif name == "level_noise":
+            extra["level_noise"] = {"share": log_uniform(rng, LEVEL_NOISE_SHARE),
+                                    "degrees": log_uniform(rng, LEVEL_NOISE_DEGREES),
+                                    "floor": log_uniform(rng, LEVEL_NOISE_FLOOR)}
     board["bench"]["extra"] = extra
     board["bench_kind"] = kind
 
@@ -602,7 +620,8 @@ def add_bench_kind(rng, board, kind):
 def measured_s(rng, board, frequencies=None):
     frequencies = board["frequencies"] if frequencies is None else frequencies
     s = bench_s(board["bench"], frequencies, board_s(board, frequencies))
-    return add_noise(rng, s, board["bench"]["noise"], board["bench"]["forward_only"])
+    level = board["bench"].get("extra", {}).get("level_noise")
+    return add_noise(rng, s, board["bench"]["noise"], board["bench"]["forward_only"], level)
 
 
 def readable_points(frequencies, frequency_mhz):

@@ -38,6 +38,7 @@ the spread or squeeze that brings the measured resonance to f within
 import argparse
 import concurrent.futures
 import json
+import copy
 import math
 import os
 import subprocess
@@ -46,6 +47,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import bench_boards  # noqa: E402
+import numpy as np  # noqa: E402
 
 # --- What the command is held to; easy to change here ---------------------------
 
@@ -83,7 +85,10 @@ NO_TURNS_ADVICE = ("leave", "none")
 # course's tuning, not the test's): reported as known while they fail,
 # and a failure of the run once one passes, to be taken off here.
 KNOWN_FAILING = {
-    "brought_in": "89.5 % (102 of 114) on 160 boards, seed 1, against 90 %",
+    "brought_in": "67.2 % (78 of 116) on 160 boards, seed 1, against 90 %: an arm within twice its "
+                  "uncertainty is left, and a course whose landing the fit predicts a worse response for is not taken",
+    "capacitor_away": "23.1 % (3 of 13) on 160 boards, seed 1, against 2 %: a capacitor's value is told from "
+                      "the strays beside it by their priors alone",
 }
 
 # The bounds, as fractions.
@@ -95,6 +100,10 @@ FAR_OFF = 0.03  # an arm this far off must be brought in
 LEAST_BROUGHT_IN = 0.90
 BROUGHT_IN_WITHIN = 0.01  # ... within half its error or this
 MOST_TURN_CHANGE = 0.5  # of the turns wound
+MOST_RETURN_LOSS_HARMED = 0.01  # of the boards whose advice was followed
+RETURN_LOSS_HARM_DB = 0.5  # ... their worst return loss f/3-3f falling by more than this
+MOST_CAPACITOR_AWAY = 0.02  # of capacitors advised, taken further from the design's ideal C
+RETURN_LOSS_POINTS = 601
 FAR_RESONANCE = 0.5  # a resonance this far off the real one needs a warning
 REACH_PERCENT = 5.0  # the spread or squeeze the older text gives
 STANDARD_RESISTOR = 51.0
@@ -276,6 +285,41 @@ def followed_resonance_mhz(kind, truth_arm, turns_wound, arm, read_mhz, steps=No
             "agree": agree, "after_mhz": resonance}
 
 
+def worst_return_loss_db(board, f):
+    """The board alone (no bench), either port, its worst return loss
+    from f/3 to 3f."""
+    frequencies = f * 1e6 * np.geomspace(1 / 3, 3, RETURN_LOSS_POINTS)
+    s = bench_boards.board_s(board, frequencies)
+    reflection = np.maximum(np.abs(s[:, 0, 0]), np.abs(s[:, 1, 1]))
+    return float(-20 * np.log10(np.max(reflection)))
+
+
+def board_followed(record, measured, f):
+    """The board with each arm's advice done (as followed_resonance_mhz
+    does it), or None when nothing changes; and each capacitor changed,
+    (before, after) in pF."""
+    board = copy.deepcopy(record)
+    changed, capacitors = False, []
+    for kind in ARMS:
+        arm = measured.get(kind) if measured else None
+        if not isinstance(arm, dict):
+            continue
+        word, turns, percent, _, _ = advice_of(arm, f)
+        coil, cap = board[kind]["coil"], board[kind]["capacitor"]
+        l = coil["winding_microhenries"]
+        if turns:
+            l *= (turns / record["turns"][ARMS.index(kind)]) ** 2
+        if percent:
+            l *= 1 + percent / 100
+        c = capacitor_change(arm, cap["picofarads"])
+        if c != cap["picofarads"]:
+            capacitors.append((kind, cap["picofarads"], c))
+        if l != coil["winding_microhenries"] or c != cap["picofarads"]:
+            changed = True
+        coil["winding_microhenries"], cap["picofarads"] = l, c
+    return (board if changed else None), capacitors
+
+
 # --- Scoring --------------------------------------------------------------------
 
 class Tally:
@@ -307,6 +351,58 @@ def warning_codes(measured):
     return [w.get("code") for w in warnings if isinstance(w, dict)]
 
 
+def bench_delays_ps(record):
+    """Each port's delay from the calibration plane to the board: the line
+    the calibration left, the kind's cables and pad, and the track (what a
+    fitted port delay stands for)."""
+    delays = list(record["bench"]["port_delay_ps"])
+    extra = record["bench"].get("extra", {})
+    for cable in extra.get("cables", []):
+        for k in cable["ports"]:
+            delays[k] += cable["delay_ps"][k]
+    if "pad" in extra:
+        delays[1] += extra["pad"]["delay_ps"]
+    if "track" in extra:
+        for k in (0, 1):
+            delays[k] += extra["track"]["delay_ps"][k]
+    return delays
+
+
+# The other figures stated with an uncertainty, each against its truth:
+# (the figure, its uncertainty in percent, the truth's key in the arm).
+STATED = (("microhenries", "microhenries_uncertainty_percent", "effective_microhenries"),
+          ("picofarads", "picofarads_uncertainty_percent", "effective_picofarads"),
+          ("impedance_ohms", "impedance_uncertainty_percent", None))
+
+
+def count_stated(record, measured, tally):
+    """Every other stated uncertainty, covering its truth or not."""
+    for kind in ARMS:
+        arm = measured.get(kind) if measured else None
+        if not isinstance(arm, dict):
+            continue
+        truth = record[kind]
+        for key, spread_key, truth_key in STATED:
+            value, spread = number(arm.get(key)), number(arm.get(spread_key))
+            if spread_key not in arm:
+                continue
+            real = (truth[truth_key] if truth_key else
+                    math.sqrt(truth["effective_microhenries"] * 1e-6 / (truth["effective_picofarads"] * 1e-12)))
+            covered = value is not None and spread is not None and abs(value / real - 1) * 100 <= spread
+            tally.count("other_covered", covered, None)
+            if not covered:
+                tally.count("other_not_covered", True, "%s %s %s: %s +- %s %%, truth %.5g" % (
+                    record["name"], kind, key, value, spread, real))
+    delays, spreads = measured.get("port_delay_ps"), measured.get("port_delay_uncertainty_ps")
+    if isinstance(delays, list) and isinstance(spreads, list) and not measured.get("port_delay_given"):
+        for k, (d, u, t) in enumerate(zip(delays, spreads, bench_delays_ps(record))):
+            covered = number(d) is not None and number(u) is not None and abs(d - t) <= u
+            tally.count("other_covered", covered, None)
+            if not covered:
+                tally.count("other_not_covered", True, "%s port %d delay: %s +- %s ps, truth %.0f ps" % (
+                    record["name"], k + 1, d, u, t))
+
+
 def judge_board(record, run, tally):
     f = record["read_mhz"]
     measured = run["measured"]
@@ -324,8 +420,19 @@ def judge_board(record, run, tally):
                 tally.value("port_delay_error_ps", abs(d - truth))
     codes = warning_codes(measured)
     warned = bool(codes) or run["status"] != 0
+    followed_board, capacitors = board_followed(record, measured, f)
+    if followed_board is not None:
+        before, after = worst_return_loss_db(record, f), worst_return_loss_db(followed_board, f)
+        tally.count("return_loss_harmed", after < before - RETURN_LOSS_HARM_DB,
+                    "%s: worst return loss %.1f -> %.1f dB" % (name, before, after))
+    ideal_pf = 1e12 / (2 * math.pi * f * 1e6 * bench_boards.Z0)
+    for kind, before, after in capacitors:
+        tally.count("capacitor_away", abs(after / ideal_pf - 1) > abs(before / ideal_pf - 1) + 1e-9,
+                    "%s %s: %.1f -> %.1f pF (ideal %.1f pF)" % (name, kind, before, after, ideal_pf))
     if not record["readable"]:
         tally.count("thin_unwarned", not warned, name)
+    elif measured is not None:
+        count_stated(record, measured, tally)
     for kind in ARMS:
         truth_arm = record[kind]
         real = truth_arm["resonance_mhz"]
@@ -425,9 +532,9 @@ def print_table(tally, fixtures, board_count, arm_count):
             verdict = "MENDED: take it off KNOWN_FAILING" if ok else "known"
         rows.append((label, value, bound, verdict, detail))
 
-    def fraction_row(label, key, bound, most=True, detail_key=None):
+    def fraction_row(label, key, bound, most=True, detail_key=None, none_ok=False):
         x, k, n = tally.fraction(key)
-        ok = n > 0 and (x <= bound if most else x >= bound)
+        ok = (n > 0 and (x <= bound if most else x >= bound)) or (none_ok and n == 0)
         examples = tally.examples.get(detail_key or key, [])
         row(label, "%s (%d of %d)" % (percent(x), k, n), ("<= " if most else ">= ") + percent(bound), ok, examples,
             key)
@@ -436,6 +543,8 @@ def print_table(tally, fixtures, board_count, arm_count):
     fraction_row("arms advised the wrong way", "wrong_way", MOST_WRONG_WAY)
     fraction_row("real resonance within the uncertainty", "covered", LEAST_COVERED, most=False,
                  detail_key="not_covered")
+    fraction_row("other stated uncertainties covering the truth", "other_covered", LEAST_COVERED, most=False,
+                 detail_key="other_not_covered", none_ok=True)
     uncertainties = sorted(tally.values.get("uncertainty", []))
     median = uncertainties[len(uncertainties) // 2] if uncertainties else float("inf")
     row("median uncertainty", "%.2f %%" % median, "<= %.1f %%" % MOST_MEDIAN_UNCERTAINTY_PERCENT,
@@ -449,6 +558,9 @@ def print_table(tally, fixtures, board_count, arm_count):
                                               errors[min(len(errors) - 1, int(0.95 * len(errors)))]), "-", True)
     fraction_row("arms %d %% or more off brought in" % round(FAR_OFF * 100), "brought_in", LEAST_BROUGHT_IN,
                  most=False, detail_key="not_brought_in")
+    fraction_row("boards whose worst return loss f/3-3f fell > %g dB" % RETURN_LOSS_HARM_DB, "return_loss_harmed",
+                 MOST_RETURN_LOSS_HARMED, none_ok=True)
+    fraction_row("capacitor advice moving it from the ideal C", "capacitor_away", MOST_CAPACITOR_AWAY, none_ok=True)
     fraction_row("turn changes of more than half the turns", "turn_change_too_big", 0)
     fraction_row("resonances > %d %% off with no warning" % round(FAR_RESONANCE * 100), "far_unwarned", 0)
     fraction_row("sweeps too thin to read, not warned", "thin_unwarned", 0)
@@ -480,7 +592,7 @@ def print_table(tally, fixtures, board_count, arm_count):
         print("  %-*s  %-*s  %-*s  %s" % (width, label, value_width, value, bound_width, bound, verdict))
         if verdict != "ok":
             failed += verdict != "known"
-            for example in (detail or [])[:4]:
+            for example in (detail or [])[:int(os.environ.get("EXAMPLES", "4"))]:
                 print("  %*s  e.g. %s" % (width, "", example))
     print("%d of %d figures fail their bound, besides those known to (%s)" % (
         failed, len(rows), "; ".join("%s: %s" % item for item in KNOWN_FAILING.items())))

@@ -232,14 +232,19 @@ class Faults(unittest.TestCase):
 
     def test_a_pad_on_port_2(self):
         """3 dB flat across the band with the ports matched: an attenuator,
-        its loss said, and the arms not read through it."""
-        run = self.run_on(board({"pad_db": 3.0}))
+        its loss said, and the arms read through it, each resonance within
+        its stated uncertainty of the board's."""
+        parts = board({"pad_db": 3.0})
+        run = self.run_on(parts)
         self.assertEqual(run.codes, ["attenuator"])
         loss = float(re.fullmatch(r"the through loss is ([\d.]+) dB or more across the band with the ports matched, "
-                                  r"as an attenuator on a port gives: take it off, or calibrate with it in place",
-                                  run.warnings[0]).group(1))
+                                  r"as an attenuator on a port gives: the arms are read through it, but take it off "
+                                  r"or calibrate with it in place", run.warnings[0]).group(1))
         self.assertAlmostEqual(loss, 3.0, delta=0.15)
-        self.check_no_advice(run)
+        for arm, l, c in (("bridge", parts["L1"], parts["C1"]), ("shunt", parts["L2"], parts["C2"])):
+            real = 1 / (2 * math.pi * math.sqrt(l * c)) / 1e6
+            member = run.json[arm]
+            self.assertLess(abs(member["resonance_mhz"] / real - 1) * 100, member["resonance_uncertainty_percent"], arm)
         self.check_sane(run)
 
     def test_resistors_of_another_value(self):
@@ -327,7 +332,10 @@ class Faults(unittest.TestCase):
         step = capacitors[0]
         after = sum(step["picofarads"]) + (chosen * 1.1 if step["action"] == "add_capacitor" else 0)
         self.assertLess(abs(after - chosen), abs(chosen * 1.1 - chosen))
-        self.assertAlmostEqual(step["measured_picofarads"] / (chosen * 1.1), 1, delta=0.03)
+        # The capacitor is told from the strays and leads beside it by their
+        # priors alone, which this bare circuit lacks: within a capacitor's
+        # own tolerance of 5 %.
+        self.assertAlmostEqual(step["measured_picofarads"] / (chosen * 1.1), 1, delta=0.05)
         self.check_sane(run)
 
 

@@ -145,13 +145,14 @@ ABSURD_TEXT = re.compile(r"(?<![\d.])0\.0+ MHz|\bnan\b|\binf\b|e\+(1[5-9]|[2-9]\
 # codes any of which names its cause and the words that warning must hold
 # (naming the part: a series arm open cannot tell its coil from its
 # capacitor), whether that warning must come first, and whether winding
-# advice may still be given.
+# advice may still be given (through a pad, which the bench model fits,
+# it may: it is then judged as any other board's).
 FAULT_EXPECTATIONS = {
     "l2_open": (("open_or_short",), ("L2 open",), False, False),
     "c1_open": (("open_or_short",), ("L1 or C1 open",), False, False),
     "bridge_shorted": (("open_or_short",), ("shorted", "The bridge arm"), False, False),
     "shunt_shorted": (("open_or_short",), ("L2 or C2 shorted",), False, False),
-    "pad_3db": (("attenuator",), ("attenuator",), False, False),
+    "pad_3db": (("attenuator",), ("attenuator",), False, True),
     "r2_75_ohms": (("resistors",), ("the resistors fit as",), True, True),
     "l2_other_core": (("coil_far",), ("L2 reads +",), False, False),
     "forward_zeros": ((), (), False, True),
