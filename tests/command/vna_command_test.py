@@ -37,6 +37,10 @@ import vna_probe_test as probe  # noqa: E402
 from vna_probe_test import check, with_changes  # noqa: E402
 import vna_simulator  # noqa: E402
 
+# COM ports of this test's own: the probe's test maps others in the same
+# prefix, and may run beside this one.
+probe.COM_PORTS = probe.ComPorts(range(70, 120))
+
 import numpy as np  # noqa: E402
 
 WINE_LIVE = os.path.join(HERE, "wine_live.sh")

@@ -76,10 +76,12 @@ def wine_prefix():
 
 class ComPorts:
     """Wine's COM ports, each a link in the prefix's dosdevices to a
-    pseudo-terminal; a number for each case running."""
+    pseudo-terminal; a number for each case running, from numbers of this
+    test's own, since the tests that map them share the prefix and may run
+    at once."""
 
-    def __init__(self):
-        self.free = list(range(20, 120))
+    def __init__(self, numbers):
+        self.free = list(numbers)
         self.lock = threading.Lock()
 
     def map(self, pts):
@@ -100,7 +102,7 @@ class ComPorts:
             self.free.append(number)
 
 
-COM_PORTS = ComPorts()
+COM_PORTS = ComPorts(range(20, 70))
 
 
 class Simulator:
