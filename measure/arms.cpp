@@ -943,6 +943,11 @@ void AnalyseArms(const Measurement *measurement, const MeasuredDesign *design, M
         course_setting.resonance_mhz[k] = arms[k]->resonance_mhz;
         course_setting.uncertainty_percent[k] = arms[k]->resonance_uncertainty_percent;
         course_setting.effective_pf[k] = fitted[k]->farads * PICO_PER_UNIT;
+        // ln C's gradient, for the capacitor's own spread.
+        int capacitor = k == 0 ? BENCH_C1 : BENCH_C2;
+        double gradient[BENCH_PARAMETERS] = {};
+        gradient[capacitor] = 1 / fit.p[capacitor];
+        course_setting.capacitor_sigma_percent[k] = RelativeUncertainty(&fit, gradient) * PERCENT;
     }
     static Course course;
     PlanCourse(&course_setting, &course);

@@ -368,16 +368,20 @@ void AddCapacitorOption(ArmPlan *options, int *count, const ArmPlan *plan, doubl
         options[(*count)++] = *plan;
 }
 
-// Whether the arm's capacitor lies beyond its tolerance of the design's:
-// only then is it the part to change. A capacitor within it is left,
-// however the board would predict, since the fit's C stands beside strays
-// and leads that their priors alone tell apart from it, and changing it
-// on a guess moves it from its value as often as toward it.
+// Whether the arm's capacitor lies beyond its tolerance of the one
+// chosen by more than its own spread: only then is it the part to change.
+// A capacitor not surely beyond it is left, however the board would
+// predict, since the fit's C stands beside strays and leads that their
+// priors alone tell apart from it, and changing it on a guess moves it
+// from its value as often as toward it.
+const double CAPACITOR_BEYOND_SPREADS = 1;
+
 bool CapacitorBeyond(const CourseSetting *setting, int arm)
 {
     double unit_pf = setting->bench->nominal_farads * PICO_PER_UNIT;
     double measured_pf = setting->p[CapacitorParameter(arm)] * unit_pf;
-    return Absolute(measured_pf / ChosenCapacitance(setting) - 1) * PERCENT > CAPACITOR_TOLERANCE_PERCENT;
+    double off_percent = Absolute(measured_pf / ChosenCapacitance(setting) - 1) * PERCENT;
+    return off_percent - CAPACITOR_BEYOND_SPREADS * setting->capacitor_sigma_percent[arm] > CAPACITOR_TOLERANCE_PERCENT;
 }
 
 // The capacitors worth trying on an arm: as it is, a standard value or an

@@ -37,10 +37,11 @@ struct CourseSetting {
     const double *p;  // the fit's
     double design_mhz;
     int turns[2];  // as wound, or as assumed
-    // Each arm's resonance and its uncertainty, and whether the arms may
-    // be touched at all.
+    // Each arm's resonance and its uncertainty, its capacitor's spread (in
+    // percent, one sigma), and whether the arms may be touched at all.
     double resonance_mhz[2];
     double uncertainty_percent[2];
+    double capacitor_sigma_percent[2];
     double effective_pf[2];  // the arm's C, with its capacitor's parasitics
     double chosen_pf;  // the design's capacitor, the report's choice
     bool allowed;

@@ -51,10 +51,15 @@ def design():
 def board(change=None):
     """The parts as built to the design, with a change: a dict of the
     values (henries, farads, ohms; None for a part not soldered in), a
-    coil's Q, the shorts (node, node), a pad on port 2 in dB."""
+    coil's Q, the shorts (node, node), a pad on port 2 in dB, and what a
+    hand-built board has of its own: each node's stray to ground of
+    1.5 pF, each capacitor's leads of 3 nH and each coil's self-capacitance
+    of a hundredth of the design's C.""" 
     d = design()
     parts = {"L1": d["microhenries"] * 1e-6, "L2": d["microhenries"] * 1e-6, "C1": d["picofarads"] * 1e-12,
-             "C2": d["picofarads"] * 1e-12, "R1": 51.0, "R2": 51.0, "Q": 120.0, "shorts": [], "pad_db": 0.0}
+             "C2": d["picofarads"] * 1e-12, "R1": 51.0, "R2": 51.0, "Q": 120.0, "shorts": [], "pad_db": 0.0,
+             "strays_f": {"p1": 1.5e-12, "p2": 1.5e-12, "j": 1.5e-12, "m": 1.5e-12}, "leads_h": 3e-9,
+             "self_f": d["picofarads"] * 1e-14}
     parts.update(change or {})
     return parts
 
@@ -77,7 +82,10 @@ def board_s(parts, frequencies):
                 y[k, ib, ia] -= admittance[k]
 
     def coil(l):
-        return 1 / (1j * w * l + w * l / parts["Q"])
+        return 1 / (1j * w * l + w * l / parts["Q"]) + 1j * w * parts["self_f"]
+
+    def capacitor(c):
+        return 1 / (1j * w * parts["leads_h"] + 1 / (1j * w * c))
 
     branch(np.full(len(w), 1 / parts["R1"]), "p1", "j")
     branch(np.full(len(w), 1 / parts["R2"]), "j", "p2")
@@ -88,13 +96,15 @@ def board_s(parts, frequencies):
     if parts["L1"]:
         branch(coil(parts["L1"]), "p1", "m")
     if parts["C1"]:
-        branch(1j * w * parts["C1"], "m", "p2")
+        branch(capacitor(parts["C1"]), "m", "p2")
     if parts["L2"]:
         branch(coil(parts["L2"]), "j", None)
     if parts["C2"]:
-        branch(1j * w * parts["C2"], "j", None)
+        branch(capacitor(parts["C2"]), "j", None)
     for a, b in parts["shorts"]:
         branch(1 / (SHORT[0] + 1j * w * SHORT[1]), a, b)
+    for node, farads in parts["strays_f"].items():
+        branch(1j * w * farads, node, None)
     inner = slice(2, 4)
     yi = np.linalg.inv(y[:, inner, inner])
     ports = y[:, :2, :2] - y[:, :2, inner] @ yi @ y[:, inner, :2]
@@ -332,10 +342,7 @@ class Faults(unittest.TestCase):
         step = capacitors[0]
         after = sum(step["picofarads"]) + (chosen * 1.1 if step["action"] == "add_capacitor" else 0)
         self.assertLess(abs(after - chosen), abs(chosen * 1.1 - chosen))
-        # The capacitor is told from the strays and leads beside it by their
-        # priors alone, which this bare circuit lacks: within a capacitor's
-        # own tolerance of 5 %.
-        self.assertAlmostEqual(step["measured_picofarads"] / (chosen * 1.1), 1, delta=0.05)
+        self.assertAlmostEqual(step["measured_picofarads"] / (chosen * 1.1), 1, delta=0.03)
         self.check_sane(run)
 
 
