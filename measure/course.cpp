@@ -62,7 +62,6 @@ const int ARMS = 2;
 // work it takes.
 struct Ranking {
     double worst_db;
-    double shown_worst_db;  // within the file's points alone
     double through_db;
     double off_percent;
     double cost_percent;
@@ -216,7 +215,6 @@ void RankOnData(const BenchSetting *setting, const double *board, const Shown *s
         if (reflected > largest)
             largest = reflected;
     }
-    ranking->shown_worst_db = LossDb(largest);
     double low = setting->points[0].frequency_hz, high = setting->points[setting->count - 1].frequency_hz;
     for (int k = 0; k < GRID_POINTS; ++k) {
         double hz = GridHz(setting, k);
@@ -239,27 +237,16 @@ int BestRanking(const Ranking *const *rankings, int count, const bool *taken)
         if (!taken[i] && rankings[i]->worst_db > worst)
             worst = rankings[i]->worst_db;
     }
-    // Of those alike, the best where the file has points: beyond them the
-    // model alone speaks, and a sweep narrower than f/3 to 3f can leave the
-    // worst of every course out there, where the arms change little.
-    double shown = -__builtin_inf();
-    for (int i = 0; i < count; ++i) {
-        if (!taken[i] && rankings[i]->worst_db >= worst - WORST_TIE_DB && rankings[i]->shown_worst_db > shown)
-            shown = rankings[i]->shown_worst_db;
-    }
     double through = __builtin_inf();
     for (int i = 0; i < count; ++i) {
-        const Ranking *r = rankings[i];
-        if (!taken[i] && r->worst_db >= worst - WORST_TIE_DB && r->shown_worst_db >= shown - WORST_TIE_DB
-            && r->through_db < through)
-            through = r->through_db;
+        if (!taken[i] && rankings[i]->worst_db >= worst - WORST_TIE_DB && rankings[i]->through_db < through)
+            through = rankings[i]->through_db;
     }
     int best = -1;
     double best_cost = __builtin_inf();
     for (int i = 0; i < count; ++i) {
         const Ranking *r = rankings[i];
-        if (taken[i] || !(r->worst_db >= worst - WORST_TIE_DB) || !(r->shown_worst_db >= shown - WORST_TIE_DB)
-            || !(r->through_db <= through + THROUGH_TIE_DB))
+        if (taken[i] || !(r->worst_db >= worst - WORST_TIE_DB) || !(r->through_db <= through + THROUGH_TIE_DB))
             continue;
         double cost = r->off_percent + r->cost_percent;
         if (cost < best_cost) {

@@ -85,7 +85,7 @@ NO_TURNS_ADVICE = ("leave", "none")
 # course's tuning, not the test's): reported as known while they fail,
 # and a failure of the run once one passes, to be taken off here.
 KNOWN_FAILING = {
-    "brought_in": "64.7 % (75 of 116) on 160 boards, seed 1, against 90 %: an arm within twice its "
+    "brought_in": "69.0 % (80 of 116) on 160 boards, seed 1, against 90 %: an arm within twice its "
                   "uncertainty is left, and a course whose landing the fit predicts a worse response for is not taken",
 }
 
