@@ -86,6 +86,14 @@ void AppendMhz(View *view, double mhz)
     AppendCellText(view, " MHz");
 }
 
+// "352.1 pF"
+void AppendQuantity(View *view, double value, int decimals, const char *unit)
+{
+    AppendDecimals(view, value, decimals);
+    AppendCellText(view, " ");
+    AppendCellText(view, unit);
+}
+
 // " (+1.2 %)"
 void AppendError(View *view, double percent)
 {
@@ -94,6 +102,26 @@ void AppendError(View *view, double percent)
     AppendCellText(view, " (");
     AppendCellText(view, text);
     AppendCellText(view, " %)");
+}
+
+// " ± 1.2 %"
+void AppendSpread(View *view, double percent)
+{
+    AppendCellText(view, " \xc2\xb1 ");
+    AppendDecimals(view, percent, ERROR_DECIMALS);
+    AppendCellText(view, " %");
+}
+
+// "L1 4.515 uH ± 3.7 % (+7.8 %)": a figure as the fit reads it, how
+// surely, and how far from the ideal.
+void AppendFigure(View *view, const char *name, double value, int decimals, const char *unit, double spread,
+                  double error)
+{
+    AppendCellText(view, name);
+    AppendCellText(view, " ");
+    AppendQuantity(view, value, decimals, unit);
+    AppendSpread(view, spread);
+    AppendError(view, error);
 }
 
 // A loss in dB, "> 60 dB" beyond what can be measured.
@@ -113,6 +141,15 @@ void AppendSwr(View *view, double return_loss_db)
 {
     AppendCellText(view, ", SWR ");
     AppendFormatted(view, FormatSwr, StandingWaveRatio(return_loss_db));
+}
+
+// "35.1 dB at 21.3 MHz, SWR 1.04": the worst return loss and where.
+void AppendWorstReturn(View *view, double db, double mhz)
+{
+    AppendLoss(view, db, LOSS_DECIMALS);
+    AppendCellText(view, " at ");
+    AppendMhz(view, mhz);
+    AppendSwr(view, db);
 }
 
 void AddSource(View *view, const MeasuredFigures *measured)
@@ -143,7 +180,7 @@ void AddSource(View *view, const MeasuredFigures *measured)
     AddNumberMember(view, "measured.asymmetry", measured->asymmetry);
 }
 
-// A fitted delay and its uncertainty, "112 Â± 30": a line shorter than
+// A fitted delay and its uncertainty, "112 ± 30": a line shorter than
 // none is no line, so a fit below zero is shown as 0, its uncertainty
 // reaching as far as the fit's own.
 void AppendPortDelay(View *view, const MeasuredFigures *measured, int port)
@@ -237,10 +274,7 @@ void AddLosses(View *view, const MeasuredFigures *measured)
     AddNumberMember(view, "measured.through_loss_db", measured->through_loss_db);
     AddLine(view, "worst_return", "worst return", RANK_LOSSES);
     AddCell(view, 0);
-    AppendLoss(view, measured->worst_return_loss_db, LOSS_DECIMALS);
-    AppendCellText(view, " at ");
-    AppendMhz(view, measured->worst_return_loss_mhz);
-    AppendSwr(view, measured->worst_return_loss_db);
+    AppendWorstReturn(view, measured->worst_return_loss_db, measured->worst_return_loss_mhz);
     AddNumberMember(view, "measured.worst_return_loss_db", measured->worst_return_loss_db);
     AddNumberMember(view, "measured.worst_return_loss_mhz", measured->worst_return_loss_mhz);
     AddNumberMember(view, "measured.worst_swr", StandingWaveRatio(measured->worst_return_loss_db));
@@ -279,6 +313,7 @@ struct Arm {
     const char *label;
     const char *coil;
     const char *capacitor;
+    const char *impedance;
     const char *paths[ARM_MEMBERS];
 };
 
@@ -294,44 +329,26 @@ struct Arm {
      "measured." arm ".coil_q_least", "measured." arm ".microhenries_uncertainty_percent",                      \
      "measured." arm ".picofarads_uncertainty_percent", "measured." arm ".impedance_uncertainty_percent"}
 
-const Arm BRIDGE = {"bridge", "bridge arm", "L1", "C1", ARM_PATHS("bridge")};
-const Arm SHUNT = {"shunt", "shunt arm", "L2", "C2", ARM_PATHS("shunt")};
+const Arm BRIDGE = {"bridge", "bridge arm", "L1", "C1", "sqrt(L1/C1)", ARM_PATHS("bridge")};
+const Arm SHUNT = {"shunt", "shunt arm", "L2", "C2", "sqrt(L2/C2)", ARM_PATHS("shunt")};
 
 const char *const ADVICE_WORDS[] = {"none", "leave", "spread", "squeeze", "add_turns", "remove_turns"};
 
-// " Â± 1.2 %"
-void AppendSpread(View *view, double percent)
-{
-    AppendCellText(view, " \xc2\xb1 ");
-    AppendDecimals(view, percent, ERROR_DECIMALS);
-    AppendCellText(view, " %");
-}
-
-// "bridge arm    L1 0.912 uH (+3.1 %)  C1 352.1 pF (-0.5 %)  resonance
-// 7.251 MHz ± 0.4 % (+2.8 %)" and a second line with sqrt(L/C) and the
-// coil's Q.
+// "bridge arm    L1 0.912 uH ± 1.2 % (+3.1 %)  C1 352.1 pF ± 1.1 % (-0.5 %)
+// resonance 7.251 MHz ± 0.4 % (+2.8 %)" and a second line with sqrt(L/C)
+// and the coil's Q.
 void AddArm(View *view, const Arm *arm, const ArmFigures *figures)
 {
     AddLine(view, arm->key, arm->label, RANK_ARMS);
     AddCell(view, 0);
-    AppendCellText(view, arm->coil);
-    AppendCellText(view, " ");
-    AppendDecimals(view, figures->microhenries, COIL_DECIMALS);
-    AppendCellText(view, " uH");
-    AppendSpread(view, figures->microhenries_uncertainty_percent);
-    AppendError(view, figures->inductance_error_percent);
+    AppendFigure(view, arm->coil, figures->microhenries, COIL_DECIMALS, "uH",
+                 figures->microhenries_uncertainty_percent, figures->inductance_error_percent);
     AppendCellText(view, "  ");
-    AppendCellText(view, arm->capacitor);
-    AppendCellText(view, " ");
-    AppendDecimals(view, figures->picofarads, CAPACITANCE_DECIMALS_SHOWN);
-    AppendCellText(view, " pF");
-    AppendSpread(view, figures->picofarads_uncertainty_percent);
-    AppendError(view, figures->capacitance_error_percent);
-    AppendCellText(view, "  resonance ");
-    AppendDecimals(view, figures->resonance_mhz, RESONANCE_DECIMALS);
-    AppendCellText(view, " MHz");
-    AppendSpread(view, figures->resonance_uncertainty_percent);
-    AppendError(view, figures->resonance_error_percent);
+    AppendFigure(view, arm->capacitor, figures->picofarads, CAPACITANCE_DECIMALS_SHOWN, "pF",
+                 figures->picofarads_uncertainty_percent, figures->capacitance_error_percent);
+    AppendCellText(view, "  ");
+    AppendFigure(view, "resonance", figures->resonance_mhz, RESONANCE_DECIMALS, "MHz",
+                 figures->resonance_uncertainty_percent, figures->resonance_error_percent);
     const double *values[] = {&figures->microhenries, &figures->inductance_error_percent, &figures->picofarads,
                               &figures->capacitance_error_percent, &figures->resonance_mhz,
                               &figures->resonance_error_percent, &figures->resonance_uncertainty_percent};
@@ -340,15 +357,8 @@ void AddArm(View *view, const Arm *arm, const ArmFigures *figures)
 
     AddLine(view, "arm_impedance", "", RANK_ARMS);
     AddCell(view, 0);
-    AppendCellText(view, "sqrt(");
-    AppendCellText(view, arm->coil);
-    AppendCellText(view, "/");
-    AppendCellText(view, arm->capacitor);
-    AppendCellText(view, ") ");
-    AppendDecimals(view, figures->impedance_ohms, IMPEDANCE_DECIMALS);
-    AppendCellText(view, " ohms");
-    AppendSpread(view, figures->impedance_uncertainty_percent);
-    AppendError(view, figures->impedance_error_percent);
+    AppendFigure(view, arm->impedance, figures->impedance_ohms, IMPEDANCE_DECIMALS, "ohms",
+                 figures->impedance_uncertainty_percent, figures->impedance_error_percent);
     AppendCellText(view, "  coil Q ");
     if (!IsKnown(figures->coil_q)) {
         AppendCellText(view, "not known (the fitted loss is below zero)");
@@ -385,6 +395,35 @@ void AppendTuning(View *view, double percent)
     AppendCellText(view, " %");
 }
 
+// "take off 1 turn, then squeeze by 3 % (15 -> 14 turns", the words of a
+// coil rewound and then tuned if the turns alone fall short, left open
+// for what the caller adds before the closing parenthesis.
+void AppendRewinding(View *view, int from, int to, double tuning_percent)
+{
+    int difference = to - from;
+    AppendCellText(view, difference < 0 ? "take off " : "add ");
+    AppendTurns(view, difference < 0 ? -difference : difference);
+    if (tuning_percent != 0) {
+        AppendCellText(view, ", then ");
+        AppendTuning(view, tuning_percent);
+    }
+    AppendCellText(view, " (");
+    AppendFormatted(view, FormatRoundTrip, from);
+    AppendCellText(view, " -> ");
+    AppendTurns(view, to);
+}
+
+// A coil whose turns are not known is wound to its inductance:
+// "wind it to 1.102 uH (give --turns for the turns to change)".
+void AppendWindTo(View *view, double microhenries, const SettingNames *names)
+{
+    AppendCellText(view, "wind it to ");
+    AppendQuantity(view, microhenries, COIL_DECIMALS, "uH");
+    AppendCellText(view, " (give ");
+    AppendCellText(view, names->turns);
+    AppendCellText(view, " for the turns to change)");
+}
+
 // The coil's advice in words after its name:
 // "take off 1 turn, then squeeze by 3 % (15 -> 14 turns: 7.102 MHz)".
 void AppendAdviceWords(View *view, const ArmFigures *arm, const SettingNames *names)
@@ -394,11 +433,7 @@ void AppendAdviceWords(View *view, const ArmFigures *arm, const SettingNames *na
         if (!arm->advice_allowed) {
             AppendCellText(view, "no advice: see the warnings");
         } else if (arm->turns_now == 0) {
-            AppendCellText(view, "wind it to ");
-            AppendDecimals(view, arm->needed_microhenries, COIL_DECIMALS);
-            AppendCellText(view, " uH (give ");
-            AppendCellText(view, names->turns);
-            AppendCellText(view, " for the turns to change)");
+            AppendWindTo(view, arm->needed_microhenries, names);
         } else {
             AppendCellText(view, "no change within reach brings it nearer f");
         }
@@ -424,24 +459,13 @@ void AppendAdviceWords(View *view, const ArmFigures *arm, const SettingNames *na
         AppendCellText(view, " (");
         break;
     case ADVICE_ADD_TURNS:
-    case ADVICE_REMOVE_TURNS: {
-        int difference = arm->turns_advised - arm->turns_now;
-        AppendCellText(view, difference < 0 ? "take off " : "add ");
-        AppendTurns(view, difference < 0 ? -difference : difference);
-        if (arm->inductance_change_percent != 0) {
-            AppendCellText(view, ", then ");
-            AppendTuning(view, arm->inductance_change_percent);
-        }
-        AppendCellText(view, " (");
-        AppendFormatted(view, FormatRoundTrip, arm->turns_now);
-        AppendCellText(view, " -> ");
-        AppendTurns(view, arm->turns_advised);
+    case ADVICE_REMOVE_TURNS:
+        AppendRewinding(view, arm->turns_now, arm->turns_advised, arm->inductance_change_percent);
         AppendCellText(view, ": ");
         break;
     }
-    }
-    AppendDecimals(view, arm->advised_resonance_mhz, RESONANCE_DECIMALS);
-    AppendCellText(view, " MHz)");
+    AppendQuantity(view, arm->advised_resonance_mhz, RESONANCE_DECIMALS, "MHz");
+    AppendCellText(view, ")");
 }
 
 // "56 pF", or a pair in parallel, "56 pF + 6.8 pF".
@@ -457,6 +481,15 @@ void AppendCapacitors(View *view, const double *values)
         AppendCellText(view, value);
         AppendCellText(view, " pF");
     }
+}
+
+// "add 6.8 pF across C1"
+void AppendAddAcross(View *view, const double *values, const Arm *arm)
+{
+    AppendCellText(view, "add ");
+    AppendCapacitors(view, values);
+    AppendCellText(view, " across ");
+    AppendCellText(view, arm->capacitor);
 }
 
 // A count that is not known (0) is null.
@@ -497,10 +530,7 @@ void AddCapacitorAdvice(View *view, const char **label, const Arm *arm, const Ar
     *label = "";
     AddCell(view, 0);
     if (figures->capacitor_advice == CAPACITOR_ADD_ACROSS) {
-        AppendCellText(view, "add ");
-        AppendCapacitors(view, figures->capacitor_advice_pair);
-        AppendCellText(view, " across ");
-        AppendCellText(view, arm->capacitor);
+        AppendAddAcross(view, figures->capacitor_advice_pair, arm);
     } else {
         AppendCellText(view, "replace ");
         AppendCellText(view, arm->capacitor);
@@ -508,12 +538,11 @@ void AddCapacitorAdvice(View *view, const char **label, const Arm *arm, const Ar
         AppendCapacitors(view, figures->capacitor_advice_pair);
     }
     AppendCellText(view, " (");
-    AppendDecimals(view, figures->capacitor_resonance_mhz, RESONANCE_DECIMALS);
-    AppendCellText(view, " MHz)");
+    AppendQuantity(view, figures->capacitor_resonance_mhz, RESONANCE_DECIMALS, "MHz");
+    AppendCellText(view, ")");
     if (IsKnown(figures->capacitor_off_percent)) {
         AppendCellText(view, ": it measures ");
-        AppendDecimals(view, figures->capacitor_picofarads, CAPACITANCE_DECIMALS_SHOWN);
-        AppendCellText(view, " pF");
+        AppendQuantity(view, figures->capacitor_picofarads, CAPACITANCE_DECIMALS_SHOWN, "pF");
         AppendError(view, figures->capacitor_off_percent);
         AppendCellText(view, " against the capacitor chosen");
         // Beyond a capacitor's tolerance the part itself is suspect.
@@ -567,10 +596,7 @@ void AppendBoard(View *view, const BoardResponse *board, double frequency_mhz)
     char frequency[NUMBER_TEXT_CAPACITY];
     FormatRoundTrip(frequency, frequency_mhz);
     AppendCellText(view, "worst return ");
-    AppendLoss(view, board->worst_return_loss_db, LOSS_DECIMALS);
-    AppendCellText(view, " at ");
-    AppendMhz(view, board->worst_return_loss_mhz);
-    AppendSwr(view, board->worst_return_loss_db);
+    AppendWorstReturn(view, board->worst_return_loss_db, board->worst_return_loss_mhz);
     AppendCellText(view, ", through loss ");
     AppendLoss(view, board->through_loss_db, THROUGH_LOSS_DECIMALS);
     AppendCellText(view, ", return loss ");
@@ -599,22 +625,26 @@ struct BoardPaths {
     const char *band_mhz;
 };
 
-#define BOARD_PATHS(path)                                                                                    \
-    {path ".worst_return_loss_db", path ".worst_return_loss_mhz", path ".worst_swr", path ".through_loss_db", \
-     path ".return_loss_db", path ".swr", path ".band_mhz"}
+#define RESPONSE_PATHS(path)                                                                                \
+    path ".worst_return_loss_db", path ".worst_return_loss_mhz", path ".worst_swr", path ".through_loss_db", \
+        path ".return_loss_db", path ".swr"
 
-const BoardPaths FITTED_BOARD = BOARD_PATHS("measured.board");
-const BoardPaths BOARD_IF_FOLLOWED = BOARD_PATHS("measured.if_followed");
+const BoardPaths FITTED_BOARD = {RESPONSE_PATHS("measured.board"), "measured.board.band_mhz"};
+const BoardPaths BOARD_IF_FOLLOWED = {RESPONSE_PATHS("measured.if_followed"), "measured.if_followed.band_mhz"};
+// A step's prediction is told without its band.
+const BoardPaths STEP_PREDICTED = {RESPONSE_PATHS("measured.steps.#.predicted"), NULL};
 
-void AddBoardMembers(View *view, const BoardPaths *paths, const BoardResponse *board)
+// index: a step's, in the array of steps; -1 for a board of its own.
+void AddBoardMembers(View *view, const BoardPaths *paths, const BoardResponse *board, int index = -1)
 {
-    AddNumberMember(view, paths->worst_db, board->worst_return_loss_db);
-    AddNumberMember(view, paths->worst_mhz, board->worst_return_loss_mhz);
-    AddNumberMember(view, paths->worst_swr, StandingWaveRatio(board->worst_return_loss_db));
-    AddNumberMember(view, paths->through_db, board->through_loss_db);
-    AddNumberMember(view, paths->return_db, board->return_loss_db);
-    AddNumberMember(view, paths->swr, StandingWaveRatio(board->return_loss_db));
-    AddNumbersMember(view, paths->band_mhz, board->band_mhz, 2);
+    AddNumberMember(view, paths->worst_db, board->worst_return_loss_db, index);
+    AddNumberMember(view, paths->worst_mhz, board->worst_return_loss_mhz, index);
+    AddNumberMember(view, paths->worst_swr, StandingWaveRatio(board->worst_return_loss_db), index);
+    AddNumberMember(view, paths->through_db, board->through_loss_db, index);
+    AddNumberMember(view, paths->return_db, board->return_loss_db, index);
+    AddNumberMember(view, paths->swr, StandingWaveRatio(board->return_loss_db), index);
+    if (paths->band_mhz != NULL)
+        AddNumbersMember(view, paths->band_mhz, board->band_mhz, 2, index);
 }
 
 // The steps' words: "1. replace C2 (it measures 68.3 pF) with 56 pF +
@@ -629,48 +659,28 @@ void AppendStepWords(View *view, const CourseStep *step, const Arm *arm, const S
         AppendCellText(view, "replace ");
         AppendCellText(view, arm->capacitor);
         AppendCellText(view, " (it measures ");
-        AppendDecimals(view, step->measured_pf, CAPACITANCE_DECIMALS_SHOWN);
-        AppendCellText(view, " pF) with ");
+        AppendQuantity(view, step->measured_pf, CAPACITANCE_DECIMALS_SHOWN, "pF");
+        AppendCellText(view, ") with ");
         AppendCapacitors(view, step->capacitor_pf);
         break;
     case STEP_ADD_CAPACITOR:
-        AppendCellText(view, "add ");
-        AppendCapacitors(view, step->capacitor_pf);
-        AppendCellText(view, " across ");
-        AppendCellText(view, arm->capacitor);
+        AppendAddAcross(view, step->capacitor_pf, arm);
         AppendCellText(view, " (it measures ");
-        AppendDecimals(view, step->measured_pf, CAPACITANCE_DECIMALS_SHOWN);
-        AppendCellText(view, " pF)");
+        AppendQuantity(view, step->measured_pf, CAPACITANCE_DECIMALS_SHOWN, "pF");
+        AppendCellText(view, ")");
         break;
-    case STEP_WIND_COIL: {
+    case STEP_WIND_COIL:
         AppendCellText(view, arm->coil);
         AppendCellText(view, ": ");
         if (IsKnown(step->wind_microhenries)) {
-            AppendCellText(view, "wind it to ");
-            AppendDecimals(view, step->wind_microhenries, COIL_DECIMALS);
-            AppendCellText(view, " uH (give ");
-            AppendCellText(view, names->turns);
-            AppendCellText(view, " for the turns to change)");
-            break;
-        }
-        int difference = step->turns_to - step->turns_from;
-        if (difference != 0) {
-            AppendCellText(view, difference < 0 ? "take off " : "add ");
-            AppendTurns(view, difference < 0 ? -difference : difference);
-            if (step->stretch_percent != 0)
-                AppendCellText(view, ", then ");
-        }
-        if (step->stretch_percent != 0)
-            AppendTuning(view, step->stretch_percent);
-        if (difference != 0) {
-            AppendCellText(view, " (");
-            AppendFormatted(view, FormatRoundTrip, step->turns_from);
-            AppendCellText(view, " -> ");
-            AppendTurns(view, step->turns_to);
+            AppendWindTo(view, step->wind_microhenries, names);
+        } else if (step->turns_to != step->turns_from) {
+            AppendRewinding(view, step->turns_from, step->turns_to, step->stretch_percent);
             AppendCellText(view, ")");
+        } else if (step->stretch_percent != 0) {
+            AppendTuning(view, step->stretch_percent);
         }
         break;
-    }
     case STEP_SWEEP_AGAIN:
         AppendCellText(view, "sweep again");
         return;
@@ -720,13 +730,7 @@ void AddSteps(View *view, const MeasuredFigures *measured, const SettingNames *n
             AddNullMember(view, "measured.steps.#.turns_to", i);
             AddNullMember(view, "measured.steps.#.stretch_percent", i);
         }
-        AddNumberMember(view, "measured.steps.#.predicted.worst_return_loss_db", step->predicted.worst_return_loss_db, i);
-        AddNumberMember(view, "measured.steps.#.predicted.worst_return_loss_mhz", step->predicted.worst_return_loss_mhz, i);
-        AddNumberMember(view, "measured.steps.#.predicted.worst_swr",
-                        StandingWaveRatio(step->predicted.worst_return_loss_db), i);
-        AddNumberMember(view, "measured.steps.#.predicted.through_loss_db", step->predicted.through_loss_db, i);
-        AddNumberMember(view, "measured.steps.#.predicted.return_loss_db", step->predicted.return_loss_db, i);
-        AddNumberMember(view, "measured.steps.#.predicted.swr", StandingWaveRatio(step->predicted.return_loss_db), i);
+        AddBoardMembers(view, &STEP_PREDICTED, &step->predicted, i);
         AddCellTextMember(view, "measured.steps.#.text", i);
     }
 }
@@ -798,6 +802,14 @@ const char *const WARNING_CODES[WARNING_KINDS] = {
     "open_or_short", "attenuator", "resistors", "coil_far", "bench",
 };
 
+// "47.4 and 51.2 ohms", the two resistors as fitted.
+void AppendResistors(View *view, const MeasuredFigures *measured)
+{
+    AppendDecimals(view, measured->resistors_ohms[0], WARNING_FIGURE_DECIMALS);
+    AppendCellText(view, " and ");
+    AppendQuantity(view, measured->resistors_ohms[1], WARNING_FIGURE_DECIMALS, "ohms");
+}
+
 // Each warning's words, the same in the text and in the JSON.
 void AppendWarningWords(View *view, const MeasuredFigures *measured, MeasuredWarning warning)
 {
@@ -827,8 +839,8 @@ void AppendWarningWords(View *view, const MeasuredFigures *measured, MeasuredWar
     case WARNING_RESONATES_FAR:
         FormatRoundTrip(number, measured->frequency_mhz);
         AppendCellText(view, "this board resonates at ");
-        AppendDecimals(view, measured->far_resonance_mhz, FAR_RESONANCE_DECIMALS);
-        AppendCellText(view, " MHz: is it the board for ");
+        AppendQuantity(view, measured->far_resonance_mhz, FAR_RESONANCE_DECIMALS, "MHz");
+        AppendCellText(view, ": is it the board for ");
         AppendCellText(view, number);
         AppendCellText(view, " MHz?");
         return;
@@ -843,10 +855,8 @@ void AppendWarningWords(View *view, const MeasuredFigures *measured, MeasuredWar
         return;
     case WARNING_RESISTORS_DIFFER:
         AppendCellText(view, "the two resistors fit as ");
-        AppendDecimals(view, measured->resistors_ohms[0], WARNING_FIGURE_DECIMALS);
-        AppendCellText(view, " and ");
-        AppendDecimals(view, measured->resistors_ohms[1], WARNING_FIGURE_DECIMALS);
-        AppendCellText(view, " ohms, more apart than a symmetric board's: check them (the arms are read with each "
+        AppendResistors(view, measured);
+        AppendCellText(view, ", more apart than a symmetric board's: check them (the arms are read with each "
                              "as it is)");
         return;
     case WARNING_REFERENCE_IMPEDANCE:
@@ -873,8 +883,8 @@ void AppendWarningWords(View *view, const MeasuredFigures *measured, MeasuredWar
         return;
     case WARNING_ATTENUATOR:
         AppendCellText(view, "the through loss is ");
-        AppendDecimals(view, measured->attenuator_db, WARNING_FIGURE_DECIMALS);
-        AppendCellText(view, " dB or more across the band with the ports matched, as an attenuator on a port "
+        AppendQuantity(view, measured->attenuator_db, WARNING_FIGURE_DECIMALS, "dB");
+        AppendCellText(view, " or more across the band with the ports matched, as an attenuator on a port "
                              "gives: the arms are read through it, but take it off or calibrate with it in place");
         return;
     case WARNING_BENCH:
@@ -893,18 +903,17 @@ void AppendWarningWords(View *view, const MeasuredFigures *measured, MeasuredWar
                 AppendCellText(view, IsKnown(figures[1]) ? " a lossy line of" : " a line of");
             if (IsKnown(figures[0])) {
                 AppendCellText(view, " ");
-                AppendDecimals(view, figures[0] / PS_PER_NS, BENCH_NS_DECIMALS);
-                AppendCellText(view, " ns");
+                AppendQuantity(view, figures[0] / PS_PER_NS, BENCH_NS_DECIMALS, "ns");
             }
             if (IsKnown(figures[1])) {
                 AppendCellText(view, IsKnown(figures[0]) ? ", " : " ");
-                AppendDecimals(view, figures[1], BENCH_DB_DECIMALS);
-                AppendCellText(view, " dB at 100 MHz");
+                AppendQuantity(view, figures[1], BENCH_DB_DECIMALS, "dB");
+                AppendCellText(view, " at 100 MHz");
             }
             if (IsKnown(figures[2])) {
                 AppendCellText(view, IsKnown(figures[0]) || IsKnown(figures[1]) ? ", a mismatch of " : " a mismatch of ");
-                AppendDecimals(view, figures[2], 0);
-                AppendCellText(view, " dB at f that grows with frequency");
+                AppendQuantity(view, figures[2], 0, "dB");
+                AppendCellText(view, " at f that grows with frequency");
             }
         }
         AppendCellText(view, ": the arms are read through it, but calibrate at the board's connectors for a surer "
@@ -912,10 +921,8 @@ void AppendWarningWords(View *view, const MeasuredFigures *measured, MeasuredWar
         return;
     case WARNING_RESISTORS_OTHER:
         AppendCellText(view, "the resistors fit as ");
-        AppendDecimals(view, measured->resistors_ohms[0], WARNING_FIGURE_DECIMALS);
-        AppendCellText(view, " and ");
-        AppendDecimals(view, measured->resistors_ohms[1], WARNING_FIGURE_DECIMALS);
-        AppendCellText(view, " ohms, not the ");
+        AppendResistors(view, measured);
+        AppendCellText(view, ", not the ");
         AppendCompact(view, measured->design_resistor_ohms, WARNING_FIGURE_DECIMALS);
         AppendCellText(view, " given: check them (the arms are read with them as fitted)");
         return;
