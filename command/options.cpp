@@ -66,18 +66,25 @@ bool WritesFile(const OptionRow *row)
     return row->file != REQUEST_NO_FILE && SessionWritesFile(row->file);
 }
 
-// "--sweep is for --s2p, --svg, --spice and --sheet": the options of the
-// files the work writes, in the table's order.
+// What a sweep given is for: a file the work writes of the circuit, or the
+// device it sweeps (whose own file, --save, needs the device first).
+bool TakesSweep(const OptionRow *row)
+{
+    return (WritesFile(row) && row->file != REQUEST_SAVE) || row->file == REQUEST_VNA;
+}
+
+// "--sweep is for --s2p, --svg, --spice, --sheet and --vna": the options
+// that take it, in the table's order.
 bool RefuseWithoutFile(const OptionTable *table, const char *option)
 {
     int count = 0;
     for (int i = 0; i < table->count; ++i)
-        count += WritesFile(&table->rows[i]);
+        count += TakesSweep(&table->rows[i]);
     StartMessage();
     fputs(option, stderr);
     fputs(" is for ", stderr);
     for (int i = 0, n = 0; i < table->count; ++i) {
-        if (!WritesFile(&table->rows[i]))
+        if (!TakesSweep(&table->rows[i]))
             continue;
         fputs(n == 0 ? "" : n + 1 < count ? ", " : " and ", stderr);
         fputs(table->rows[i].name, stderr);

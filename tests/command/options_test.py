@@ -178,7 +178,7 @@ class CommandLine(unittest.TestCase):
             (["--sweep", "1:2:1", "--s2p", "x", "14"], "--sweep: POINTS 1 is out of range: 2 to 100001"),
             (["--sweep", "1:2:100002", "--s2p", "x", "14"], "--sweep: POINTS 100002 is out of range: 2 to 100001"),
             (["--sweep", "1:2:2.5", "--s2p", "x", "14"], "--sweep: POINTS 2.5 is not a whole number"),
-            (["--sweep", "1:2:3", "14"], "--sweep is for --s2p, --svg, --spice, --sheet and --save"),
+            (["--sweep", "1:2:3", "14"], "--sweep is for --s2p, --svg, --spice, --sheet and --vna"),
             (["--power", "5", "14"], "--power is for --sheet"),
             (["--power", "0", "--sheet", "x", "14"], "--power: 0 is out of range: above 0, up to 1500 W"),
             (["--power", "1500.1", "--sheet", "x", "14"], "--power: 1500.1 is out of range: above 0, up to 1500 W"),
