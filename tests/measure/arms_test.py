@@ -858,32 +858,44 @@ class StatedFigures(unittest.TestCase):
         k = 1 + rng.uniform(-0.06, 0.06, 4) if rng is not None else (1.03, 0.98, 0.97, 1.01)
         return Parts(l * k[0], c * k[1], l * k[2], c * k[3], resistor, resistor2, q1=q[0], q2=q[1])
 
+    def boards_read(self, seeds, add_noise_to):
+        """Each seed's board of parts up to 6 % off, swept forward only and
+        then as a full file, its noise added by add_noise_to(rng, s, cells)
+        and read: each result with its arms' (error, stated uncertainty) of
+        the resonance, in percent."""
+        f = sweep(self.MHZ, 0.3, 3.3)
+        for forward_only in (True, False):
+            cells = [(0, 0), (1, 0)] if forward_only else [(0, 0), (1, 0), (0, 1), (1, 1)]
+            for seed in seeds:
+                rng = np.random.default_rng(seed)
+                parts = self.parts(rng)
+                s, _, _ = circuit_s(parts, f)
+                add_noise_to(rng, s, cells)
+                result = PROBE.analyse(self.MHZ, f, s, forward_only=forward_only, turns=15)
+                truth = true_figures(parts, self.MHZ)
+                yield result, [(100 * relative(result[arm + ".resonance_mhz"], truth[arm]["resonance_mhz"]),
+                                result[arm + ".resonance_uncertainty_percent"]) for arm in ("bridge", "shunt")]
+
     def test_uncertainty_covers_the_truth_where_residuals_outgrow_the_noise(self):
         """Noise smoothed over three points, as a VNA's trace smoothing
-        leaves it: the neighbours' line sees less of it than there is, the
+        leaves it: the cubic through a point's neighbours sees less of it
+        than there is, the
         residuals come out at 1.5 to 2 times the noise, and the resonance's
         uncertainty widened by that still covers the truth on 9 arms in 10.
         A twin of one board, with a slow error the neighbours cannot see
         added to its white noise, is said to be as much less certain as
         its residuals are larger."""
-        f = sweep(self.MHZ, 0.3, 3.3)
+        def smoothed(rng, s, cells):
+            for row, column in cells:
+                s[:, row, column] += noise_of(rng, len(s), 0.01, smoothing=3)
+
         covered, count = 0, 0
-        for forward_only in (True, False):
-            cells = [(0, 0), (1, 0)] if forward_only else [(0, 0), (1, 0), (0, 1), (1, 1)]
-            for seed in range(30):
-                rng = np.random.default_rng(seed)
-                parts = self.parts(rng)
-                s, _, _ = circuit_s(parts, f)
-                for row, column in cells:
-                    s[:, row, column] += noise_of(rng, len(f), 0.01, smoothing=3)
-                result = PROBE.analyse(self.MHZ, f, s, forward_only=forward_only, turns=15)
-                truth = true_figures(parts, self.MHZ)
-                self.assertGreater(result.json["residual_over_noise"], 1.3)
-                for arm in ("bridge", "shunt"):
-                    error = 100 * relative(result[arm + ".resonance_mhz"], truth[arm]["resonance_mhz"])
-                    covered += error <= result[arm + ".resonance_uncertainty_percent"]
-                    count += 1
+        for result, arms in self.boards_read(range(30), smoothed):
+            self.assertGreater(result.json["residual_over_noise"], 1.3)
+            covered += sum(error <= uncertainty for error, uncertainty in arms)
+            count += len(arms)
         self.assertGreaterEqual(covered, 0.9 * count)
+        f = sweep(self.MHZ, 0.3, 3.3)
         parts = self.parts()
         s0, _, _ = circuit_s(parts, f)
         for forward_only in (True, False):
@@ -909,23 +921,15 @@ class StatedFigures(unittest.TestCase):
         stays near what the file tells (a median below 1 %, where one noise
         for every entry gave 3 %) and still covers the truth on 9 arms in
         10."""
-        f = sweep(self.MHZ, 0.3, 3.3)
-        covered, uncertainties = 0, []
-        for forward_only in (True, False):
-            cells = [(0, 0), (1, 0)] if forward_only else [(0, 0), (1, 0), (0, 1), (1, 1)]
-            for seed in range(12):
-                rng = np.random.default_rng(100 + seed)
-                parts = self.parts(rng)
-                s, _, _ = circuit_s(parts, f)
-                for row, column in cells:
-                    share = np.exp(rng.normal(0, 0.002, len(f)) + 1j * rng.normal(0, math.radians(0.1), len(f)))
-                    s[:, row, column] = s[:, row, column] * share + noise_of(rng, len(f), 3e-5)
-                result = PROBE.analyse(self.MHZ, f, s, forward_only=forward_only, turns=15)
-                truth = true_figures(parts, self.MHZ)
-                for arm in ("bridge", "shunt"):
-                    error = 100 * relative(result[arm + ".resonance_mhz"], truth[arm]["resonance_mhz"])
-                    uncertainties.append(result[arm + ".resonance_uncertainty_percent"])
-                    covered += error <= uncertainties[-1]
+        def with_the_level(rng, s, cells):
+            n = len(s)
+            for row, column in cells:
+                share = np.exp(rng.normal(0, 0.002, n) + 1j * rng.normal(0, math.radians(0.1), n))
+                s[:, row, column] = s[:, row, column] * share + noise_of(rng, n, 3e-5)
+
+        arms = [arm for _, read in self.boards_read(range(100, 112), with_the_level) for arm in read]
+        uncertainties = [uncertainty for _, uncertainty in arms]
+        covered = sum(error <= uncertainty for error, uncertainty in arms)
         self.assertGreaterEqual(covered, 0.9 * len(uncertainties))
         self.assertLess(float(np.median(uncertainties)), 1.0)
 
