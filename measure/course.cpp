@@ -58,14 +58,17 @@ const int MOST_CANDIDATES = 24;
 const int ARMS = 2;
 
 // What a course is ranked by: its predicted worst return loss and through
-// loss at f, how far the arms it changes then resonate from f, and the
-// work it takes.
+// loss at f, how far the arms it changes then lie from f and 50 ohms, and
+// the work it takes. An arm's way holds where its arm then resonates
+// against f and how far its sqrt(L/C) lies from the design's, of which a
+// pairing's off_percent is made.
 struct Ranking {
     double worst_db;
     double through_db;
     double off_percent;
     double cost_percent;
-    double landing_percent;  // a way's: where its arm then resonates against f
+    double landing_percent;
+    double impedance_percent;
 };
 
 struct Candidate {
@@ -165,12 +168,6 @@ int LargestAt(const double *values)
             best = k;
     }
     return best;
-}
-
-// The board's parameters: the fit's with the bench taken out.
-void BoardParameters(const double *fitted, double p[BENCH_PARAMETERS])
-{
-    BenchBoardOnly(fitted, p);
 }
 
 // What the file shows beyond the fitted board at the window's points,
@@ -339,7 +336,8 @@ void AddCandidate(Candidate *candidates, int *count, const ArmPlan *plan, int tu
     c->plan = *plan;
     c->ranking.cost_percent = PlanCost(plan, turns_now);
     c->ranking.landing_percent = landing_percent;
-    c->ranking.off_percent = impedance_percent;
+    c->ranking.impedance_percent = impedance_percent;
+    c->ranking.off_percent = NOT_A_NUMBER;
     c->ranking.worst_db = NOT_A_NUMBER;
     c->ranking.through_db = NOT_A_NUMBER;
 }
@@ -566,7 +564,7 @@ void PredictBoard(const BenchSetting *setting, const double fitted[BENCH_PARAMET
 {
     static double p[BENCH_PARAMETERS];
     static Grid grid;
-    BoardParameters(fitted, p);
+    BenchBoardOnly(fitted, p);
     SweepGrid(setting, p, &grid);
     int worst = LargestAt(grid.reflected);
     double a = grid.hz[worst > 0 ? worst - 1 : 0], b = grid.hz[worst < GRID_POINTS - 1 ? worst + 1 : worst];
@@ -620,7 +618,7 @@ void PlanCourse(const CourseSetting *setting, Course *course)
 {
     static double board[BENCH_PARAMETERS], p[BENCH_PARAMETERS];
     static Candidate candidates[ARMS][MOST_CANDIDATES];
-    BoardParameters(setting->p, board);
+    BenchBoardOnly(setting->p, board);
     PredictBoard(setting->bench, board, &course->now);
     for (int arm = 0; arm < ARMS; ++arm) {
         ArmPlan keep = {setting->turns[arm], 0, CAPACITOR_NONE, {0, 0}, 0};
@@ -657,7 +655,7 @@ void PlanCourse(const CourseSetting *setting, Course *course)
             const Ranking *a = &candidates[0][i].ranking, *b = &candidates[1][j].ranking;
             r->off_percent = Absolute(a->landing_percent) + Absolute(b->landing_percent)
                              + GAP_WEIGHT * Absolute(a->landing_percent - b->landing_percent)
-                             + IMPEDANCE_WEIGHT * (a->off_percent + b->off_percent);
+                             + IMPEDANCE_WEIGHT * (a->impedance_percent + b->impedance_percent);
             r->cost_percent = a->cost_percent + b->cost_percent;
             rankings[count] = r;
             taken[count] = !(r->worst_db == r->worst_db);
@@ -678,7 +676,7 @@ void KeepFittedBoard(const CourseSetting *setting, const Course *course, FittedB
     board->setting = *setting->bench;
     board->setting.points = NULL;
     board->setting.count = 0;
-    BoardParameters(setting->p, board->now);
+    BenchBoardOnly(setting->p, board->now);
     for (int k = 0; k < BENCH_PARAMETERS; ++k)
         board->followed[k] = board->now[k];
     for (int arm = 0; arm < ARMS; ++arm)
